@@ -1,0 +1,34 @@
+#pragma once
+
+#include <windows.h>
+
+// A failure that travels as an exception to the top of an operation, where it becomes the result again.
+class CAtlException {
+public:
+    explicit CAtlException(HRESULT result) : result_(result) {}
+
+    HRESULT Result() const { return result_; }
+
+private:
+    HRESULT result_;
+};
+
+// The thread's last error as an HRESULT. A call that failed without setting one still gives a failure.
+inline HRESULT LastErrorResult() {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
+}
+
+inline void ThrowIf(bool failed, HRESULT result) {
+    if (failed)
+        throw CAtlException(result);
+}
+
+inline void ThrowIfFailed(HRESULT result) {
+    ThrowIf(FAILED(result), result);
+}
+
+inline void ThrowLastErrorIf(bool failed) {
+    if (failed)
+        throw CAtlException(LastErrorResult());
+}

@@ -1,0 +1,54 @@
+#include "WinKit/Text.h"
+
+#include <algorithm>
+
+std::wstring ToLower(std::wstring_view text) {
+    std::wstring lower{text};
+    ::CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
+    return lower;
+}
+
+std::wstring ToUpper(std::wstring_view text) {
+    std::wstring upper{text};
+    ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    return upper;
+}
+
+wchar_t ToUpper(wchar_t character) {
+    ::CharUpperBuffW(&character, 1);
+    return character;
+}
+
+bool EqualsNoCase(std::wstring_view left, std::wstring_view right) {
+    return std::ranges::equal(left, right, [](wchar_t a, wchar_t b) { return a == b || ToUpper(a) == ToUpper(b); });
+}
+
+std::string Narrow(std::wstring_view text, UINT codePage) {
+    const auto convert = [&](char* buffer, int size) {
+        return ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), buffer, size, nullptr,
+                                     nullptr);
+    };
+    std::string narrow(convert(nullptr, 0), '\0');
+    convert(narrow.data(), static_cast<int>(narrow.size()));
+    return narrow;
+}
+
+std::wstring Widen(std::string_view text, UINT codePage) {
+    const auto convert = [&](wchar_t* buffer, int size) {
+        return ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), buffer, size);
+    };
+    std::wstring wide(convert(nullptr, 0), L'\0');
+    convert(wide.data(), static_cast<int>(wide.size()));
+    return wide;
+}
+
+std::vector<std::wstring> Split(std::wstring_view text, wchar_t separator, EEmptyPieces emptyPieces) {
+    std::vector<std::wstring> pieces;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find(separator, start), text.size());
+        if (end > start || emptyPieces == EEmptyPieces::Keep)
+            pieces.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Case is folded by the system's Unicode tables, whatever the C locale is.
+std::wstring ToLower(std::wstring_view text);
+std::wstring ToUpper(std::wstring_view text);
+wchar_t ToUpper(wchar_t character);
+bool EqualsNoCase(std::wstring_view left, std::wstring_view right);
+
+std::string Narrow(std::wstring_view text, UINT codePage = CP_ACP);
+std::wstring Widen(std::string_view text, UINT codePage = CP_ACP);
+
+enum class EEmptyPieces { Keep, Skip };
+std::vector<std::wstring> Split(std::wstring_view text, wchar_t separator, EEmptyPieces emptyPieces);

@@ -1,0 +1,42 @@
+# The three kinds of target that the tree is made of.
+
+# A static library of every source file below the current folder, less those that match EXCLUDE.
+function(korvane_add_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXCLUDE" "LIBRARIES")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp)
+    if(arg_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX ${arg_EXCLUDE})
+    endif()
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC ${arg_LIBRARIES})
+    target_precompile_headers(${name} REUSE_FROM Precompiled)
+endfunction()
+
+# A program, linked twice from the same object files: into bin/ as it ships, and into rigged/ over the simulated drives.
+function(korvane_add_program name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "WINDOWED" "" "SOURCES;LIBRARIES")
+    add_library(${name}Objects OBJECT ${arg_SOURCES})
+    target_link_libraries(${name}Objects PUBLIC ${arg_LIBRARIES})
+    foreach(target ${name} ${name}Rigged)
+        add_executable(${target} $<TARGET_OBJECTS:${name}Objects>)
+        target_link_options(${target} PRIVATE -municode)
+        set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} WIN32_EXECUTABLE ${arg_WINDOWED})
+    endforeach()
+    target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
+    target_link_libraries(${name}Rigged PRIVATE ${arg_LIBRARIES} Rig)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+    set_target_properties(${name}Rigged PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/rigged)
+endfunction()
+
+# A compiled resource script. windres reports no dependencies, so it is rebuilt when any file in FOLDERS changes.
+function(korvane_add_resources name script)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "FOLDERS;DEPENDS")
+    list(TRANSFORM arg_FOLDERS APPEND /*)
+    file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${arg_FOLDERS})
+    list(APPEND inputs ${arg_DEPENDS})
+    add_library(${name}Compiled OBJECT ${script})
+    set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${inputs}")
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE $<TARGET_OBJECTS:${name}Compiled>)
+    add_dependencies(${name} ${name}Compiled)
+endfunction()

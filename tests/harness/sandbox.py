@@ -1,0 +1,154 @@
+"""A Windows computer of its own for one test or one run: prefix, drives, screen and programs."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+from contextlib import ExitStack
+from dataclasses import dataclass
+from pathlib import Path
+
+from tests.harness import wine
+from tests.harness.display import Display
+from tests.harness.waiting import wait_until
+from tools.build import BUILD, output_folder
+
+PROGRAM_FOLDER = "C:\\Korvane"
+RUN_TIMEOUT_SECONDS = 600
+
+
+@dataclass
+class Result:
+    code: int  # The low 8 bits, which is all that Linux passes on.
+    output: str
+    errors: str
+
+
+class Process:
+    """A running program. It writes to files, because Wine's own processes would keep a pipe open after it ended."""
+
+    def __init__(self, command, variables, cwd, log_stem):
+        self._output, self._errors = log_stem.with_suffix(".out"), log_stem.with_suffix(".err")
+        with open(self._output, "wb") as output, open(self._errors, "wb") as errors:
+            self.popen = subprocess.Popen(command, env=variables, cwd=cwd, stdin=subprocess.PIPE, stdout=output, stderr=errors)
+
+    @property
+    def output(self):
+        return self._output.read_text(errors="replace")
+
+    @property
+    def errors(self):
+        return self._errors.read_text(errors="replace")
+
+    @property
+    def running(self):
+        return self.popen.poll() is None
+
+    def wait_for_output(self, text):
+        wait_until(lambda: text in self.output, f"the output {text!r}")
+
+    def wait(self, timeout=RUN_TIMEOUT_SECONDS):
+        try:
+            self.popen.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"the program did not end; it printed:\n{self.output}{self.errors}") from None
+        return Result(self.popen.returncode, self.output, self.errors)
+
+    def kill(self):
+        self.popen.kill()
+        self.popen.wait()
+        self.popen.stdin.close()
+
+
+class Sandbox(ExitStack):
+    """Programs are named without folder or extension and are those of build/winNN/rigged, installed in C:\\Korvane."""
+
+    NO_DISPLAY, PRIVATE_DISPLAY, USERS_DISPLAY = range(3)
+
+    def __init__(self, bits=64, display=NO_DISPLAY, dpi=96):
+        super().__init__()
+        self.bits = bits
+        self._dpi = dpi
+        self._booted = False
+        self._started = 0
+
+        (BUILD / "sandboxes").mkdir(parents=True, exist_ok=True)
+        self.folder = Path(tempfile.mkdtemp(dir=BUILD / "sandboxes"))
+        self.callback(shutil.rmtree, self.folder, ignore_errors=True)
+        self.prefix = self.folder / "prefix"
+        self.variables = wine.environment(self.folder)
+        wine.clone_prefix(self.folder, bits)
+        self.program_folder = self.host_path(PROGRAM_FOLDER)
+        self.program_folder.mkdir()
+        if (rigged := output_folder(bits) / "rigged").exists():
+            shutil.copytree(rigged, self.program_folder, copy_function=os.link, dirs_exist_ok=True)
+        self.display = None
+        self._connect_display(display)
+
+    def host_path(self, windows_path):
+        """Where a path on C: or on a folder drive lies on the host."""
+        drive, _, rest = windows_path.partition("\\")
+        return (self.prefix / "dosdevices" / drive.lower()).resolve() / rest.replace("\\", "/")
+
+    def install(self, path):
+        shutil.copy(path, self.program_folder)
+
+    def attach(self, letter, path):
+        """Shows a folder as a drive."""
+        (self.prefix / "dosdevices" / f"{letter.lower()}:").symlink_to(path)
+
+    def start(self, program, *arguments, cwd=PROGRAM_FOLDER, bits=None):
+        command = self.command(program, *arguments, bits=bits)
+        self._started += 1
+        process = Process(command, self.variables, self.host_path(cwd), self.folder / f"process{self._started}")
+        self.callback(process.kill)
+        return process
+
+    def run(self, program, *arguments, **options):
+        return self.start(program, *arguments, **options).wait()
+
+    def run_in_foreground(self, program, *arguments):
+        """Runs with this process's own input and output, and returns the exit code."""
+        process = subprocess.Popen(self.command(program, *arguments), env=self.variables, cwd=self.program_folder)
+        self.callback(process.kill)
+        code = process.wait()
+        return code if code >= 0 else 128 - code
+
+    def reg(self, *arguments):
+        """Runs Wine's reg.exe."""
+        return self.run("C:\\windows\\system32\\reg.exe", *arguments, bits=64)
+
+    def command(self, program, *arguments, bits=None):
+        """The host command that starts a program, given by name or by its full Windows path, in the booted prefix."""
+        self._boot()
+        path = program if "\\" in program else f"{PROGRAM_FOLDER}\\{program}.exe"
+        return [*wine.loader(bits or self.bits), path, *map(str, arguments)]
+
+    def _connect_display(self, kind):
+        if kind == self.USERS_DISPLAY and os.environ.get("DISPLAY"):
+            self.variables["DISPLAY"] = os.environ["DISPLAY"]
+            self.variables["XAUTHORITY"] = os.environ.get("XAUTHORITY", os.path.expanduser("~/.Xauthority"))
+        elif kind != self.NO_DISPLAY:
+            self.display = Display()
+            self.callback(self.display.close)
+            self.variables["DISPLAY"] = self.display.name
+
+    def _boot(self):
+        if self._booted:
+            return
+        self._booted = True
+        with open(self.prefix / "user.reg", "a") as registry:
+            registry.write(f'\n[Control Panel\\\\Desktop]\n"LogPixels"=dword:{self._dpi:08x}\n')
+        self.callback(wine.end_processes, self.variables)
+        wine.run_quietly([wine.SERVER, "-p"], self.variables).check_returncode()
+        wine.run_quietly([wine.LOADER_64, "cmd", "/c", "exit"], self.variables, self.program_folder)
+
+
+class SandboxTest(unittest.TestCase):
+    """An end-to-end test. A class that sets BITS to 32 runs the 32-bit programs."""
+
+    BITS = 64
+
+    def sandbox(self, **options):
+        return self.enterContext(Sandbox(self.BITS, **options))

@@ -1,0 +1,113 @@
+"""Wine's loaders, and the prefix that every sandbox is cloned from."""
+
+import functools
+import os
+import shutil
+import signal
+import subprocess
+from contextlib import suppress
+from pathlib import Path
+
+from tests.harness.waiting import wait_until
+from tools.build import BUILD, exclusive
+
+LOADER_64 = "/usr/lib/wine/wine64"
+LOADER_32 = "/usr/lib/wine/wine"
+SERVER = "/usr/lib/wine/wineserver64"
+LIBRARIES_32 = Path("/usr/lib/i386-linux-gnu/wine/i386-windows")
+
+# Files that no program changes, which clones therefore share.
+SHARED_SUFFIXES = {".dll", ".exe", ".drv", ".sys", ".cpl", ".ocx", ".acm", ".ax", ".tlb", ".nls", ".ds", ".com", ".msstyles"}
+
+
+def environment(folder):
+    """All that a Wine process sees of the host's environment: its prefix, home and trash are inside the folder."""
+    return {
+        "PATH": os.environ["PATH"],
+        "LANG": "C.UTF-8",
+        "HOME": str(folder / "home"),
+        "XDG_DATA_HOME": str(folder / "home/share"),
+        "TMPDIR": str(folder / "home"),
+        "USER": "tester",
+        "WINEPREFIX": str(folder / "prefix"),
+        "WINESERVER": SERVER,
+        "WINEDEBUG": os.environ.get("WINEDEBUG", "-all"),
+        "WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe,winedbg.exe=",
+    }
+
+
+@functools.cache
+def loader(bits):
+    """The command that starts a Windows program of that width."""
+    if bits == 64:
+        return [LOADER_64]
+    try:
+        subprocess.run([LOADER_32, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        return [LOADER_32]
+    except (OSError, subprocess.CalledProcessError):
+        return ["qemu-i386", "-E", "WINELOADERNOEXEC=1", LOADER_32]
+
+
+def run_quietly(command, variables, cwd=None):
+    return subprocess.run(command, env=variables, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+
+
+def end_processes(variables):
+    """Kills everything that runs in the prefix. Wine's services detach themselves, and outlive a killed server."""
+    marker = f"WINEPREFIX={variables['WINEPREFIX']}\0".encode()
+
+    def kill_round():
+        found = False
+        for process in filter(str.isdigit, os.listdir("/proc")):
+            with suppress(OSError):
+                if marker in Path("/proc", process, "environ").read_bytes():
+                    os.kill(int(process), signal.SIGKILL)
+                    found = True
+        return found
+
+    wait_until(lambda: not kill_round(), "Wine's processes to end")
+
+
+def clone_prefix(folder, bits):
+    ignored = shutil.ignore_patterns("syswow64") if bits == 64 else None
+    shutil.copytree(_template(), folder, symlinks=True, copy_function=_link_or_copy, ignore=ignored, dirs_exist_ok=True)
+
+
+def _link_or_copy(source, target):
+    if os.path.splitext(source)[1] in SHARED_SUFFIXES:
+        os.link(source, target)
+    else:
+        shutil.copy2(source, target)
+
+
+def _template():
+    template = BUILD / "wine"
+    with exclusive("wine"):
+        if not template.exists():
+            unfinished = BUILD / "wine.new"
+            shutil.rmtree(unfinished, ignore_errors=True)
+            _make_prefix(unfinished)
+            unfinished.rename(template)
+    return template
+
+
+def _make_prefix(folder):
+    variables = environment(folder)
+    prefix = folder / "prefix"
+    (folder / "home").mkdir(parents=True)
+    run_quietly([LOADER_64, "wineboot", "--init"], variables).check_returncode()
+    run_quietly([SERVER, "-w"], variables)
+
+    (prefix / "wineserver").unlink(missing_ok=True)
+    _cut_off_host(prefix)
+    shutil.copytree(LIBRARIES_32, prefix / "drive_c/windows/syswow64", dirs_exist_ok=True)
+
+
+def _cut_off_host(prefix):
+    for device in (prefix / "dosdevices").iterdir():
+        if device.name != "c:":
+            device.unlink()
+    for link in [path for path in (prefix / "drive_c/users").rglob("*") if path.is_symlink()]:
+        link.unlink()
+        link.mkdir()
