@@ -32,3 +32,15 @@ inline void ThrowLastErrorIf(bool failed) {
     if (failed)
         throw CAtlException(LastErrorResult());
 }
+
+// Gives the thread its last error back when the scope is left.
+class CLastErrorKeeper {
+public:
+    CLastErrorKeeper() = default;
+    CLastErrorKeeper(const CLastErrorKeeper&) = delete;
+    CLastErrorKeeper& operator=(const CLastErrorKeeper&) = delete;
+    ~CLastErrorKeeper() { ::SetLastError(error_); }
+
+private:
+    DWORD error_ = ::GetLastError();
+};

@@ -1,0 +1,1 @@
+#include "KorvaneLib/Public/Common/Log.h"
