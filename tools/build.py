@@ -10,6 +10,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build"
 PRESETS = ("host", "win64", "win32")
+C_SOURCES = ("*.h", "*.c", "*.cpp")
 
 # What ccache needs to work with a precompiled header, and to serve several checkouts.
 CCACHE_SETTINGS = {

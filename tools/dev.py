@@ -9,7 +9,7 @@ from pathlib import Path
 
 from tests.harness import runner
 from tests.harness.sandbox import Sandbox
-from tools.build import PRESETS, ROOT, build, tracked_files
+from tools.build import C_SOURCES, PRESETS, ROOT, build, tracked_files
 
 PROGRAMS = ("kr", "Korvane", "KrNative", "shredder", "vrd")
 
@@ -55,7 +55,7 @@ def command_package(_):
 
 
 def command_format(_):
-    subprocess.run(["clang-format", "-i", *tracked_files("*.h", "*.cpp")], check=True)
+    subprocess.run(["clang-format", "-i", *tracked_files(*C_SOURCES)], check=True)
 
 
 def drive_argument(text):

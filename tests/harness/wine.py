@@ -45,7 +45,15 @@ def loader(bits):
         subprocess.run([LOADER_32, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         return [LOADER_32]
     except (OSError, subprocess.CalledProcessError):
-        return ["qemu-i386", "-E", "WINELOADERNOEXEC=1", LOADER_32]
+        return ["qemu-i386", "-E", "WINELOADERNOEXEC=1", "-E", f"LD_PRELOAD={_no_replace_library()}", LOADER_32]
+
+
+def _no_replace_library():
+    source, library = Path(__file__).with_name("no_replace.c"), BUILD / "no_replace.so"
+    with exclusive("wine"):
+        if not library.exists() or library.stat().st_mtime < source.stat().st_mtime:
+            subprocess.run(["clang", "-m32", "-O2", "-fPIC", "-shared", "-nostdlib", "-o", library, source], check=True)
+    return library
 
 
 def run_quietly(command, variables, cwd=None):
