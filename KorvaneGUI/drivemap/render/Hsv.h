@@ -1,0 +1,19 @@
+#pragma once
+
+#include <windows.h>
+
+namespace GraphicalDriveMap {
+
+// Hue in degrees; saturation and value from 0 to 255.
+struct SHsv {
+    int hue;
+    int saturation;
+    int value;
+
+    bool operator==(const SHsv&) const = default;
+};
+
+SHsv RgbToHsv(COLORREF color);
+COLORREF HsvToRgb(SHsv color);
+
+}  // namespace GraphicalDriveMap
