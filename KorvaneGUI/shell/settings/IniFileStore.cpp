@@ -1,0 +1,66 @@
+#include "KorvaneGUI/shell/settings/IniFileStore.h"
+
+#include <cwchar>
+
+#include "WinKit/Error.h"
+#include "WinKit/Handle.h"
+
+namespace {
+
+constexpr DWORD kFirstBufferLength = 256;
+constexpr wchar_t kByteOrderMark = 0xFEFF;
+
+}  // namespace
+
+HRESULT CIniFileStore::Read(const wchar_t* name, int& value) const {
+    std::wstring text;
+    const HRESULT result = Read(name, text);
+    if (SUCCEEDED(result))
+        value = std::wcstol(text.c_str(), nullptr, 10);
+    return result;
+}
+
+HRESULT CIniFileStore::Read(const wchar_t* name, std::wstring& value) const {
+    for (DWORD capacity = kFirstBufferLength;; capacity *= 2) {
+        std::wstring text(capacity, L'\0');
+        const DWORD length = ::GetPrivateProfileStringW(kSettingsPath, name, L"", text.data(), capacity, path_.c_str());
+        if (length == 0)
+            return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+        if (length < capacity - 1) {
+            value = text.c_str();
+            return S_OK;
+        }
+    }
+}
+
+HRESULT CIniFileStore::Write(const wchar_t* name, int value) const {
+    return Write(name, std::to_wstring(value));
+}
+
+HRESULT CIniFileStore::Write(const wchar_t* name, const std::wstring& value) const {
+    return WriteText(name, value.c_str());
+}
+
+HRESULT CIniFileStore::Delete(const wchar_t* name) const {
+    return WriteText(name, nullptr);
+}
+
+HRESULT CIniFileStore::PrepareForWriting() const {
+    const FileHandle file{
+        ::CreateFileW(path_.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (!file)
+        return LastErrorResult();
+    if (::GetLastError() == ERROR_ALREADY_EXISTS)
+        return S_OK;
+
+    // Without the mark the system would write in the ANSI code page, and turn other characters of a path into "?".
+    DWORD written = 0;
+    return ::WriteFile(file.Get(), &kByteOrderMark, sizeof kByteOrderMark, &written, nullptr) ? S_OK
+                                                                                              : LastErrorResult();
+}
+
+HRESULT CIniFileStore::WriteText(const wchar_t* name, const wchar_t* text) const {
+    if (const HRESULT prepared = PrepareForWriting(); FAILED(prepared))
+        return prepared;
+    return ::WritePrivateProfileStringW(kSettingsPath, name, text, path_.c_str()) ? S_OK : LastErrorResult();
+}
