@@ -1,0 +1,112 @@
+#pragma once
+
+#include <boost/multi_index/member.hpp>
+#include <boost/multi_index/ordered_index.hpp>
+#include <boost/multi_index_container.hpp>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ranges>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "KorvaneLib/volume/files/File.h"
+#include "KorvaneLib/volume/files/NamePool.h"
+#include "WinKit/CriticalSection.h"
+
+// The analysed files of one volume: a tree of items, and an index of all their extents.
+//
+// Only the holder of the volume's operation lock changes a collection, so that thread reads it freely. Every other
+// thread locks the collection (std::lock_guard, or LockUnless) while it reads. The changing calls lock it themselves.
+class FileCollection {
+public:
+    // A file, folder or stream. It stays at its address until Clear; Share keeps it beyond that.
+    struct Item {
+        std::wstring_view name;
+        const Item* parent = nullptr;
+        int64_t size = 0;
+        int64_t virtualClusters = 0;
+        int64_t allocatedClusters = 0;
+        int32_t fragmentCount = 0;
+        uint32_t serial = 0;  // its position in Items(), fit to index a table of marks
+        bool isFolder = false;
+
+        // The path without the drive: "\folder\file", and "\" for the root.
+        std::wstring GetFullPath() const;
+    };
+
+    struct Fragment {
+        int64_t lcn = 0;
+        int64_t vcn = 0;  // the offset in the file
+        int64_t count = 0;
+        int64_t virtualLength = 0;
+        const Item* owner = nullptr;
+
+        int64_t EndLcn() const { return lcn + count; }
+    };
+
+private:
+    struct SOwnerKey {
+        using result_type = std::pair<uint32_t, int64_t>;
+        result_type operator()(const Fragment& fragment) const { return {fragment.owner->serial, fragment.vcn}; }
+    };
+    using Index = boost::multi_index_container<
+        Fragment, boost::multi_index::indexed_by<boost::multi_index::ordered_non_unique<SOwnerKey>,
+                                                 boost::multi_index::ordered_unique<
+                                                     boost::multi_index::member<Fragment, int64_t, &Fragment::lcn>>>>;
+
+public:
+    using OwnerIndex = Index::nth_index<0>::type;
+    using LcnIndex = Index::nth_index<1>::type;
+    using OwnerRange = std::ranges::subrange<OwnerIndex::const_iterator>;
+
+    // The item without a parent is the root; a second one throws std::invalid_argument.
+    const Item& AddFile(const SFile& file, const Item* parent);
+
+    // Replaces the item's extents. References to its old fragments end here; all others stay valid.
+    void UpdateFragments(const Item& item, const ExtentList& extents);
+
+    void Clear();
+
+    const std::deque<Item>& Items() const { return store_->items; }
+    std::shared_ptr<const Item> Share(const Item& item) const { return {store_, &item}; }
+
+    // Ordered by start cluster, like a std::set searched by LCN. Of two extents with one start it holds the first.
+    const LcnIndex& ByLcn() const { return index_.get<1>(); }
+
+    // The same fragments, ordered by their owners' serial numbers and within one owner by VCN.
+    const OwnerIndex& ByOwner() const { return index_.get<0>(); }
+
+    OwnerRange FragmentsOf(const Item& item) const;
+
+    // The fragment that covers the cluster, or null.
+    const Fragment* FindFragmentAt(int64_t lcn) const;
+
+    // The item's last fragment that starts at or before the VCN, or null.
+    const Fragment* FindFragmentByVcn(const Item& item, int64_t vcn) const;
+
+    // Logs every fragment at level 3.
+    void Dump() const;
+
+    void lock() const { lock_.lock(); }
+    bool try_lock() const { return lock_.try_lock(); }
+    void unlock() const { lock_.unlock(); }
+
+    // Waits for the lock until the wait is cancelled; the result then owns nothing and tests false.
+    std::unique_lock<const FileCollection> LockUnless(const std::function<bool()>& cancelled) const;
+
+private:
+    struct SStore {
+        std::deque<Item> items;
+        CNamePool names;
+    };
+
+    void AddFragments(Item& item, const ExtentList& extents);
+
+    mutable CCriticalSection lock_;
+    std::shared_ptr<SStore> store_ = std::make_shared<SStore>();
+    Index index_;
+};
