@@ -1,0 +1,41 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <queue>
+#include <string>
+#include <utility>
+
+struct SFolderEntry {
+    std::wstring path;
+    const WIN32_FIND_DATAW& found;
+
+    const wchar_t* Name() const { return found.cFileName; }
+    bool IsFolder() const { return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+    bool IsReparsePoint() const { return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+};
+
+// Visits what a folder holds, less "." and "..", in the file system's order. A folder that can't be listed counts as
+// empty. False when a visit returned false, which ends the listing.
+bool ForEachFolderEntry(const std::wstring& folder, const std::function<bool(const SFolderEntry&)>& visit);
+
+// Walks the tree below the root ("D:") breadth first; links are visited but not followed. The visitor is called as
+// visit(entry, value of the entry's folder, out value for the entry's children) and ends the walk by returning false.
+template <typename Value, typename Visitor>
+bool EnumerateVolumeFiles(const std::wstring& root, Value rootValue, Visitor visit) {
+    std::queue<std::pair<std::wstring, Value>> pending;
+    for (pending.emplace(root, std::move(rootValue)); !pending.empty(); pending.pop()) {
+        const bool goOn = ForEachFolderEntry(pending.front().first, [&](const SFolderEntry& entry) {
+            Value value{};
+            if (!visit(entry, std::as_const(pending.front().second), value))
+                return false;
+            if (entry.IsFolder() && !entry.IsReparsePoint())
+                pending.emplace(entry.path, std::move(value));
+            return true;
+        });
+        if (!goOn)
+            return false;
+    }
+    return true;
+}
