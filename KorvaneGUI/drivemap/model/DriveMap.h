@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <span>
 
 #include "KorvaneGUI/drivemap/model/DriveMapSelectionHandler.h"
 #include "KorvaneGUI/drivemap/model/MapBlocks.h"
@@ -17,12 +16,12 @@
 
 class CThreadMethodMarshaler;
 class CVolume;
-struct SFileFragment;
+struct SClusterMove;
 
 // Folds the current volume's clusters into the blocks of the drive map, on a worker of its own.
 //
-// Any thread may call it, and no call waits for the volume: a volume reports its changes while it holds its own locks,
-// and a paused search can hold those for as long as the user likes. Only the worker asks the volume anything.
+// Any thread may call it, and no call waits for the volume, whose file collection a paused search keeps locked for as
+// long as the user likes. Only the worker asks the volume anything.
 class CDriveMap {
 public:
     CDriveMap();
@@ -41,9 +40,8 @@ public:
     void Update();
 
     // The start and the end of a move on the current volume.
-    void OnFragmentsChanged(long moveId, std::span<const SFileFragment> fragments, int64_t targetCluster,
-                            int64_t clusterCount);
-    void OnFileChanged(long moveId);
+    void OnFragmentsChanged(const SClusterMove& move);
+    void OnFileChanged(int32_t moveId);
 
     // Null while there is nothing to show.
     SharedMapBlocks GetBlocks() const;
@@ -62,21 +60,30 @@ private:
         bool operator==(const STarget&) const = default;
     };
 
+    struct SRequest {
+        STarget target;
+        bool blockDataDirty;
+        SharedMapBlocks previous;
+    };
+
     void QueueCompute();
     void RequestDelayedUpdate();
     void Compute();
-    std::optional<MapBlocks> Summarize(const STarget& target) const;
-    bool IsCurrent(const STarget& target) const;
+    SRequest TakeRequest();
+    MapBlocks Summarize(const STarget& target) const;
     void Publish(const STarget& target, MapBlocks blocks);
-    void StoreBlocks(SharedMapBlocks blocks);
+    CMoveTracker::Moves GetMoves() const;
+    bool IsWanted(const STarget& target) const;
+    void Retarget(EStaleMarks marks);
 
     CDriveMapSelectionHandler selection_{[this] { Update(); }};
     std::atomic<bool> throttle_ = false;
-    CEvent stopping_{EReset::Manual};
+    std::atomic<bool> stopping_ = false;
+    CEvent stopEvent_{EReset::Manual};
 
     mutable CCriticalSection lock_;
     STarget target_;
-    std::map<wchar_t, SharedMapBlocks> blockCache_;
+    std::map<wchar_t, SharedMapBlocks> blockCache_;  // the last blocks of every volume that has been shown
     CMoveTracker moves_;
     bool blockDataDirty_ = true;
     bool computePending_ = false;

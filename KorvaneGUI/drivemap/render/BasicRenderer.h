@@ -4,10 +4,12 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "KorvaneGUI/drivemap/render/Blocks.h"
 #include "KorvaneGUI/drivemap/render/ColorStorages.h"
 #include "KorvaneGUI/drivemap/render/DataProviders.h"
+#include "WinKit/ui/Geometry.h"
 
 namespace GraphicalDriveMap {
 
@@ -18,15 +20,15 @@ public:
     void SetDataProvider(std::shared_ptr<IDataProvider> provider) { provider_ = std::move(provider); }
     void SetBlockFactory(std::shared_ptr<IDriveMapBlockAbstractFactory> factory) { factory_ = std::move(factory); }
     void SetColorStorage(std::shared_ptr<IColorStorage> colors) { colors_ = std::move(colors); }
-    void SetRect(const RECT& rect) { area_ = {0, 0, rect.right - rect.left, rect.bottom - rect.top}; }
+    void SetRect(const CRect& rect) { area_ = {CPoint(), rect.Size()}; }
     // The block at this point is framed.
-    void SetHoverPoint(std::optional<POINT> point) { hoverPoint_ = point; }
+    void SetHoverPoint(std::optional<CPoint> point) { hoverPoint_ = point; }
 
     void Render(HDC dc) const;
-    // Stands in for the blocks while the model has none.
-    void RenderNoData(HDC dc) const;
+    // A text in place of the blocks.
+    void RenderNotice(HDC dc, std::wstring_view text) const;
 
-    int HitTest(POINT point) const;
+    int HitTest(CPoint point) const;
     int GetColumns() const;
     int GetRows() const;
     int GetCellWidth() const { return (factory_ ? factory_->GetWidth() : 0) + kGap; }
@@ -42,17 +44,17 @@ private:
         int row;
     };
 
-    SCell CellAt(POINT point) const;
-    RECT GapsAround(SCell first, int cells) const;
+    SCell CellAt(CPoint point) const;
+    CRect GapsAround(SCell first, int cells) const;
     void DrawBlocks(IGraphicsLibFacade& surface) const;
     void DrawRun(IGraphicsLibFacade& surface, const SBlockDisplayInfo& block, SCell first, int cells) const;
     void DrawHoverFrame(IGraphicsLibFacade& surface) const;
 
-    RECT area_{};
+    CRect area_;
     std::shared_ptr<IDataProvider> provider_;
     std::shared_ptr<IDriveMapBlockAbstractFactory> factory_;
     std::shared_ptr<IColorStorage> colors_;
-    std::optional<POINT> hoverPoint_;
+    std::optional<CPoint> hoverPoint_;
 };
 
 }  // namespace GraphicalDriveMap
