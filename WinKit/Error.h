@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 // A failure that travels as an exception to the top of an operation, where it becomes the result again.
 class CAtlException {
 public:
@@ -18,6 +20,9 @@ inline HRESULT LastErrorResult() {
     const DWORD error = ::GetLastError();
     return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
 }
+
+// The system's text for a result, without a closing line break; its number when the system has none.
+std::wstring FormatHResultMessage(HRESULT result);
 
 inline void ThrowIf(bool failed, HRESULT result) {
     if (failed)

@@ -64,12 +64,17 @@ inline void Find(HANDLE handle) {
 inline void Library(HMODULE library) {
     ::FreeLibrary(library);
 }
+inline void Local(void* memory) {
+    ::LocalFree(memory);
+}
 }  // namespace HandleClosers
 
 using KernelHandle = UniqueHandle<HANDLE, HandleClosers::Kernel>;
 using FileHandle = UniqueHandle<HANDLE, HandleClosers::Kernel, ENoHandle::InvalidHandleValue>;
 using FindHandle = UniqueHandle<HANDLE, HandleClosers::Find, ENoHandle::InvalidHandleValue>;
 using LibraryHandle = UniqueHandle<HMODULE, HandleClosers::Library>;
+template <typename T>
+using LocalMemory = UniqueHandle<T*, HandleClosers::Local>;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 

@@ -15,6 +15,10 @@ std::wstring ToUpper(std::wstring_view text) {
 }
 
 wchar_t ToUpper(wchar_t character) {
+    // Paths are mostly ASCII, and are compared by the million.
+    constexpr wchar_t kLastAscii = 0x7F;
+    if (character <= kLastAscii)
+        return character >= L'a' && character <= L'z' ? character - L'a' + L'A' : character;
     ::CharUpperBuffW(&character, 1);
     return character;
 }

@@ -1,0 +1,65 @@
+#include "KorvaneLib/Public/Common/system/System.h"
+
+#include "KorvaneLib/Public/Common/Log.h"
+#include "WinKit/Handle.h"
+#include "WinKit/Text.h"
+
+namespace {
+
+enum class EAfterShutdown { StayOff, Restart };
+
+bool SetPrivilege(HANDLE token, const wchar_t* name) {
+    TOKEN_PRIVILEGES privileges{.PrivilegeCount = 1, .Privileges = {{.Attributes = SE_PRIVILEGE_ENABLED}}};
+    if (!::LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid))
+        LOG(1, L"LookupPrivilegeValue error: %u\n", ::GetLastError());
+    else if (!::AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr))
+        LOG(1, L"AdjustTokenPrivileges error: %u\n", ::GetLastError());
+    else if (::GetLastError() == ERROR_NOT_ALL_ASSIGNED)
+        LOG(1, L"The token does not have the specified privilege.\n");
+    else
+        return true;
+    return false;
+}
+
+// Programs with unsaved work are not forced to close.
+bool RequestShutdown(EAfterShutdown after) {
+    return ::InitiateSystemShutdownW(nullptr, nullptr, 0, FALSE, after == EAfterShutdown::Restart);
+}
+
+}  // namespace
+
+wchar_t GetSystemVolumeId() {
+    wchar_t folder[MAX_PATH] = {};
+    if (!::GetSystemWindowsDirectoryW(folder, MAX_PATH)) {
+        LOG(1, L"GetSystemWindowsDirectory failed with error code %d.", ::GetLastError());
+        return L'C';
+    }
+    const wchar_t letter = ToUpper(folder[0]);
+    LOG(1, L"GetSystemWindowsDirectory returned \"%s\" (system volume is %c:).", folder, letter);
+    return letter;
+}
+
+void EnablePrivilege(const wchar_t* privilege, const wchar_t* logName) {
+    KernelHandle token;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ALL_ACCESS, token.Put()))
+        LOG(1, L"OpenProcessToken failed. Error code=0x%x\n", ::GetLastError());
+    else if (SetPrivilege(token.Get(), privilege))
+        LOG(1, L"Enabling %s privilege succeeded.\n", logName);
+    else
+        LOG(1, L"Enabling %s privilege failed. Error code=0x%x\n", logName, ::GetLastError());
+}
+
+void EnableShutdownPrivilege() {
+    EnablePrivilege(SE_SHUTDOWN_NAME, L"SE_SHUTDOWN_NAME");
+}
+
+void PowerOffSystem() {
+    LOG(1, L"Initializing system shutdown");
+    if (!RequestShutdown(EAfterShutdown::StayOff))
+        LOG(1, L"InitiateSystemShutdown failed with error: 0x%08x", ::GetLastError());
+}
+
+bool ShutdownSystem() {
+    EnableShutdownPrivilege();
+    return RequestShutdown(EAfterShutdown::Restart);
+}

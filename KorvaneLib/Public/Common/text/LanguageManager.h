@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "WinKit/CriticalSection.h"
+#include "WinKit/Format.h"
+#include "WinKit/Handle.h"
+#include "WinKit/Signal.h"
+
+// The source of every visible text: the chosen language's library, "lang-<language id>.dll" in the folder "lang" or
+// beside the program, and behind it the program's own English string table. Any thread may ask for texts.
+class CLanguageManager {
+public:
+    static constexpr int kEnglish = 1033;
+
+    static CLanguageManager& GetInstance();
+    static std::wstring GetLanguageName(int language);
+
+    explicit CLanguageManager(std::wstring programFolder);
+
+    // English first, then the libraries in the order in which they were found.
+    const std::vector<int>& GetLanguages() const { return languages_; }
+
+    // Empty for an id without a text.
+    std::wstring GetString(UINT id) const;
+
+    // A language whose library can't be loaded reads as English. The signal is raised in every case.
+    void SetLanguage(int language);
+    Connection ConnectLanguageChanged(Signal<>::Slot slot) { return languageChanged_.Connect(std::move(slot)); }
+
+    // For translators: from now on every text begins with its id.
+    void EnableTranslateMode();
+
+private:
+    void FindLanguagesIn(const std::wstring& folder);
+    std::wstring GetLanguageDllPath(int language) const;
+
+    const std::wstring programFolder_;
+    std::vector<int> languages_{kEnglish};
+    Signal<> languageChanged_;
+    mutable CCriticalSection lock_;
+    LibraryHandle library_;
+    bool translateMode_ = false;
+};
+
+inline std::wstring LoadText(UINT id) {
+    return CLanguageManager::GetInstance().GetString(id);
+}
+
+template <typename... Args>
+std::wstring FormatText(UINT id, const Args&... args) {
+    return Format(LoadText(id).c_str(), args...);
+}
