@@ -73,5 +73,5 @@ std::wstring OperationStatus::GetResultText() const {
 }
 
 std::wstring OperationStatus::GetMessage() const {
-    return text_.empty() ? L"" : FormatText(IDS_STATUS_MESSAGE, text_);
+    return text_.empty() ? std::wstring{} : FormatText(IDS_STATUS_MESSAGE, text_);
 }

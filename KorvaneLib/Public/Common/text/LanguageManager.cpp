@@ -60,7 +60,7 @@ LibraryHandle LoadLanguageLibrary(const std::wstring& path) {
 std::optional<int> ReadDeclaredLanguage(const std::wstring& path) {
     constexpr size_t kMostDigits = 5;
     const LibraryHandle library = LoadLanguageLibrary(path);
-    const std::wstring text = library ? LoadStringResource(library.Get(), IDS_LANGUAGE_ID) : L"";
+    const std::wstring text = library ? LoadStringResource(library.Get(), IDS_LANGUAGE_ID) : std::wstring{};
     if (text.empty() || text.size() > kMostDigits || text.find_first_not_of(L"0123456789") != text.npos)
         return std::nullopt;
     return StringToInt(text);
@@ -93,7 +93,7 @@ std::wstring CLanguageManager::GetString(UINT id) const {
     if (id == 0)
         return {};
     const std::lock_guard lock{lock_};
-    std::wstring text = library_ ? LoadStringResource(library_.Get(), id) : L"";
+    std::wstring text = library_ ? LoadStringResource(library_.Get(), id) : std::wstring{};
     if (text.empty())
         text = LoadStringResource(::GetModuleHandleW(nullptr), id);
     return translateMode_ ? Format(L"(%d) ", id) + text : text;
