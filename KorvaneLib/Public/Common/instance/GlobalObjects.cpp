@@ -58,9 +58,11 @@ KernelHandle CreateCmdTerminateEvent() {
 KernelHandle CreateTaskScheduleMutex(EGlobalAccess access) {
     const bool create = access == EGlobalAccess::Create;
     auto mutex =
-        create ? CreateForAdministrators([](auto* security) { return ::CreateMutexW(security, TRUE, kTaskScheduleMutex); })
-               : KernelHandle{::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kTaskScheduleMutex)};
+        create
+            ? CreateForAdministrators([](auto* security) { return ::CreateMutexW(security, TRUE, kTaskScheduleMutex); })
+            : KernelHandle{::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kTaskScheduleMutex)};
     if (!mutex)
-        LOG(1, L"Failed to %s mutex %s (code 0x%x)", create ? L"create" : L"open", kTaskScheduleMutex, ::GetLastError());
+        LOG(1, L"Failed to %s mutex %s (code 0x%x)", create ? L"create" : L"open", kTaskScheduleMutex,
+            ::GetLastError());
     return mutex;
 }

@@ -45,7 +45,8 @@ LONG WINAPI UnhandledExceptionFilter(EXCEPTION_POINTERS* exception) {
     if (hasCrashed.test_and_set())
         return EXCEPTION_CONTINUE_SEARCH;
 
-    std::wstring text = L"Exception caught: " + DescribeException(exception ? exception->ExceptionRecord : nullptr) + L'\n';
+    std::wstring text =
+        L"Exception caught: " + DescribeException(exception ? exception->ExceptionRecord : nullptr) + L'\n';
     if (exception && exception->ContextRecord)
         text += DescribeStack(*exception->ContextRecord);
     if (!WriteToLog(text))
@@ -69,8 +70,8 @@ void CatchCrashes() {
 std::wstring DescribeException(const EXCEPTION_RECORD* record) {
     if (!record)
         return L"Unknown exception!";
-    std::wstring text = Format(L"(Code: 0x%x, Address:0x%Ix, Flags:0x%x", record->ExceptionCode, record->ExceptionAddress,
-                               record->ExceptionFlags);
+    std::wstring text = Format(L"(Code: 0x%x, Address:0x%Ix, Flags:0x%x", record->ExceptionCode,
+                               record->ExceptionAddress, record->ExceptionFlags);
     for (DWORD i = 0; i < record->NumberParameters && i < EXCEPTION_MAXIMUM_PARAMETERS; ++i)
         text += Format(L", Param%d:0x%Ix", i + 1, record->ExceptionInformation[i]);
     if (record->ExceptionRecord)

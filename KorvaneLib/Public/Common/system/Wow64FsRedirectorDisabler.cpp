@@ -5,7 +5,8 @@
 
 namespace {
 
-const auto kDisable = FindFunction<BOOL WINAPI(void**)>(::GetModuleHandleW(L"kernel32"), "Wow64DisableWow64FsRedirection");
+const auto kDisable =
+    FindFunction<BOOL WINAPI(void**)>(::GetModuleHandleW(L"kernel32"), "Wow64DisableWow64FsRedirection");
 const auto kRevert = FindFunction<BOOL WINAPI(void*)>(::GetModuleHandleW(L"kernel32"), "Wow64RevertWow64FsRedirection");
 
 }  // namespace

@@ -47,7 +47,8 @@ std::wstring FormatByteSize(int64_t bytes, int decimals, EByteScale scale, EUnit
         remainder = whole % kUnitStep;
         whole /= kUnitStep;
     }
-    const auto digits = unit == 0 ? Format(L"%I64d", bytes) : Digits(whole + static_cast<double>(remainder) / kUnitStep);
+    const auto digits =
+        unit == 0 ? Format(L"%I64d", bytes) : Digits(whole + static_cast<double>(remainder) / kUnitStep);
     return Localize(digits, decimals, L",") + (unitName == EUnitName::Shown ? kUnitNames[unit] : L"");
 }
 
