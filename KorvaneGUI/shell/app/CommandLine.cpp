@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "WinKit/ScopeExit.h"
+#include "WinKit/Handle.h"
 #include "WinKit/Text.h"
 
 namespace {
@@ -56,9 +56,8 @@ SCommandLineOptions ParseArguments(std::span<const wchar_t* const> arguments) {
 
 SCommandLineOptions ParseCommandLine(const wchar_t* commandLine) {
     int count = 0;
-    wchar_t** const arguments = ::CommandLineToArgvW(commandLine, &count);
+    const LocalMemory<wchar_t*> arguments{::CommandLineToArgvW(commandLine, &count)};
     if (!arguments)
         return {.errorCode = ::GetLastError()};
-    const ScopeExit freeArguments([&] { ::LocalFree(arguments); });
-    return ParseArguments({arguments, static_cast<size_t>(count)});
+    return ParseArguments({arguments.Get(), static_cast<size_t>(count)});
 }

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "KorvaneGUI/shell/operations/Dispatcher.h"
 #include "WinKit/CriticalSection.h"
@@ -23,7 +24,7 @@ private:
     class CMessageWindow;
 
     void ExecuteQueuedMethods();
-    std::function<void()> TakeNext();
+    std::optional<std::function<void()>> TakeNext();
     void ContinueLater();
 
     std::unique_ptr<CMessageWindow> window_;

@@ -3,14 +3,16 @@
 #include <windows.h>
 
 #include <deque>
+#include <optional>
 
 #include "KorvaneGUI/shell/operations/LongTask.h"
+#include "KorvaneLib/status/ExecutionContext.h"
 #include "WinKit/CriticalSection.h"
 #include "WinKit/Event.h"
 #include "WinKit/Signal.h"
 #include "WinKit/Thread.h"
 
-// Runs long tasks one at a time on a thread of its own, and pauses or stops them through the events that they poll.
+// Runs long tasks one at a time on a thread of its own, and pauses or stops them through the context that they poll.
 // Tasks that follow each other without a break are one pass, with one `started` and one `finished`.
 class CVolumeOperationScheduler {
 public:
@@ -26,8 +28,8 @@ public:
     // Stops the running task, waits for it, and runs no other.
     void Shutdown();
 
-    bool IsPaused() const { return !runEvent_.IsSet(); }
-    bool IsAborting() const { return abortEvent_.IsSet(); }
+    bool IsPaused() const { return context_.IsPaused(); }
+    bool IsAborting() const { return context_.IsStopped(); }
 
     // Raised on the worker.
     Signal<> started;
@@ -39,17 +41,15 @@ public:
 private:
     void Work();
     void ExecuteQueuedMethods();
-    LongTask TakeNext();
+    std::optional<LongTask> TakeNext();
     bool RunTask(const LongTask& task, HRESULT& passResult);
+    void DropTasks();
     void StopTasks();
-    void LiftPause();
 
     CCriticalSection tasksLock_;
     std::deque<LongTask> tasks_;
     CEvent wakeEvent_{EReset::Auto};
     CEvent quitEvent_{EReset::Manual};
-    CEvent abortEvent_{EReset::Manual};
-    CEvent runEvent_{EReset::Manual, true};
-    CEvent pausedEvent_{EReset::Manual};
+    _SExecutionContext context_;
     CThread worker_;
 };
