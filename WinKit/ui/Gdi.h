@@ -24,6 +24,7 @@ inline void ImageList(HIMAGELIST images) {
 using BitmapHandle = UniqueHandle<HBITMAP, HandleClosers::GdiObject>;
 using BrushHandle = UniqueHandle<HBRUSH, HandleClosers::GdiObject>;
 using FontHandle = UniqueHandle<HFONT, HandleClosers::GdiObject>;
+using PaletteHandle = UniqueHandle<HPALETTE, HandleClosers::GdiObject>;
 using PenHandle = UniqueHandle<HPEN, HandleClosers::GdiObject>;
 using RegionHandle = UniqueHandle<HRGN, HandleClosers::GdiObject>;
 using MemoryDCHandle = UniqueHandle<HDC, HandleClosers::MemoryDC>;
