@@ -1,7 +1,23 @@
 """A private X server for windowed programs."""
 
 import os
+import struct
 import subprocess
+from pathlib import Path
+
+# Tahoma and the glyphs of window frames. Debian's Wine doesn't find them where its own package puts them.
+FONTS = Path("/usr/share/wine/fonts")
+
+
+def install_fonts(prefix):
+    for name in ("tahoma.ttf", "tahomabd.ttf", "marlett.ttf"):
+        (prefix / "drive_c/windows/Fonts" / name).symlink_to(FONTS / name)
+
+
+def draw_own_frames(prefix):
+    """Without a window manager, Wine has to draw the frames and pass the focus on by itself."""
+    with open(prefix / "user.reg", "a") as registry:
+        registry.write('\n[Software\\\\Wine\\\\X11 Driver]\n"Managed"="N"\n"Decorated"="N"\n')
 
 
 class Display:
@@ -20,8 +36,20 @@ class Display:
         if rectangle:
             left, top, right, bottom = rectangle
             crop = ["-crop", f"{right - left}x{bottom - top}+{left}+{top}", "+repage"]
-        dump = subprocess.check_output(["xwd", "-root", "-silent", "-display", self.name])
-        subprocess.run(["convert", "xwd:-", *crop, str(path)], input=dump, check=True)
+        subprocess.run(["convert", "xwd:-", *crop, str(path)], input=self._dump(), check=True)
+
+    def pixels(self, rectangle):
+        """The rows of (red, green, blue) in a (left, top, right, bottom) of the screen."""
+        left, top, right, bottom = rectangle
+        dump = self._dump()
+        header = struct.unpack_from(">20I", dump)
+        header_size, row_size, palette_size = header[0], header[12], 12 * header[19]
+        rows = (header_size + palette_size + y * row_size for y in range(top, bottom))
+        lines = (dump[row + 4 * left:row + 4 * right] for row in rows)
+        return [list(zip(line[2::4], line[1::4], line[0::4])) for line in lines]
+
+    def _dump(self):
+        return subprocess.check_output(["xwd", "-root", "-silent", "-display", self.name])
 
     def close(self):
         self._server.terminate()
