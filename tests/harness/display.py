@@ -21,10 +21,13 @@ def draw_own_frames(prefix):
 
 
 class Display:
-    def __init__(self, width=1600, height=1200):
+    def __init__(self, folder, width=1600, height=1200):
+        # The screen is read from this file: xwd shows windows with a colour map of their own in black.
+        self._frame_buffer = folder / "Xvfb_screen0"
         reader, writer = os.pipe()
         self._server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(writer), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(writer), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset",
+             "-nocursor", "-fbdir", folder],
             pass_fds=[writer], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(writer)
         with os.fdopen(reader) as announcement:
@@ -36,20 +39,17 @@ class Display:
         if rectangle:
             left, top, right, bottom = rectangle
             crop = ["-crop", f"{right - left}x{bottom - top}+{left}+{top}", "+repage"]
-        subprocess.run(["convert", "xwd:-", *crop, str(path)], input=self._dump(), check=True)
+        subprocess.run(["convert", "xwd:-", *crop, str(path)], input=self._frame_buffer.read_bytes(), check=True)
 
     def pixels(self, rectangle):
         """The rows of (red, green, blue) in a (left, top, right, bottom) of the screen."""
         left, top, right, bottom = rectangle
-        dump = self._dump()
+        dump = self._frame_buffer.read_bytes()
         header = struct.unpack_from(">20I", dump)
         header_size, row_size, palette_size = header[0], header[12], 12 * header[19]
         rows = (header_size + palette_size + y * row_size for y in range(top, bottom))
         lines = (dump[row + 4 * left:row + 4 * right] for row in rows)
         return [list(zip(line[2::4], line[1::4], line[0::4])) for line in lines]
-
-    def _dump(self):
-        return subprocess.check_output(["xwd", "-root", "-silent", "-display", self.name])
 
     def close(self):
         self._server.terminate()

@@ -1,5 +1,7 @@
 """Drives the windowed programs of a sandbox.
 
+    sandbox = self.sandbox(display=Sandbox.PRIVATE_DISPLAY)
+    sandbox.start("Korvane")
     gui = Gui(sandbox)
     main = gui.window("Korvane")
     main.child(kind=ListView).select(0)
@@ -13,7 +15,6 @@ from collections import namedtuple
 
 from tests.harness.gui_controls import FileDialog, FolderDialog, MessageBox, PopupMenu
 from tests.harness.remote import Buffer, Driver
-from tests.harness.sandbox import Sandbox, SandboxTest
 from tests.harness.waiting import wait_until
 from tests.harness.window import Window, matches
 
@@ -114,8 +115,3 @@ class Gui:
             raise AssertionError(f"{error}; on the screen: {shown}") from None
         window.settle()
         return window
-
-
-class GuiTest(SandboxTest):
-    def desktop(self, **options):
-        return self.sandbox(display=Sandbox.PRIVATE_DISPLAY, **options)

@@ -10,7 +10,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 from tests.harness import wine
-from tests.harness.display import Display
+from tests.harness.display import Display, draw_own_frames, install_fonts
 from tests.harness.waiting import wait_until
 from tools.build import BUILD, output_folder
 
@@ -126,13 +126,16 @@ class Sandbox(ExitStack):
         return [*wine.loader(bits or self.bits), path, *map(str, arguments)]
 
     def _connect_display(self, kind):
+        if kind != self.NO_DISPLAY:
+            install_fonts(self.prefix)
         if kind == self.USERS_DISPLAY and os.environ.get("DISPLAY"):
             self.variables["DISPLAY"] = os.environ["DISPLAY"]
             self.variables["XAUTHORITY"] = os.environ.get("XAUTHORITY", os.path.expanduser("~/.Xauthority"))
         elif kind != self.NO_DISPLAY:
-            self.display = Display()
+            self.display = Display(self.folder)
             self.callback(self.display.close)
             self.variables["DISPLAY"] = self.display.name
+            draw_own_frames(self.prefix)
 
     def _boot(self):
         if self._booted:
