@@ -7,8 +7,7 @@
 
 // All that an operation shares with the thread that pauses, resumes and stops it. Flags mirror the events, so that a
 // loop can look for every file without a kernel call.
-class _SExecutionContext {
-public:
+struct _SExecutionContext {
     void Pause();
     void Resume();
     // Also ends an operation's wait in a pause; the pause itself stays until Resume.

@@ -5,7 +5,7 @@
 #include <memory>
 
 class CVolume;
-class _SExecutionContext;
+struct _SExecutionContext;
 
 // The system's disk checker blocks its caller and can't be stopped, so it runs in a child instance of the program.
 namespace Verification {

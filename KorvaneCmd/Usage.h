@@ -1,0 +1,4 @@
+#pragma once
+
+// Names the program as its file is named.
+void PrintUsage();
