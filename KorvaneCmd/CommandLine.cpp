@@ -15,10 +15,8 @@ constexpr std::pair<const wchar_t*, int> kDebugSwitches[] = {
 };
 
 constexpr std::pair<const wchar_t*, bool CommandLineOptions::*> kFlagSwitches[] = {
-    {L"console", &CommandLineOptions::consoleEcho},
-    {L"remove_schedules", &CommandLineOptions::removeSchedules},
-    {L"ts", &CommandLineOptions::fromTaskSchedule},
-    {L"S", &CommandLineOptions::recurse},
+    {L"console", &CommandLineOptions::consoleEcho},    {L"remove_schedules", &CommandLineOptions::removeSchedules},
+    {L"ts", &CommandLineOptions::fromTaskSchedule},    {L"S", &CommandLineOptions::recurse},
     {L"Shutdown", &CommandLineOptions::shutdownAfter},
 };
 
@@ -47,7 +45,8 @@ bool IsDriveToken(std::wstring_view argument) {
 // Each step returns false for a bad command line.
 class CParser {
 public:
-    CParser(std::span<const std::wstring> arguments, CommandLineOptions& options) : rest_(arguments), options_(options) {}
+    CParser(std::span<const std::wstring> arguments, CommandLineOptions& options)
+        : rest_(arguments), options_(options) {}
 
     bool Parse() {
         while (!rest_.empty()) {
@@ -85,7 +84,7 @@ private:
         if (const auto level = FindSwitch(kDebugSwitches, name))
             options_.debugLevel = *level;
         else if (const auto flag = FindSwitch(kFlagSwitches, name))
-            options_.**flag = true;
+            options_.** flag = true;
         else if (const auto mode = FindSwitch(kFreeSpaceSwitches, name))
             options_.workMode = *mode;
         else

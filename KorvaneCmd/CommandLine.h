@@ -22,7 +22,6 @@ struct CommandLineOptions {
     bool removeSchedules = false;
     bool fromTaskSchedule = false;
     bool consoleEcho = false;
-
 };
 
 // Takes the arguments after the program's name. A bad command line gives the parseResult E_INVALIDARG; only a conflict

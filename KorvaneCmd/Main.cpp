@@ -21,6 +21,7 @@
 namespace {
 
 constexpr char kLogName[] = "wmain";
+constexpr HRESULT kElevationRequired = 740;  // Windows' own code, which is newer than XP
 
 // An item that is missing, or that this user may not delete, is no error.
 HRESULT RemoveSchedules() {
@@ -63,7 +64,7 @@ HRESULT Run() {
 
     Logger::InstallCrashHandler(options.debugLevel, options.consoleEcho);
     if (!CheckElevation())
-        return ERROR_ELEVATION_REQUIRED;
+        return kElevationRequired;
     if (options.shutdownAfter) {
         LOG_AS(kLogName, 1, L"Shutdown after defrag option enabled");
         EnableShutdownPrivilege();

@@ -11,9 +11,9 @@
 #include "KorvaneLib/defrag/Defragmentation.h"
 #include "KorvaneLib/status/ExecutionContext.h"
 #include "KorvaneLib/status/Status.h"
+#include "KorvaneLib/volume/FragmentedPercent.h"
 #include "KorvaneLib/volume/Volume.h"
 #include "KorvaneLib/volume/VolumeManagerBase.h"
-#include "KorvaneLib/volume/VolumeUtils.h"
 #include "WinKit/Console.h"
 
 namespace {
@@ -49,7 +49,8 @@ std::shared_ptr<CVolume> PrepareDefrag(wchar_t letter, _SExecutionContext& conte
     const Wow64FsRedirectorDisabler realSystemFolders;
     CAnalysis::AnalyzeVolume(volume, EOperationType::FileList, context, true);
     if (volume->IsAnalyzed())
-        Print(L"%.0f%% of the drive is fragmented\n", GetFragmentedPercent(*volume));
+        Print(L"%.0f%% of the drive is fragmented\n",
+              GetFragmentedPercent(volume->GetFragmentationStats().bytes, volume->GetProperties()));
     return volume;
 }
 
@@ -81,12 +82,12 @@ bool DefragItems(const CommandLineOptions& options, _SExecutionContext& context)
 bool Defrag(const CommandLineOptions& options) {
     _SExecutionContext context;  // Nothing pauses or stops this program; it can only be ended.
     switch (options.workMode) {
-        case CommandLineMode::DefragDrive:
-            return DefragDrive(options, context);
-        case CommandLineMode::DefragItems:
-            return DefragItems(options, context);
-        default:
-            return DefragDriveFreeSpace(options, context);
+    case CommandLineMode::DefragDrive:
+        return DefragDrive(options, context);
+    case CommandLineMode::DefragItems:
+        return DefragItems(options, context);
+    default:
+        return DefragDriveFreeSpace(options, context);
     }
 }
 

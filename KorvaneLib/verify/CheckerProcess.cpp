@@ -30,10 +30,11 @@ void LogUnlessEndOfOutput() {
 KernelHandle StartChild(wchar_t driveLetter, HANDLE output) {
     const std::wstring program = GetModuleFilePath();
     std::wstring commandLine = Format(L"/chkdsk %c", driveLetter);
-    STARTUPINFOW startup{.cb = sizeof startup, .dwFlags = STARTF_USESTDHANDLES, .hStdOutput = output, .hStdError = output};
+    STARTUPINFOW startup{
+        .cb = sizeof startup, .dwFlags = STARTF_USESTDHANDLES, .hStdOutput = output, .hStdError = output};
     PROCESS_INFORMATION child{};
-    LogAndThrowIf(
-        !::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child));
+    LogAndThrowIf(!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                    &startup, &child));
     const KernelHandle thread{child.hThread};
     return KernelHandle{child.hProcess};
 }
@@ -84,7 +85,8 @@ std::optional<std::vector<std::string>> CCheckerProcess::TakeLines() {
 FileHandle CCheckerProcess::OpenPipe() {
     static std::atomic<unsigned> pipeCount;
     const std::wstring name = Format(L"\\\\.\\pipe\\Korvane_verify_%u_%u", ::GetCurrentProcessId(), ++pipeCount);
-    pipe_.Reset(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+    pipe_.Reset(::CreateNamedPipeW(name.c_str(),
+                                   PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
                                    PIPE_TYPE_BYTE, 1, 0, kPipeBytes, 0, nullptr));
     LogAndThrowIf(!pipe_);
 
@@ -96,7 +98,8 @@ FileHandle CCheckerProcess::OpenPipe() {
 
 void CCheckerProcess::StartRead() {
     read_ = {.hEvent = readDone_.Get()};
-    reading_ = ::ReadFile(pipe_.Get(), buffer_.data(), buffer_.size(), nullptr, &read_) || ::GetLastError() == ERROR_IO_PENDING;
+    reading_ = ::ReadFile(pipe_.Get(), buffer_.data(), buffer_.size(), nullptr, &read_) ||
+               ::GetLastError() == ERROR_IO_PENDING;
     if (!reading_) {
         LogUnlessEndOfOutput();
         readDone_.Reset();

@@ -15,7 +15,8 @@ namespace {
 enum class EPacket { Progress = 0, Done = 11, Output = 14 };
 
 using Callback = BOOLEAN WINAPI(EPacket type, DWORD argument, void* data);
-using ChkdskEx = void WINAPI(wchar_t* volume, wchar_t* fileSystem, BOOLEAN repair, void* parameters, Callback* callback);
+using ChkdskEx = void WINAPI(wchar_t* volume, wchar_t* fileSystem, BOOLEAN repair, void* parameters,
+                             Callback* callback);
 
 struct SCheckState {
     int phase = 1;
@@ -59,7 +60,8 @@ HRESULT PrintFailedCall(HRESULT result, const std::wstring& call) {
 
 HRESULT Check(ChkdskEx& chkdsk, const std::wstring& root) {
     wchar_t fileSystem[MAX_PATH + 1] = {};
-    if (!::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, fileSystem, std::size(fileSystem))) {
+    if (!::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, fileSystem,
+                                 std::size(fileSystem))) {
         const HRESULT result = LastErrorResult();
         Print(L"ERROR(%u): Could not query volume.\n", result);
         return result;
