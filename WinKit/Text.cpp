@@ -56,3 +56,20 @@ std::vector<std::wstring> Split(std::wstring_view text, wchar_t separator, EEmpt
     }
     return pieces;
 }
+
+std::wstring ExpandInserts(std::wstring_view pattern, const std::vector<std::wstring>& inserts) {
+    std::wstring text;
+    while (!pattern.empty()) {
+        const size_t index = pattern.size() >= 2 && pattern[0] == L'%' ? pattern[1] - L'1' : inserts.size();
+        if (index >= inserts.size()) {
+            text += pattern[0];
+            pattern.remove_prefix(pattern.starts_with(L"%%") ? 2 : 1);
+            continue;
+        }
+        text += inserts[index];
+        pattern.remove_prefix(2);
+        if (const size_t formatEnd = pattern.find(L'!', 1); pattern.starts_with(L'!') && formatEnd != pattern.npos)
+            pattern.remove_prefix(formatEnd + 1);
+    }
+    return text;
+}

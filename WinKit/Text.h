@@ -17,3 +17,7 @@ std::wstring Widen(std::string_view text, UINT codePage = CP_ACP);
 
 enum class EEmptyPieces { Keep, Skip };
 std::vector<std::wstring> Split(std::wstring_view text, wchar_t separator, EEmptyPieces emptyPieces);
+
+// Fills a message template: "%1" to "%9" stand for the inserts, whatever "!format!" follows them, and "%%" for a
+// percent sign. Unlike the system's FormatMessage it is safe with any template, such as a faulty translation.
+std::wstring ExpandInserts(std::wstring_view pattern, const std::vector<std::wstring>& inserts);

@@ -9,3 +9,16 @@ TEST_CASE("formats have Microsoft's meanings, at any length") {
     const std::wstring longText(70'000, L'x');
     CHECK(Format(L"<%s>", longText) == L"<" + longText + L">");
 }
+
+TEST_CASE("a message template takes its inserts by number, and survives a faulty translation") {
+    const struct {
+        const wchar_t* pattern;
+        std::wstring expected;
+    } cases[] = {
+        {L"%1 (%2!c!:)", L"Data %2 (D:)"},
+        {L"%2, %2 and 5%%", L"D, D and 5%"},
+        {L"%2! %3 %0 %", L"D! %3 %0 %"},
+    };
+    for (const auto& c : cases)
+        CHECK(ExpandInserts(c.pattern, {L"Data %2", L"D"}) == c.expected);
+}

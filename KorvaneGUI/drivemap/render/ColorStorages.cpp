@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "KorvaneGUI/drivemap/settings/ColorNames.h"
+#include "KorvaneGUI/drivemap/settings/LegendEntries.h"
 
 namespace GraphicalDriveMap {
 
@@ -20,8 +20,8 @@ COLORREF CBasicColorStorage::GetColor(SBlockDisplayInfo block) const {
     using enum CDriveMapColorStorage::EColor;
     if (block.HoldsHighlightedFile())
         return colors_->GetColor(block.fragmented ? Fragmented : NotFragmented);
-    const auto named = std::ranges::find(kNamedColors, block.state, &SNamedColor::state);
-    return named == kNamedColors.end() ? kNoStateColor : colors_->GetColor(named->slot);
+    const auto named = std::ranges::find(kLegendEntries, block.state, &SLegendEntry::state);
+    return named == kLegendEntries.end() ? kNoStateColor : colors_->GetColor(named->slot);
 }
 
 COLORREF CGrayscaleColorStorageDecorator::GetColor(SBlockDisplayInfo block) const {

@@ -7,7 +7,7 @@
 #include "KorvaneGUI/res/StringIds.h"
 
 // A colour that the user gets to see: the blocks that it paints, and its name.
-struct SNamedColor {
+struct SLegendEntry {
     CDriveMapColorStorage::EColor slot;
     EBlockState state;
     UINT nameId;
@@ -18,9 +18,9 @@ struct SNamedColor {
 };
 
 // In the order in which they are listed.
-inline constexpr auto kNamedColors = [] {
+inline constexpr auto kLegendEntries = [] {
     using enum CDriveMapColorStorage::EColor;
-    return std::to_array<SNamedColor>({
+    return std::to_array<SLegendEntry>({
         {Empty, EBlockState::Empty, IDS_BLOCK_EMPTY},
         {NotFragmentedLowOccupancy, EBlockState::NotFragmentedLowOccupancy, IDS_BLOCK_NOT_FRAGMENTED_LOW},
         {NotFragmented, EBlockState::NotFragmented, IDS_BLOCK_NOT_FRAGMENTED},

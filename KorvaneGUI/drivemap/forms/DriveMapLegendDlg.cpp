@@ -1,0 +1,77 @@
+#include "KorvaneGUI/drivemap/forms/DriveMapLegendDlg.h"
+
+#include "KorvaneGUI/drivemap/settings/LegendEntries.h"
+#include "KorvaneGUI/res/drivemap/DriveMapIds.h"
+#include "KorvaneGUI/shell/controls/WindowHelpers.h"
+#include "KorvaneLib/Public/Common/text/LanguageManager.h"
+#include "WinKit/ui/DeviceContext.h"
+
+namespace {
+
+// In pixels at 96 dpi.
+constexpr int kMargin = 16;
+constexpr int kSwatchSize = 16;
+constexpr int kRowHeight = 32;
+constexpr int kTextLeft = 40;
+constexpr int kTextTop = 2;
+constexpr int kTextBottom = 28;
+
+}  // namespace
+
+CDriveMapLegendDlg::CDriveMapLegendDlg(std::shared_ptr<const CDriveMapColorStorage> colors)
+    : CDialog(IDD_MAP_LEGEND),
+      colors_(std::move(colors)),
+      keyboardFilter_(CMessageLoop::Instance().AddFilter(
+          [this](MSG& message) { return Exists() && ::IsDialogMessageW(*this, &message); })) {
+    connections_ += CLanguageManager::GetInstance().ConnectLanguageChanged([this] { OnLanguageChanged(); });
+}
+
+CDriveMapLegendDlg::~CDriveMapLegendDlg() {
+    CMessageLoop::Instance().Remove(keyboardFilter_);
+}
+
+void CDriveMapLegendDlg::OnInitDialog() {
+    Item(IDOK).SetFont(DefaultGuiFont());
+    OnLanguageChanged();
+    CenterWindowOnParent(*this);
+}
+
+MessageResult CDriveMapLegendDlg::OnMessage(const SMessage& message) {
+    if (message.id != WM_PAINT)
+        return kNotHandled;
+    OnPaint();
+    return 0;
+}
+
+bool CDriveMapLegendDlg::OnCommand(int id, int /*code*/) {
+    if (id != IDOK && id != IDCANCEL)
+        return false;
+    End(id);
+    return true;
+}
+
+void CDriveMapLegendDlg::OnLanguageChanged() const {
+    if (!Exists())
+        return;
+    SetText(LoadText(IDS_LEGEND_CAPTION));
+    Item(IDOK).SetText(LoadText(IDS_CLOSE));
+    Redraw();
+}
+
+void CDriveMapLegendDlg::OnPaint() const {
+    const CPaintDC dc{*this};
+    const CSelection font{dc, DefaultGuiFont()};
+    const COLORREF ink = ::GetSysColor(COLOR_BTNTEXT);
+    int top = kMargin;
+    for (const SLegendEntry& color : kLegendEntries) {
+        if (color.IsLowOccupancy())
+            continue;
+        const CRect swatch{ScaleX(kMargin), ScaleY(top), ScaleX(kMargin + kSwatchSize), ScaleY(top + kSwatchSize)};
+        dc.Fill(swatch, colors_->GetColor(color.slot));
+        dc.Frame(swatch, ink);
+        const CRect text{ScaleX(kTextLeft), ScaleY(top + kTextTop), ClientRect().right - ScaleX(kMargin),
+                         ScaleY(top + kTextBottom)};
+        dc.Write(LoadText(color.nameId), text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, ink);
+        top += kRowHeight;
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "KorvaneGUI/drivemap/settings/LegendEntries.h"
+#include "KorvaneGUI/shell/controls/LegendButton.h"
+#include "WinKit/Signal.h"
+#include "WinKit/ui/Dialog.h"
+
+class CVolumeNavigator;
+
+// The "Drive map" page of the main window: a button for each colour, which highlights the blocks of that colour.
+// Other commands, "Edit Settings..." among them, go on to the parent.
+class CDriveMapLegendTabForm : public CDialog {
+public:
+    CDriveMapLegendTabForm();
+
+    void SetVolumeNavigator(std::shared_ptr<CVolumeNavigator> navigator) { navigator_ = std::move(navigator); }
+    void SetColorStorage(std::shared_ptr<const CDriveMapColorStorage> colors);
+    void UpdateColors();
+
+    // The state whose blocks are now highlighted, or None.
+    Signal<EBlockState> LegendChangedSignal;
+
+private:
+    void OnInitDialog() override;
+    MessageResult OnMessage(const SMessage& message) override;
+
+    void OnLanguageChanged() const;
+    const CLegendButton* FindButton(int id) const;
+    void ApplyLegendSelection(const CLegendButton* clicked);
+
+    // One for each of the legend's entries.
+    std::array<CLegendButton, kLegendEntries.size()> buttons_;
+    std::shared_ptr<const CDriveMapColorStorage> colors_;
+    std::shared_ptr<CVolumeNavigator> navigator_;
+    CConnections connections_;
+};

@@ -1,0 +1,159 @@
+#include "KorvaneGUI/drivemap/model/DriveMap.h"
+
+#include <utility>
+
+#include "KorvaneGUI/drivemap/model/BlockOverlays.h"
+#include "KorvaneLib/Public/Common/Log.h"
+#include "KorvaneLib/Public/Common/ThreadMethodMarshaler.h"
+#include "KorvaneLib/volume/Volume.h"
+
+namespace {
+constexpr DWORD kThrottleMilliseconds = 500;
+}
+
+CDriveMap::CDriveMap() {
+    LOG_SCOPE();
+    worker_ = std::make_unique<CThreadMethodMarshaler>();
+    delayedUpdateTimer_ = worker_->CreateTimer();
+    ::SetThreadPriority(worker_->GetThreadHandle(), THREAD_PRIORITY_LOWEST);
+}
+
+CDriveMap::~CDriveMap() {
+    LOG_SCOPE();
+    Shutdown();
+}
+
+void CDriveMap::Shutdown() {
+    stopping_ = true;
+    stopEvent_.Set();
+    worker_->Shutdown();
+}
+
+void CDriveMap::SetVolume(wchar_t letter, std::shared_ptr<CVolume> volume) {
+    const std::lock_guard lock{lock_};
+    if (volume == target_.volume)
+        return;
+    target_.letter = volume ? letter : 0;
+    target_.volume = std::move(volume);
+    moves_.Clear();
+    Retarget(EStaleMarks::Clear);
+}
+
+void CDriveMap::OnVolumeRemoved(wchar_t letter) {
+    const std::lock_guard lock{lock_};
+    blockCache_.erase(letter);
+    if (letter == target_.letter)
+        SetVolume(0, nullptr);
+}
+
+void CDriveMap::SetBlockCount(int count) {
+    const std::lock_guard lock{lock_};
+    target_.blockCount = count;
+    Retarget(EStaleMarks::Keep);
+}
+
+// Shows what is known of the volume at once, at the right size, and has the truth computed.
+void CDriveMap::Retarget(EStaleMarks marks) {
+    if (target_.volume)
+        blockCache_[target_.letter] = ResampleBlocks(GetBlocks(), target_.blockCount, marks);
+    BlocksUpdatedSignal(target_.letter);
+    Update();
+}
+
+void CDriveMap::Update() {
+    const std::lock_guard lock{lock_};
+    blockDataDirty_ = true;
+    QueueCompute();
+}
+
+void CDriveMap::OnFragmentsChanged(const SClusterMove& move) {
+    CMoveTracker::SMove tracked{.written = {move.targetLcn, move.targetLcn + move.clusters}};
+    for (const SFileFragment& source : move.sources)
+        tracked.read.push_back({source.lcn, source.EndLcn()});
+
+    const std::lock_guard lock{lock_};
+    // A move is kept until it has been shown, which a map without blocks never does.
+    if (target_.blockCount == 0)
+        return;
+    moves_.Start(move.id, std::move(tracked));
+    QueueCompute();
+}
+
+void CDriveMap::OnFileChanged(int32_t moveId) {
+    const std::lock_guard lock{lock_};
+    moves_.MarkFinished(moveId);
+    QueueCompute();
+}
+
+SharedMapBlocks CDriveMap::GetBlocks() const {
+    const std::lock_guard lock{lock_};
+    const auto cached = blockCache_.find(target_.letter);
+    return cached == blockCache_.end() ? nullptr : cached->second;
+}
+
+void CDriveMap::QueueCompute() {
+    const std::lock_guard lock{lock_};
+    if (!std::exchange(computePending_, true))
+        worker_->QueueMethod([this] { Compute(); });
+}
+
+void CDriveMap::RequestDelayedUpdate() {
+    worker_->QueueDelayedMethod(delayedUpdateTimer_, [this] { QueueCompute(); });
+}
+
+void CDriveMap::Compute() {
+    const auto [target, blockDataDirty, previous] = TakeRequest();
+    if (target.volume && target.volume->IsInitialized() && target.blockCount > 0) {
+        if (blockDataDirty)
+            Publish(target, Summarize(target));
+        else if (previous)
+            Publish(target, *previous);
+    }
+    // Whoever changed the target is waiting to see it.
+    if (throttle_ && IsWanted(target))
+        stopEvent_.Wait(kThrottleMilliseconds);
+}
+
+CDriveMap::SRequest CDriveMap::TakeRequest() {
+    const std::lock_guard lock{lock_};
+    computePending_ = false;
+    return {target_, std::exchange(blockDataDirty_, false), GetBlocks()};
+}
+
+MapBlocks CDriveMap::Summarize(const STarget& target) const {
+    MapBlocks blocks(target.blockCount);
+    target.volume->UpdateDriveMap(blocks);
+    CBlockOverlays overlays{*target.volume, blocks};
+    overlays.MarkPageFile();
+    overlays.MarkMftZone();
+    overlays.MarkHighlightedFiles(selection_.GetFileListFiles(), selection_.GetSearchResults(),
+                                  [&] { return !IsWanted(target); });
+    return blocks;
+}
+
+// Adds the moves of this moment and makes the blocks the current ones, unless they are no longer wanted.
+void CDriveMap::Publish(const STarget& target, MapBlocks blocks) {
+    const CMoveTracker::Moves moves = GetMoves();
+    CBlockOverlays(*target.volume, blocks).MarkMoves(moves);
+
+    const std::lock_guard lock{lock_};
+    if (!IsWanted(target))
+        return;
+    for (const auto& [id, move] : moves)
+        moves_.MarkShown(id);
+    // Their marks have to go again even if nothing else happens.
+    if (!moves.empty())
+        RequestDelayedUpdate();
+    blockCache_[target.letter] = std::make_shared<const MapBlocks>(std::move(blocks));
+    BlocksUpdatedSignal(target.letter);
+}
+
+CMoveTracker::Moves CDriveMap::GetMoves() const {
+    const std::lock_guard lock{lock_};
+    return moves_.Get();
+}
+
+bool CDriveMap::IsWanted(const STarget& target) const {
+    const std::lock_guard lock{lock_};
+    return !stopping_ && target == target_;
+}
