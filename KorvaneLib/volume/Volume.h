@@ -18,6 +18,7 @@
 #include "WinKit/Handle.h"
 #include "WinKit/Signal.h"
 
+class CBlockGeometry;
 class FileCollection;
 class IStatus;
 
@@ -110,9 +111,11 @@ private:
     void OpenDevice();
     void ReadClusterCount();
     void ReloadMftZone();
+    HRESULT ReloadUsedClusters();
     void Reset();
+    bool MarkClusters(const ExtentList& extents, EClusterMark mark);
     void AnnounceMapChange() const;
-    std::optional<std::vector<int64_t>> CountMarkedClusters(const std::vector<CDriveMapBlockInfo>& blocks) const;
+    std::vector<int64_t> CountFragmentedClusters(const CBlockGeometry& geometry) const;
 
     const wchar_t letter_;
     std::atomic<bool> initialized_ = false;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "KorvaneLib/status/StatusReporter.h"
+#include "KorvaneLib/volume/Volume.h"
+#include "KorvaneLib/volume/files/File.h"
+#include "KorvaneLib/volume/files/FragmentedFileInfo.h"
+
+// What the NTFS and the FAT pass have in common.
+struct SAnalysisRun {
+    CVolume& volume;
+    CStatusReporter reporter;
+    EOperationType type;
+    bool listFolderEntries;
+
+    void Report(EOperationState state) { reporter.Report(type, state); }
+
+    // Whoever hears that the run has finished may rely on its result at once.
+    void Finish() {
+        volume.SetAnalyzed(true);
+        Report(EOperationState::Finished);
+    }
+
+    bool BelongsInList(bool fragmented, bool isDirectory) const {
+        return fragmented && (listFolderEntries || !isDirectory);
+    }
+};
+
+inline std::shared_ptr<IFragmentedFileInfo> MakeRow(std::wstring path, const SFile& file) {
+    return std::make_shared<CFragmentedFileInfo>(std::move(path), file.size, file.extents.ExtentCount(),
+                                                 SRowFlags{.checked = file.sizeUnknown, .folderEntry = file.isDirectory});
+}

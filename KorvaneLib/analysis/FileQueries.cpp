@@ -1,0 +1,92 @@
+#include "KorvaneLib/analysis/FileQueries.h"
+
+#include <windows.h>
+#include <winternl.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "KorvaneLib/Public/Common/Log.h"
+#include "KorvaneLib/analysis/ntfs/format/ByteView.h"
+#include "KorvaneLib/volume/files/FileLocation.h"
+#include "WinKit/Handle.h"
+#include "WinKit/LongPath.h"
+#include "WinKit/Text.h"
+
+namespace {
+
+constexpr NTSTATUS kStatusBufferOverflow = static_cast<NTSTATUS>(0x80000005);
+constexpr size_t kFirstStreamListSize = 0x8000;
+constexpr size_t kStreamListGrowth = 0x4000;
+
+// The offsets in a FILE_STREAM_INFORMATION.
+namespace StreamEntry {
+constexpr size_t kNextEntry = 0x00, kNameBytes = 0x04, kName = 0x18;
+}
+
+template <typename FileData>
+int64_t SizeOf(const FileData& data) {
+    return int64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+}
+
+std::optional<int64_t> QueryFileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (::GetFileAttributesExW(ToLongPath(path).c_str(), GetFileExInfoStandard, &data))
+        return SizeOf(data);
+    LOG(1, L"ERROR: failed to retrieve file size! (err.code() is %d for file \"%s\")", ::GetLastError(), path);
+    return std::nullopt;
+}
+
+// It can be out of date, but is there even for a file that refuses every question.
+int64_t SizeInDirectoryEntry(const std::wstring& path) {
+    WIN32_FIND_DATAW entry{};
+    const FindHandle search{::FindFirstFileW(ToLongPath(path).c_str(), &entry)};
+    return search ? SizeOf(entry) : 0;
+}
+
+// Empty on failure.
+std::vector<uint8_t> QueryStreamList(HANDLE file) {
+    const auto query =
+        FindFunction<decltype(::NtQueryInformationFile)>(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile");
+    if (!query)
+        return {};
+    for (size_t size = kFirstStreamListSize;; size += kStreamListGrowth) {
+        std::vector<uint8_t> list(size);
+        IO_STATUS_BLOCK io{};
+        const NTSTATUS status = query(file, &io, list.data(), static_cast<ULONG>(size), FileStreamInformation);
+        if (status != kStatusBufferOverflow)
+            return NT_SUCCESS(status) ? list : std::vector<uint8_t>{};
+    }
+}
+
+}  // namespace
+
+namespace CAnalysis {
+
+void GetFileFragmentsAndSize(SFile& file, const std::wstring& path, CVolume& volume) {
+    if (const FileHandle handle = OpenFileForQuery(path))
+        ReloadFileLocation(handle.Get(), file.extents, volume);
+
+    // The file system tells no size for a folder.
+    const std::optional<int64_t> size = file.isDirectory ? std::nullopt : QueryFileSize(path);
+    file.sizeUnknown = !size;
+    file.size = size ? *size : SizeInDirectoryEntry(path);
+}
+
+std::vector<std::wstring> GetFileStreamsFromFileSystem(const std::wstring& path) {
+    const FileHandle file = OpenFileForQuery(path);
+    const std::vector<uint8_t> list = file ? QueryStreamList(file.Get()) : std::vector<uint8_t>{};
+
+    std::vector<std::wstring> names;
+    for (Ntfs::CByteView entry{list}; !entry.IsEmpty();) {
+        // As in ":name:$DATA"; the unnamed stream has nothing between the colons.
+        const std::wstring text = entry.Text(StreamEntry::kName, entry.U32(StreamEntry::kNameBytes) / sizeof(wchar_t));
+        if (const auto parts = Split(text, L':', EEmptyPieces::Keep); parts.size() > 1 && !parts[1].empty())
+            names.push_back(parts[1]);
+        const uint32_t next = entry.U32(StreamEntry::kNextEntry);
+        entry = next == 0 ? Ntfs::CByteView{} : entry.From(next);
+    }
+    return names;
+}
+
+}  // namespace CAnalysis

@@ -1,0 +1,170 @@
+#include "KorvaneLib/analysis/ntfs/Ntfs.h"
+
+#include <algorithm>
+
+#include "KorvaneLib/Public/Common/Log.h"
+#include "KorvaneLib/volume/Volume.h"
+#include "KorvaneLib/volume/VolumeDevice.h"
+#include "KorvaneLib/volume/files/FileLocation.h"
+#include "WinKit/Error.h"
+
+namespace {
+
+constexpr int64_t kMaxAttributeListSize = 1024 * 1024;  // four times what NTFS allows
+
+std::vector<Ntfs::SRun> DecodeRuns(const Ntfs::SAttribute& attribute) {
+    std::vector<Ntfs::SRun> runs;
+    Ntfs::CRunList list(attribute.content);
+    while (const auto run = list.Next())
+        runs.push_back(*run);
+    return runs;
+}
+
+int64_t CountClusters(const std::vector<Ntfs::SRun>& runs) {
+    int64_t clusters = 0;
+    for (const Ntfs::SRun& run : runs)
+        clusters += run.length;
+    return clusters;
+}
+
+}  // namespace
+
+bool CNtfs::LoadMft() {
+    try {
+        return ReadBootSector() && ReadMftRecord();
+    } catch (const Ntfs::CDamageException& damage) {
+        LOG(1, L"Volume %c: has no usable MFT: %S.", volume_.GetLetter(), damage.what());
+        return false;
+    }
+}
+
+bool CNtfs::ReadBootSector() {
+    const std::span<uint8_t> sector = scratch_.Take(Ntfs::kMaxSectorSize);
+    if (const HRESULT result = ReadFileRange(0, sector); FAILED(result)) {
+        LOG(1, L"ReadFileRange failed with error code %d.", HRESULT_CODE(result));
+        return false;
+    }
+    geometry_ = Ntfs::ParseBootSector(Ntfs::CByteView{sector});
+    return true;
+}
+
+// The first record of the MFT describes the MFT itself.
+bool CNtfs::ReadMftRecord() {
+    const std::span<uint8_t> clusters = scratch_.Take(InWholeClusters(geometry_.recordSize));
+    if (const HRESULT result = ReadFileRange(geometry_.mftLcn * geometry_.clusterSize, clusters); FAILED(result)) {
+        LOG(1, L"ReadSector failed with error code %d.", HRESULT_CODE(result));
+        return false;
+    }
+    Ntfs::CFileRecord record{clusters.first(geometry_.recordSize)};
+    Ntfs::Require(record.IsInUse(), "its first record is missing");
+    std::vector<Ntfs::SAttribute> attributes;
+    record.ReadAttributes(attributes);
+
+    const Ntfs::SAttribute* data = Ntfs::FindAttribute(attributes, Ntfs::EAttribute::Data);
+    if (!data || data->isResident) {
+        LOG(1, L"No data attribute for MFT on drive %c found.", volume_.GetLetter());
+        return false;
+    }
+    recordCount_ = data->allocatedSize / geometry_.recordSize;
+    initializedRecordCount_ = std::min(data->initializedSize, data->allocatedSize) / geometry_.recordSize;
+    if (!LocateMft(attributes, *data))
+        return false;
+    Ntfs::Require(CountClusters(mftRuns_) >= ClustersFor(data->initializedSize), "its runs end before its records");
+    return true;
+}
+
+bool CNtfs::LocateMft(std::span<const Ntfs::SAttribute> attributes, const Ntfs::SAttribute& data) {
+    const wchar_t letter = volume_.GetLetter();
+    if (!Ntfs::FindAttribute(attributes, Ntfs::EAttribute::AttributeList)) {
+        LOG(1, L"Using MFT record data runs for volume %c.", letter);
+        mftRuns_ = DecodeRuns(data);
+        return true;
+    }
+    // The runs go on in other records, which can't be found without them.
+    LOG(1, L"Using GetFileLocation on MFT for volume %c.", letter);
+    ExtentList extents;
+    if (const HRESULT result = GetFileLocationByPath(GetRootPath(letter) + L"$MFT", extents, volume_); FAILED(result)) {
+        LOG(1, L"Cannot read MFT location for volume %c. Error code: 0x%08x.", letter, result);
+        return false;
+    }
+    for (const SFileFragment& extent : extents)
+        mftRuns_.push_back({extent.lcn, extent.LcnCount});
+    return true;
+}
+
+HRESULT CNtfs::ReadFileRecords(Ntfs::RecordNumber first, uint32_t count, CReadBuffer& buffer,
+                               std::span<uint8_t>& records) {
+    const int64_t offset = static_cast<int64_t>(first) * geometry_.recordSize;
+    const size_t skipped = static_cast<size_t>(offset % geometry_.clusterSize);
+    const size_t size = size_t{count} * geometry_.recordSize;
+    const std::span<uint8_t> clusters = buffer.Take(InWholeClusters(skipped + size));
+    records = clusters.subspan(skipped, size);
+
+    const HRESULT result = ReadVcnsByRuns(mftRuns_, offset / geometry_.clusterSize, clusters);
+    if (FAILED(result))
+        LOG(1, L"ReadMftVcn failed with error code 0x%08x.", result);
+    return result;
+}
+
+std::vector<uint8_t> CNtfs::ReadFileRecord(Ntfs::RecordNumber number) {
+    std::span<uint8_t> record;
+    if (const HRESULT result = ReadFileRecords(number, 1, scratch_, record); FAILED(result)) {
+        LOG(1, L"Failed to read %I64d file records starting from %I64d. HRESULT 0x%08x", int64_t{1}, number, result);
+        return {};
+    }
+    return {record.begin(), record.end()};
+}
+
+std::vector<uint8_t> CNtfs::ReadAttributeValue(const Ntfs::SAttribute& nonResident) {
+    Ntfs::Require(nonResident.size <= kMaxAttributeListSize, "an attribute list is too long");
+    const auto size = static_cast<size_t>(nonResident.size);
+    const std::span<uint8_t> clusters = scratch_.Take(InWholeClusters(size));
+    if (FAILED(ReadVcnsByRuns(DecodeRuns(nonResident), 0, clusters)))
+        return {};
+    return {clusters.begin(), clusters.begin() + size};
+}
+
+HRESULT CNtfs::ReadVcnsByRuns(const Runs& runs, int64_t vcn, std::span<uint8_t> clusters) const {
+    for (auto run = runs.begin(); !clusters.empty(); ++run) {
+        if (run == runs.end() || (run->lcn && (*run->lcn < 0 || *run->lcn > Ntfs::kMaxClusters)))
+            return E_INVALIDARG;
+        if (vcn >= run->length) {
+            vcn -= run->length;
+            continue;
+        }
+        const int64_t bytesLeftInRun = (run->length - vcn) * geometry_.clusterSize;
+        const auto part = clusters.first(static_cast<size_t>(std::min<int64_t>(bytesLeftInRun, clusters.size())));
+        if (!run->lcn)
+            std::ranges::fill(part, 0);
+        else if (const HRESULT result = ReadFileRange((*run->lcn + vcn) * geometry_.clusterSize, part); FAILED(result))
+            return result;
+        clusters = clusters.subspan(part.size());
+        vcn = 0;
+    }
+    return S_OK;
+}
+
+HRESULT CNtfs::ReadFileRange(int64_t offset, std::span<uint8_t> bytes) const {
+    const HANDLE volume = volume_.GetHandle();
+    if (!::SetFilePointerEx(volume, {.QuadPart = offset}, nullptr, FILE_BEGIN)) {
+        LOG(1, L"SetFilePointerEx failed with error code: 0x%08x (hVolume: 0x%08x, offset: %I64d)", ::GetLastError(),
+            volume, offset);
+        return LastErrorResult();
+    }
+    const auto count = static_cast<DWORD>(bytes.size());
+    DWORD read = 0;
+    const bool succeeded = ::ReadFile(volume, bytes.data(), count, &read, nullptr);
+    if (succeeded && read == count)
+        return S_OK;
+    const DWORD error = succeeded ? ERROR_HANDLE_EOF : ::GetLastError();
+    LOG(1, L"ReadFile failed with error code: 0x%08x (hVolume: 0x%08x, count: %d, read: %d)", error, volume, count, read);
+    return HRESULT_FROM_WIN32(error);
+}
+
+int64_t CNtfs::ClustersFor(int64_t bytes) const {
+    return (bytes + geometry_.clusterSize - 1) / geometry_.clusterSize;
+}
+
+size_t CNtfs::InWholeClusters(size_t bytes) const {
+    return static_cast<size_t>(ClustersFor(bytes) * geometry_.clusterSize);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "KorvaneLib/analysis/ntfs/ReadBuffer.h"
+#include "KorvaneLib/analysis/ntfs/format/BootSector.h"
+#include "KorvaneLib/analysis/ntfs/format/FileParser.h"
+#include "KorvaneLib/analysis/ntfs/format/RunList.h"
+
+class CVolume;
+
+// Reads the master file table straight from an initialised volume, in as few reads as its fragmentation allows.
+class CNtfs final : public Ntfs::IRecordSource {
+public:
+    explicit CNtfs(const CVolume& volume) : volume_(volume) {}
+
+    // Finds the MFT; nothing else works before it. False when it can't be read or the volume is no NTFS.
+    bool LoadMft();
+
+    uint32_t GetRecordSize() const { return geometry_.recordSize; }
+
+    // The records that the MFT has room for. Those past the initialised ones hold whatever the disk held before.
+    Ntfs::RecordNumber GetMftRecordCount() const { return recordCount_; }
+    Ntfs::RecordNumber GetInitializedRecordCount() const override { return initializedRecordCount_; }
+
+    // The bytes are as on the disk. They lie in the buffer, which grows as needed.
+    HRESULT ReadFileRecords(Ntfs::RecordNumber first, uint32_t count, CReadBuffer& buffer, std::span<uint8_t>& records);
+
+    std::vector<uint8_t> ReadFileRecord(Ntfs::RecordNumber number) override;
+    std::vector<uint8_t> ReadAttributeValue(const Ntfs::SAttribute& nonResident) override;
+
+private:
+    using Runs = std::vector<Ntfs::SRun>;
+
+    bool ReadBootSector();
+    bool ReadMftRecord();
+    bool LocateMft(std::span<const Ntfs::SAttribute> attributes, const Ntfs::SAttribute& data);
+    HRESULT ReadVcnsByRuns(const Runs& runs, int64_t vcn, std::span<uint8_t> clusters) const;
+    HRESULT ReadFileRange(int64_t offset, std::span<uint8_t> bytes) const;
+    int64_t ClustersFor(int64_t bytes) const;
+    size_t InWholeClusters(size_t bytes) const;
+
+    const CVolume& volume_;
+    Ntfs::SGeometry geometry_;
+    Runs mftRuns_;
+    Ntfs::RecordNumber recordCount_ = 0;
+    Ntfs::RecordNumber initializedRecordCount_ = 0;
+    CReadBuffer scratch_;
+};

@@ -1,0 +1,218 @@
+#include "KorvaneLib/analysis/ntfs/NtfsAnalysis.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <span>
+#include <utility>
+
+#include "KorvaneLib/Public/Common/Log.h"
+#include "KorvaneLib/Public/Common/Stopwatch.h"
+#include "KorvaneLib/analysis/AnalysisRun.h"
+#include "KorvaneLib/analysis/FileQueries.h"
+#include "KorvaneLib/analysis/ntfs/Ntfs.h"
+#include "KorvaneLib/analysis/ntfs/RecordTable.h"
+#include "KorvaneLib/volume/VolumeDevice.h"
+#include "KorvaneLib/volume/VolumeUtils.h"
+#include "WinKit/Text.h"
+
+namespace {
+
+constexpr uint32_t kRecordsPerBatch = 16384;
+constexpr DWORD kPublicationMilliseconds = 200;
+
+// The records below the first user file are the file system's own; from the first reserved one on they have no names.
+constexpr CRecordTable::Index kFirstReservedRecord = 12;
+constexpr CRecordTable::Index kFirstUserRecord = 24;
+
+class CNtfsAnalysis {
+public:
+    CNtfsAnalysis(SAnalysisRun& run, CNtfs& mft)
+        : run_(run),
+          mft_(mft),
+          parser_(mft, run.volume.GetClusterCount()),
+          table_(static_cast<Index>(mft.GetInitializedRecordCount())) {}
+
+    bool Run();
+
+private:
+    using Index = CRecordTable::Index;
+
+    bool Scan();
+    bool ScanBatch(std::span<uint8_t> records);
+    bool MayGoOn();
+    void ExamineRecord(Ntfs::CFileRecord record);
+    void AddFile(const Ntfs::SParsedFile& parsed);
+    void PublishConnectedRecords();
+    void ProcessConnectedRecord(Index number, FragmentedFiles& rows);
+    void AskFileSystem(Index number);
+    std::wstring PathOf(Index number) const;
+
+    SAnalysisRun& run_;
+    CNtfs& mft_;
+    Ntfs::CFileParser parser_;
+    CRecordTable table_;
+    std::set<Index> streamsUnknown_;
+    DWORD lastPublication_ = ::GetTickCount();
+    Index current_ = 0;
+
+    struct {
+        uint64_t rows, published, inUse, files, folders;
+    } counts_{};
+};
+
+bool CNtfsAnalysis::Run() {
+    if (!Scan())
+        return false;
+    if (!table_.HasRoot()) {
+        LOG(1, L"Volume %c: has no usable root folder.", run_.volume.GetLetter());
+        run_.Report(EOperationState::Failed);
+        return false;
+    }
+    PublishConnectedRecords();
+    table_.LinkStreams();
+    PublishConnectedRecords();
+    table_.FillFileCollection(run_.volume.GetFileCollection());
+
+    run_.Finish();
+    LOG(1, L"Processed (%I64u/%I64u/%I64u/%I64u/%I64u/%I64u) files.", counts_.rows, counts_.published, counts_.inUse,
+        mft_.GetMftRecordCount(), counts_.files, counts_.folders);
+    return true;
+}
+
+bool CNtfsAnalysis::Scan() {
+    CReadBuffer buffer;
+    const auto end = static_cast<Index>(mft_.GetInitializedRecordCount());
+    while (current_ < end) {
+        if (!MayGoOn())
+            return false;
+        const uint32_t count = std::min(kRecordsPerBatch, end - current_);
+        CStopwatch stopwatch;
+        std::span<uint8_t> records;
+        if (const HRESULT result = mft_.ReadFileRecords(current_, count, buffer, records); FAILED(result)) {
+            LOG(1, L"CNtfs::ReadFileRecords for volume %c failed with error code 0x%08x.", run_.volume.GetLetter(), result);
+            run_.Report(EOperationState::Failed);
+            return false;
+        }
+        LOG(1, L"ReadFileRecords for %I64d/%d took %.3f seconds.", int64_t{current_}, count, stopwatch.GetElapsedSeconds());
+
+        stopwatch.Restart();
+        if (!ScanBatch(records))
+            return false;
+        LOG(1, L"Processing %d items took %.3f seconds.", count, stopwatch.GetElapsedSeconds());
+    }
+    return true;
+}
+
+bool CNtfsAnalysis::ScanBatch(std::span<uint8_t> records) {
+    const uint32_t recordSize = mft_.GetRecordSize();
+    for (; !records.empty(); records = records.subspan(recordSize), ++current_) {
+        run_.reporter.ReportProgress(run_.type, current_ / static_cast<double>(mft_.GetMftRecordCount()));
+        if (!MayGoOn())
+            return false;
+        ExamineRecord(Ntfs::CFileRecord{records.first(recordSize)});
+        if (::GetTickCount() - lastPublication_ > kPublicationMilliseconds)
+            PublishConnectedRecords();
+    }
+    return true;
+}
+
+bool CNtfsAnalysis::MayGoOn() {
+    if (CheckPauseAndAbort(run_.reporter, run_.type, EReportAbort::Yes))
+        return true;
+    LOG(1, L"Aborting at (%I64u/%I64u/%I64u/%I64u/%I64u) file...", counts_.rows, counts_.published, counts_.inUse,
+        uint64_t{current_}, mft_.GetMftRecordCount());
+    return false;
+}
+
+void CNtfsAnalysis::ExamineRecord(Ntfs::CFileRecord record) {
+    if (!record.IsInUse() || !record.IsBase())
+        return;
+    ++counts_.inUse;
+    try {
+        if (const auto parsed = parser_.Parse(current_, record))
+            AddFile(*parsed);
+        else if (current_ < kFirstReservedRecord || current_ >= kFirstUserRecord)
+            LOG(1, L"Mft record for file %I64d doesn't contain file name attribute.", int64_t{current_});
+    } catch (const Ntfs::CDamageException& damage) {
+        LOG(1, L"Mft record for file %I64d is damaged: %S.", int64_t{current_}, damage.what());
+    }
+}
+
+void CNtfsAnalysis::AddFile(const Ntfs::SParsedFile& parsed) {
+    if (parsed.file.extents.IsLoaded())
+        ++(parsed.file.isDirectory ? counts_.folders : counts_.files);
+    run_.volume.MarkIfFragmented(parsed.file.extents);
+
+    table_.AddFile(current_, parsed.file, parsed.parent);
+    for (const SFile& stream : parsed.streams)
+        table_.AddStream(stream, parsed.parent);
+    if (parsed.askFileSystem)
+        streamsUnknown_.insert(current_);
+}
+
+// A file has a path only once it is connected, so all that needs one waits until then.
+void CNtfsAnalysis::PublishConnectedRecords() {
+    FragmentedFiles rows;
+    for (const Index number : table_.TakeConnected()) {
+        ProcessConnectedRecord(number, rows);
+        ++counts_.published;
+    }
+    counts_.rows += rows.size();
+    if (!rows.empty())
+        run_.volume.UpdateFragmentedFiles(std::move(rows));
+    lastPublication_ = ::GetTickCount();
+}
+
+void CNtfsAnalysis::ProcessConnectedRecord(Index number, FragmentedFiles& rows) {
+    const NtfsAnalysisRecord& record = table_[number];
+    if (!record.extentsLoaded)
+        AskFileSystem(number);
+    if (!record.extentsLoaded)
+        return;
+
+    if (record.parent == CRecordTable::kRoot && IsPagingOrHibernationFile(PathOf(number), run_.volume))
+        run_.volume.SetSpecialFileFragments(ToLower(PathOf(number)), table_.GetFile(number).extents);
+
+    if (number >= kFirstUserRecord && run_.BelongsInList(record.extentCount > 1, record.isDirectory) &&
+        !record.IsStream())
+        rows.push_back(MakeRow(PathOf(number), table_.GetFile(number)));
+}
+
+void CNtfsAnalysis::AskFileSystem(Index number) {
+    const std::wstring path = PathOf(number);
+    SFile file = table_.GetFile(number);
+    CAnalysis::GetFileFragmentsAndSize(file, path, run_.volume);
+    table_.SetContents(number, file);
+
+    if (streamsUnknown_.erase(number) == 0)
+        return;
+    const Index folder = number == CRecordTable::kRoot ? number : table_[number].parent;
+    for (const std::wstring& stream : CAnalysis::GetFileStreamsFromFileSystem(path))
+        table_.AddStream({.name = file.name + L':' + stream}, folder);
+}
+
+std::wstring CNtfsAnalysis::PathOf(Index number) const {
+    return GetDrivePath(run_.volume.GetLetter()) + table_.BuildRecordPath(number);
+}
+
+bool LoadUsableMft(CNtfs& mft) {
+    if (!mft.LoadMft())
+        return false;
+    if (mft.GetMftRecordCount() <= UINT32_MAX)
+        return true;
+    LOG(1, L"Too many file records in Mft: %I64d", mft.GetMftRecordCount());
+    return false;
+}
+
+}  // namespace
+
+bool CAnalysis::AnalyzeNtfsVolume(SAnalysisRun& run) {
+    run.Report(EOperationState::Started);
+    CNtfs mft(run.volume);
+    if (!LoadUsableMft(mft)) {
+        run.Report(EOperationState::Failed);
+        return false;
+    }
+    return CNtfsAnalysis(run, mft).Run();
+}

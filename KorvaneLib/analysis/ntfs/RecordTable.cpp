@@ -1,0 +1,125 @@
+#include "KorvaneLib/analysis/ntfs/RecordTable.h"
+
+#include <algorithm>
+#include <iterator>
+#include <mutex>
+#include <utility>
+
+#include "KorvaneLib/volume/files/FileCollection.h"
+
+namespace {
+constexpr CRecordTable::Index kNone = NtfsAnalysisRecord::kNone;
+}  // namespace
+
+// Calls enter before and leave after each record's children. It follows the links instead of recursing, since folders
+// nest deeper than a stack holds.
+template <typename Enter, typename Leave>
+void CRecordTable::WalkSubtree(Index top, Enter enter, Leave leave) const {
+    for (Index current = top;;) {
+        enter(current);
+        if (records_[current].firstChild != kNone) {
+            current = records_[current].firstChild;
+            continue;
+        }
+        for (leave(current); current != top && records_[current].nextSibling == kNone; leave(current))
+            current = records_[current].parent;
+        if (current == top)
+            return;
+        current = records_[current].nextSibling;
+    }
+}
+
+void CRecordTable::AddFile(Index number, const SFile& file, Ntfs::RecordNumber parent) {
+    Store(number, file, parent);
+    if (number == kRoot)
+        MarkSubtreeConnected(kRoot);
+    else
+        LinkRecordToParent(number);
+}
+
+void CRecordTable::AddStream(const SFile& stream, Ntfs::RecordNumber parent) {
+    records_.emplace_back();
+    Store(static_cast<Index>(records_.size() - 1), stream, parent);
+}
+
+void CRecordTable::LinkStreams() {
+    for (Index number = recordCount_; number < records_.size(); ++number)
+        LinkRecordToParent(number);
+}
+
+bool CRecordTable::HasRoot() const {
+    return kRoot < recordCount_ && records_[kRoot].isDirectory;
+}
+
+std::vector<CRecordTable::Index> CRecordTable::TakeConnected() {
+    return std::exchange(connected_, {});
+}
+
+SFile CRecordTable::GetFile(Index number) const {
+    const NtfsAnalysisRecord& record = records_[number];
+    const auto first = extents_.begin() + record.firstExtent;
+    return {.name = std::wstring{record.name},
+            .isDirectory = record.isDirectory,
+            .sizeUnknown = record.sizeUnknown,
+            .size = record.size,
+            .extents = record.extentsLoaded ? ExtentList({first, first + record.extentCount}) : ExtentList()};
+}
+
+void CRecordTable::SetContents(Index number, const SFile& file) {
+    NtfsAnalysisRecord& record = records_[number];
+    record.size = file.size;
+    record.sizeUnknown = file.sizeUnknown;
+    record.extentsLoaded = file.extents.IsLoaded();
+    record.firstExtent = static_cast<uint32_t>(extents_.size());
+    record.extentCount = static_cast<uint32_t>(file.extents.ExtentCount());
+    std::ranges::copy(file.extents, std::back_inserter(extents_));
+}
+
+std::wstring CRecordTable::BuildRecordPath(Index number) const {
+    if (number == kRoot)
+        return L"\\";
+    std::wstring path;
+    for (; number != kRoot; number = records_[number].parent) {
+        path.append(records_[number].name.rbegin(), records_[number].name.rend());
+        path += L'\\';
+    }
+    std::ranges::reverse(path);
+    return path;
+}
+
+void CRecordTable::FillFileCollection(FileCollection& collection) const {
+    const std::lock_guard lock(collection);
+    const FileCollection::Item* folder = nullptr;
+    WalkSubtree(
+        kRoot, [&](Index number) { folder = &collection.AddFile(GetFile(number), folder); },
+        [&](Index) { folder = folder->parent; });
+    collection.Dump();
+}
+
+void CRecordTable::Store(Index number, const SFile& file, Ntfs::RecordNumber parent) {
+    NtfsAnalysisRecord& record = records_[number];
+    record.name = names_.Store(file.name);
+    record.isDirectory = file.isDirectory;
+    record.parent = parent < recordCount_ && parent != number ? static_cast<Index>(parent) : kNone;
+    SetContents(number, file);
+}
+
+void CRecordTable::LinkRecordToParent(Index number) {
+    if (records_[number].parent == kNone)
+        return;
+    NtfsAnalysisRecord& parent = records_[records_[number].parent];
+    if (parent.lastChild == kNone)
+        parent.firstChild = number;
+    else
+        records_[parent.lastChild].nextSibling = number;
+    parent.lastChild = number;
+
+    if (parent.connected)
+        MarkSubtreeConnected(number);
+}
+
+void CRecordTable::MarkSubtreeConnected(Index top) {
+    WalkSubtree(
+        top, [this](Index number) { records_[number].connected = true; },
+        [this](Index number) { connected_.push_back(number); });
+}

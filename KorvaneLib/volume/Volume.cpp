@@ -1,0 +1,178 @@
+#include "KorvaneLib/volume/Volume.h"
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+#include "KorvaneLib/Public/Common/Log.h"
+#include "KorvaneLib/Public/Common/system/System.h"
+#include "KorvaneLib/status/OperationStatus.h"
+#include "KorvaneLib/volume/VolumeDevice.h"
+#include "KorvaneLib/volume/files/FileCollection.h"
+#include "WinKit/ScopeExit.h"
+#include "WinKit/Text.h"
+
+CVolume::CVolume(SVolumeProperties properties)
+    : letter_(ToUpper(properties.letter)),
+      properties_(std::move(properties)),
+      lastStatus_(std::make_shared<OperationStatus>(EOperationType::None, EOperationState::None)),
+      collection_(std::make_unique<FileCollection>()) {
+    properties_.letter = letter_;
+    LOG(1, L"CVolume object created for volume %C:.", letter_);
+}
+
+CVolume::~CVolume() {
+    LOG(1, L"CVolume object destroyed for volume %C:.", letter_);
+}
+
+bool CVolume::IsSystemVolume() const {
+    return GetSystemVolumeId() == letter_;
+}
+
+SVolumeProperties CVolume::GetProperties() const {
+    const std::lock_guard lock(stateLock_);
+    return properties_;
+}
+
+void CVolume::SetProperties(const SVolumeProperties& properties) {
+    std::unique_lock lock(stateLock_);
+    const bool changed = std::exchange(properties_, properties) != properties;
+    lock.unlock();
+    if (changed)
+        PropertiesChangedSignal();
+}
+
+void CVolume::SetFreeSpace(int64_t freeBytes) {
+    std::unique_lock lock(stateLock_);
+    freeBytes = std::min(freeBytes, properties_.size);
+    const bool changed = std::exchange(properties_.freeBytes, freeBytes) != freeBytes;
+    lock.unlock();
+    if (changed)
+        PropertiesChangedSignal();
+}
+
+void CVolume::PublishStatus(const std::shared_ptr<IStatus>& status) {
+    {
+        const std::lock_guard lock(stateLock_);
+        lastStatus_ = status;
+    }
+    StatusChangedSignal(status);
+}
+
+std::shared_ptr<IStatus> CVolume::GetLastStatus() const {
+    const std::lock_guard lock(stateLock_);
+    return lastStatus_;
+}
+
+void CVolume::Initialize() {
+    // The window calls this too, and must not wait for an operation that is running.
+    if (initialized_)
+        return;
+    const std::lock_guard lock(operationLock_);
+    if (initialized_)
+        return;
+
+    LOG(1, L"Intialization for volume %c: started.", letter_);
+    ScopeExit resetOnFailure([this] { Reset(); });
+    OpenDevice();
+    isFat_ = IsFatVolume(GetHandle());
+    ReadClusterCount();
+    if (const HRESULT result = ReloadMap(); FAILED(result)) {
+        LOG(1, L"ReloadMap for volume %c: failed with error code 0x%08x.", letter_, result);
+        throw CAtlException(result);
+    }
+    resetOnFailure.Dismiss();
+
+    initialized_ = true;
+    LOG(1, L"Raise VolumeMapChangedSignal for volume %c:.", letter_);
+    AnnounceMapChange();
+    LOG(1, L"Intialization for volume %c: finished.", letter_);
+}
+
+void CVolume::OpenDevice() {
+    // Only to see that there is a medium with a file system.
+    DWORD unused = 0;
+    ThrowLastErrorIf(!::GetDiskFreeSpaceW(GetRootPath(letter_).c_str(), &unused, &unused, &unused, &unused));
+
+    handle_ = OpenVolumeDevice(letter_, GENERIC_READ | SYNCHRONIZE, kShareAll);
+    if (!handle_) {
+        const HRESULT result = LastErrorResult();
+        LOG(1, L"Open volume %c: failed with error code 0x%08x.", letter_, result);
+        throw CAtlException(result);
+    }
+    LOG(1, L"Volume %c: open, handle 0x%08x.", letter_, GetHandle());
+}
+
+void CVolume::ReadClusterCount() {
+    int64_t clusters = 0;
+    if (const HRESULT result = GetClustersCount(GetHandle(), clusters); FAILED(result)) {
+        LOG(1, L"GetClustersCount for volume %c: failed with error code 0x%08x.", letter_, result);
+        throw CAtlException(result);
+    }
+    LOG(1, L"GetClustersCount for volume %c: returned %I64d clusters.", letter_, clusters);
+    clusterCount_ = clusters;
+}
+
+void CVolume::Reset() {
+    handle_.Reset();
+    isFat_ = false;
+    clusterCount_ = 0;
+}
+
+HRESULT CVolume::ResetAnalysis() {
+    // The engine reads the collection without locking it.
+    const std::unique_lock lock(operationLock_, std::try_to_lock);
+    if (!lock)
+        return S_FALSE;
+    analyzed_ = false;
+    ClearFileList();
+    ClearFileCollection();
+    Initialize();
+    CreateFragmentedClusterMap();
+    FlushVolume(letter_);
+    return ReloadMap();
+}
+
+void CVolume::ClearFileCollection() {
+    collection_->Clear();
+}
+
+void CVolume::UpdateFragmentedFiles(FragmentedFiles batch) {
+    fragmentedFiles_.AddOrReplace(batch);
+    FragmentedFilesUpdatedSignal(std::make_shared<const FragmentedFiles>(std::move(batch)));
+    FileListInfoSignal(GetFragmentationStats());
+}
+
+void CVolume::UpdateFileFragmentation(const std::wstring& path, int64_t fragments) {
+    if (fragmentedFiles_.SetFragments(path, fragments)) {
+        FragmentedFilesChangedSignal();
+        FileListInfoSignal(GetFragmentationStats());
+    }
+    FileFragmentsChangedSignal(path, fragments);
+}
+
+void CVolume::ClearFileList() {
+    fragmentedFiles_.Clear();
+    FragmentedFilesClearedSignal();
+    FileListInfoSignal(GetFragmentationStats());
+}
+
+void CVolume::SetSpecialFileFragments(const std::wstring& path, const ExtentList& extents) {
+    LOG(1, L"Add %s, frags: %I64d.", path, extents.ExtentCount());
+    const std::lock_guard lock(stateLock_);
+    specialFiles_.emplace(ToLower(path), extents);
+}
+
+bool CVolume::FindSpecialFile(const std::wstring& path, ExtentList& extents) const {
+    const std::lock_guard lock(stateLock_);
+    const auto found = specialFiles_.find(ToLower(path));
+    if (found == specialFiles_.end())
+        return false;
+    extents = found->second;
+    return true;
+}
+
+void CVolume::ClearSpecialFiles() {
+    const std::lock_guard lock(stateLock_);
+    specialFiles_.clear();
+}
