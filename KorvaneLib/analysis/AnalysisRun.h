@@ -30,6 +30,7 @@ struct SAnalysisRun {
 };
 
 inline std::shared_ptr<IFragmentedFileInfo> MakeRow(std::wstring path, const SFile& file) {
-    return std::make_shared<CFragmentedFileInfo>(std::move(path), file.size, file.extents.ExtentCount(),
-                                                 SRowFlags{.checked = file.sizeUnknown, .folderEntry = file.isDirectory});
+    return std::make_shared<CFragmentedFileInfo>(
+        std::move(path), file.size, file.extents.ExtentCount(),
+        SRowFlags{.checked = file.sizeUnknown, .folderEntry = file.isDirectory});
 }

@@ -67,7 +67,8 @@ public:
     }
 
 private:
-    static constexpr DWORD kChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_SIZE;
+    static constexpr DWORD kChanges =
+        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_SIZE;
 
     static void Close(HANDLE handle) { ::FindCloseChangeNotification(handle); }
     using Handle = UniqueHandle<HANDLE, Close, ENoHandle::InvalidHandleValue>;
@@ -103,7 +104,8 @@ void CVolumeManager::OnDeviceChange(WPARAM event, const DEV_BROADCAST_HDR* heade
         LOG(1, L"DBT_DEVICEARRIVAL event, mask: 0x%08x, flags: 0x%08x.", drives.dbcv_unitmask, drives.dbcv_flags);
         QueueRebuildVolumesMap(drives.dbcv_unitmask, 0);
     } else {
-        LOG(1, L"DBT_DEVICEREMOVECOMPLETE event, mask: 0x%08x, flags: 0x%08x.", drives.dbcv_unitmask, drives.dbcv_flags);
+        LOG(1, L"DBT_DEVICEREMOVECOMPLETE event, mask: 0x%08x, flags: 0x%08x.", drives.dbcv_unitmask,
+            drives.dbcv_flags);
         QueueRebuildVolumesMap(0, drives.dbcv_unitmask);
     }
 }

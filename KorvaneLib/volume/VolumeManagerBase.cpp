@@ -49,7 +49,8 @@ void CVolumeManagerBase::Initialize() {
 
 void CVolumeManagerBase::RebuildVolumesMap(DriveMask arrivalMask, DriveMask removalMask) {
     const DriveMask drives = ::GetLogicalDrives();
-    LOG(1, L"Logical drives mask: 0x%08x, arrival mask: 0x%08x, removal mask: 0x%08x.", drives, arrivalMask, removalMask);
+    LOG(1, L"Logical drives mask: 0x%08x, arrival mask: 0x%08x, removal mask: 0x%08x.", drives, arrivalMask,
+        removalMask);
     for (const wchar_t letter : LettersFromMask(removalMask))
         RemoveVolume(letter);
     for (const wchar_t letter : LettersFromMask(arrivalMask & drives))

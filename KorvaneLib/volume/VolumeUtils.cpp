@@ -16,7 +16,6 @@ namespace {
 constexpr BYTE kMasterDrive = 0xA0;
 constexpr size_t kRotationRateWord = 217;
 constexpr uint16_t kNotRotating = 1;
-constexpr size_t kMaxDisplayName = 1024;
 
 // A SENDCMDOUTPARAMS with room for its data.
 struct SIdentifyReply {
@@ -34,8 +33,10 @@ bool CATAIdentifier::GetIdentifyDevice(wchar_t letter, IdentifyData& data) {
     const SENDCMDINPARAMS request{.cBufferSize = sizeof data,
                                   .irDriveRegs = {.bDriveHeadReg = kMasterDrive, .bCommandReg = ID_CMD}};
     SIdentifyReply reply{};
-    const FileHandle device = OpenVolumeDevice(letter, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    if (const DWORD error = device ? QueryDevice(device.Get(), SMART_RCV_DRIVE_DATA, request, reply) : ::GetLastError()) {
+    const FileHandle device =
+        OpenVolumeDevice(letter, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (const DWORD error =
+            device ? QueryDevice(device.Get(), SMART_RCV_DRIVE_DATA, request, reply) : ::GetLastError()) {
         LOG(1, L"Error occured while obtaining ATA Identification data for volume: %s, error code: %d",
             GetDevicePath(letter), error);
         return false;
@@ -58,13 +59,7 @@ bool IsDriveSSD(wchar_t letter) {
 std::wstring GetVolumeDisplayName(const SVolumeProperties& properties) {
     const UINT unnamed = properties.driveType == DRIVE_REMOVABLE ? IDS_REMOVABLE_DISK : IDS_LOCAL_DISK;
     const std::wstring name = properties.label.empty() ? LoadText(unnamed) : properties.label;
-
-    DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(name.c_str()), properties.letter};
-    wchar_t text[kMaxDisplayName];
-    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY,
-                                          LoadText(IDS_VOLUME_DISPLAY_NAME).c_str(), 0, 0, text, ARRAYSIZE(text),
-                                          reinterpret_cast<va_list*>(arguments));
-    return {text, length};
+    return ExpandInserts(LoadText(IDS_VOLUME_DISPLAY_NAME), {name, std::wstring{properties.letter}});
 }
 
 }  // namespace VolumeUtils

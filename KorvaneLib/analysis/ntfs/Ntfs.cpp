@@ -157,7 +157,8 @@ HRESULT CNtfs::ReadFileRange(int64_t offset, std::span<uint8_t> bytes) const {
     if (succeeded && read == count)
         return S_OK;
     const DWORD error = succeeded ? ERROR_HANDLE_EOF : ::GetLastError();
-    LOG(1, L"ReadFile failed with error code: 0x%08x (hVolume: 0x%08x, count: %d, read: %d)", error, volume, count, read);
+    LOG(1, L"ReadFile failed with error code: 0x%08x (hVolume: 0x%08x, count: %d, read: %d)", error, volume, count,
+        read);
     return HRESULT_FROM_WIN32(error);
 }
 

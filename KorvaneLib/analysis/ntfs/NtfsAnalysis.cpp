@@ -90,11 +90,13 @@ bool CNtfsAnalysis::Scan() {
         CStopwatch stopwatch;
         std::span<uint8_t> records;
         if (const HRESULT result = mft_.ReadFileRecords(current_, count, buffer, records); FAILED(result)) {
-            LOG(1, L"CNtfs::ReadFileRecords for volume %c failed with error code 0x%08x.", run_.volume.GetLetter(), result);
+            LOG(1, L"CNtfs::ReadFileRecords for volume %c failed with error code 0x%08x.", run_.volume.GetLetter(),
+                result);
             run_.Report(EOperationState::Failed);
             return false;
         }
-        LOG(1, L"ReadFileRecords for %I64d/%d took %.3f seconds.", int64_t{current_}, count, stopwatch.GetElapsedSeconds());
+        LOG(1, L"ReadFileRecords for %I64d/%d took %.3f seconds.", int64_t{current_}, count,
+            stopwatch.GetElapsedSeconds());
 
         stopwatch.Restart();
         if (!ScanBatch(records))

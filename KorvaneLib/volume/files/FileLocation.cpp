@@ -29,7 +29,8 @@ struct SRetrievalPointers {
 
 FileHandle OpenItself(const std::wstring& path, DWORD access) {
     constexpr DWORD kFlags = FILE_FLAG_NO_BUFFERING | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
-    return FileHandle{::CreateFileW(ToLongPath(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr)};
+    return FileHandle{
+        ::CreateFileW(ToLongPath(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr)};
 }
 
 // Leaves vcn behind the last run taken. False when the reply is empty or makes no sense.

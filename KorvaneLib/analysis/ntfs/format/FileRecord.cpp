@@ -35,7 +35,8 @@ int64_t ReadSize(CByteView bytes, size_t offset) {
 
 void ReadResident(CByteView bytes, SAttribute& attribute) {
     attribute.content = bytes.Slice(bytes.U16(Resident::kValueOffset), bytes.U32(Resident::kValueLength));
-    attribute.size = attribute.allocatedSize = attribute.initializedSize = static_cast<int64_t>(attribute.content.Size());
+    attribute.size = attribute.allocatedSize = attribute.initializedSize =
+        static_cast<int64_t>(attribute.content.Size());
 }
 
 void ReadNonResident(CByteView bytes, SAttribute& attribute) {
