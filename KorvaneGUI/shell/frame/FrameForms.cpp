@@ -1,0 +1,78 @@
+#include "KorvaneGUI/shell/frame/FrameForms.h"
+
+#include <olectl.h>
+
+#include <utility>
+
+#include "KorvaneGUI/drivemap/model/DriveMap.h"
+#include "KorvaneGUI/res/CommandIds.h"
+#include "KorvaneGUI/shell/operations/VolumeNavigator.h"
+#include "KorvaneLib/Public/Common/Log.h"
+
+void CFrameForms::CreateChildWindows() {
+    LOG(1, L"Creating driveListForm_.");
+    driveListForm_.Create(layout_.DriveListParent());
+
+    tabView_.Create(layout_.LowerPanesParent());
+    driveOperationsForm_.Create(tabView_);
+    tabView_.AddPage(CTabViewForm::ETab::Drive, driveOperationsForm_);
+
+    layout_.SetPanes(driveListForm_, nullptr, tabView_);
+}
+
+void CFrameForms::Initialize(HWND frame, std::shared_ptr<CVolumeNavigator> navigator) {
+    navigator_ = std::move(navigator);
+    connections_ +=
+        driveListForm_.NeededHeightSignal.Connect([this](int height) { layout_.SetDriveListNeededHeight(height); });
+
+    progressDlg_.Initialize(frame, navigator_);
+    driveListForm_.Initialize(navigator_);
+    driveOperationsForm_.SetVolumeNavigator(navigator_);
+    tabView_.Initialize(navigator_);
+    taskBarProgress_.Initialize(frame, navigator_);
+
+    connections_ += tabView_.PageChangedSignal.Connect([this] { RefreshOperationUI(); });
+    RefreshOperationUI();
+}
+
+bool CFrameForms::OnCommand(int id) {
+    switch (id) {
+    case ID_BUTTON_DEFRAG:
+        tabView_.GetButtonsForm().Send(WM_COMMAND, id);
+        return true;
+    case ID_DEFRAG_CHECKED:
+    case ID_DEFRAG_HIGHLIGHTED:
+        // Reflected, so that a page which has no use for it doesn't hand it back up.
+        tabView_.GetCurrentPage().Send(OCM_COMMAND, id, tabView_.GetCurrentPage().Handle());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CFrameForms::RefreshOperationUI() {
+    const SPageModes modes = GetPageModes(GetActivePage());
+    if (modes.button)
+        tabView_.GetButtonsForm().SetMode(*modes.button);
+    navigator_->GetDriveMap().GetSelectionHandler().SetDisplayMode(modes.map);
+}
+
+SActivePage CFrameForms::GetActivePage() const {
+    return {SActivePage::EKind::Drive};
+}
+
+void CFrameForms::ShowFinalStatus(wchar_t letter, const std::shared_ptr<IStatus>& status) {
+    progressDlg_.Close();
+    driveOperationsForm_.ShowOperationStatus(letter, status);
+    driveListForm_.ShowOperationStatus(letter, status);
+}
+
+void CFrameForms::ShowTaskFinished() {
+    progressDlg_.Close();
+    tabView_.Redraw();
+}
+
+void CFrameForms::MoveProgressDialogBy(CSize offset) const {
+    if (progressDlg_.IsVisible())
+        progressDlg_.Move(progressDlg_.Bounds().Offset(offset.cx, offset.cy));
+}

@@ -1,0 +1,137 @@
+#include "KorvaneGUI/shell/frame/OperationCommands.h"
+
+#include <utility>
+
+#include "KorvaneGUI/options/DefragParamsFromOptions.h"
+#include "KorvaneGUI/res/CommandIds.h"
+#include "KorvaneGUI/res/StringIds.h"
+#include "KorvaneGUI/shell/dialogs/UpgradedFileDialog.h"
+#include "KorvaneGUI/shell/dialogs/UpgradedFolderDialog.h"
+#include "KorvaneGUI/shell/frame/MessageBoxes.h"
+#include "KorvaneGUI/shell/operations/TaskBinders.h"
+#include "KorvaneLib/Public/Common/text/LanguageManager.h"
+#include "KorvaneLib/defrag/rules/FileRules.h"
+
+using EKind = PendingOperation::EKind;
+using EMethod = PendingOperation::EMethod;
+
+namespace {
+
+bool StartsWithDrive(const std::wstring& path) {
+    return path.size() >= 2 && path[1] == L':';
+}
+
+std::vector<std::wstring> WithoutExcluded(std::vector<std::wstring> paths) {
+    const SAdditionalDefragParameters parameters = GetDefragParamsFromOptions();
+    std::erase_if(paths, [&](const auto& path) { return CDefragmentation::IsFileExcluded(path, parameters); });
+    return paths;
+}
+
+}  // namespace
+
+COperationCommands::COperationCommands(CWindowRef frame, std::shared_ptr<CVolumeNavigator> navigator,
+                                       const CFrameForms& forms, CScheduleDispatcher& dispatcher)
+    : frame_(frame), navigator_(std::move(navigator)), forms_(forms), dispatcher_(dispatcher) {}
+
+bool COperationCommands::OnCommand(int id, HWND control) {
+    switch (id) {
+    case ID_DRIVE_ANALYZE:
+    case ID_BUTTON_ANALYZE:
+        OnAnalyzeDrive();
+        return true;
+    case ID_DRIVE_DEFRAG:
+    case ID_BUTTON_FULL_DEFRAG:
+    case ID_DRIVE_DEFRAG_CLASSIC:
+        OnDefragDrive(id == ID_DRIVE_DEFRAG_CLASSIC && !control ? EMethod::Classic : EMethod::SinglePass);
+        return true;
+    case ID_DRIVE_QUICK_DEFRAG:
+    case ID_BUTTON_QUICK_DEFRAG:
+        OnQuickDefragDrive();
+        return true;
+    case ID_DRIVE_DEFRAG_FREE_SPACE:
+    case ID_DRIVE_DEFRAG_FREE_SPACE_FRAGMENTING:
+        OnDefragFreeSpace(id);
+        return true;
+    case ID_DRIVE_VERIFY:
+        OnVerifyDrive();
+        return true;
+    case ID_DEFRAG_FOLDER:
+        OnDefragFolder();
+        return true;
+    case ID_DEFRAG_FILE:
+        OnDefragFile();
+        return true;
+    case ID_BUTTON_STOP:
+        OnStopOperation();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void COperationCommands::OnStopOperation() {
+    navigator_->GetDefragSchedule().AbortAll();
+    navigator_->GetScheduler().Abort();
+}
+
+void COperationCommands::OnAnalyzeDrive() {
+    navigator_->SelectCurrentVolumeSignal();
+    if (const auto volume = navigator_->GetCurrentVolume())
+        navigator_->ExecuteLongTask(MakeAnalyzeVolumeTask(volume));
+}
+
+void COperationCommands::OnVerifyDrive() {
+    if (const auto volume = navigator_->GetCurrentVolume())
+        navigator_->ExecuteLongTask(MakeVerifyVolumeTask(volume));
+}
+
+void COperationCommands::OnDefragDrive(EMethod method) {
+    dispatcher_.Schedule({.kind = EKind::Defragment, .method = method}, forms_.GetSelectedVolumes());
+}
+
+void COperationCommands::OnQuickDefragDrive() {
+    dispatcher_.Schedule({.kind = EKind::QuickDefrag}, forms_.GetSelectedVolumes());
+}
+
+// Works on the current drive alone, whatever is selected.
+void COperationCommands::OnDefragFreeSpace(int command) {
+    dispatcher_.Schedule({.kind = EKind::FreeSpace, .noFragmentation = command == ID_DRIVE_DEFRAG_FREE_SPACE}, {});
+}
+
+void COperationCommands::OnDefragFolder() {
+    CUpgradedFolderDialog dialog(LoadText(IDS_SELECT_FOLDER_TO_DEFRAG), ManagedVolumesOnly());
+    if (dialog.DoModal(frame_) != IDOK)
+        return;
+    SelectVolumeOf(dialog.GetFolderPath());
+    auto paths = WithoutExcluded({dialog.GetFolderPath()});
+    if (paths.empty())
+        ShowMessage(frame_, IDS_FOLDER_EXCLUDED, IDS_FOLDER_EXCLUDED_CAPTION);
+    DefragPaths(std::move(paths));
+}
+
+void COperationCommands::OnDefragFile() {
+    CUpgradedFileDialog dialog(LoadText(IDS_SELECT_FILE_TO_DEFRAG), LoadText(IDS_ALL_FILES) + L" (*.*)\n*.*",
+                               ManagedVolumesOnly());
+    if (dialog.DoModal(frame_) != IDOK || dialog.GetSelectedPaths().empty())
+        return;
+    SelectVolumeOf(dialog.GetSelectedPaths().front());
+    auto paths = WithoutExcluded(dialog.GetSelectedPaths());
+    if (paths.empty())
+        ShowMessage(frame_, IDS_ALL_FILES_EXCLUDED, kNoCaption);
+    DefragPaths(std::move(paths));
+}
+
+FolderFilter COperationCommands::ManagedVolumesOnly() const {
+    return [this](const std::wstring& path) { return StartsWithDrive(path) && navigator_->GetVolume(path.front()); };
+}
+
+void COperationCommands::SelectVolumeOf(const std::wstring& path) {
+    if (StartsWithDrive(path))
+        navigator_->SelectVolume(path.front());
+}
+
+void COperationCommands::DefragPaths(std::vector<std::wstring> paths) {
+    using namespace CDefragmentation;
+    navigator_->ExecuteLongTask(MakeDefragFilesTask(navigator_->GetCurrentVolume(), std::move(paths), kEveryFolderLevel,
+                                                    EWow64Redirection::Keep));
+}

@@ -1,0 +1,84 @@
+#include "KorvaneGUI/shell/frame/OperationFeedback.h"
+
+#include <functional>
+#include <utility>
+
+#include "KorvaneGUI/res/StringIds.h"
+#include "KorvaneGUI/shell/controls/WindowHelpers.h"
+#include "KorvaneGUI/shell/dialogs/SystemShutdownDialog.h"
+#include "KorvaneGUI/shell/frame/ChkdskWindow.h"
+#include "KorvaneGUI/shell/frame/MessageBoxes.h"
+#include "KorvaneGUI/shell/settings/SettingsValues.h"
+#include "KorvaneLib/Public/Common/text/LanguageManager.h"
+#include "KorvaneLib/status/OperationStatus.h"
+#include "KorvaneLib/volume/Volume.h"
+
+namespace {
+
+bool IsOfAnalysis(const IStatus& status) {
+    const EOperationType type = status.GetOperationType();
+    return type == EOperationType::Analysis || type == EOperationType::FileList;
+}
+
+bool Is(const IStatus& status, EOperationType type, EOperationState state) {
+    return status.GetOperationType() == type && status.GetState() == state;
+}
+
+}  // namespace
+
+COperationFeedback::COperationFeedback(CWindowRef frame, std::shared_ptr<CVolumeNavigator> navigator, CMainMenu& menu,
+                                       CFrameForms& forms, CScheduleDispatcher& dispatcher)
+    : frame_(frame),
+      navigator_(std::move(navigator)),
+      menu_(menu),
+      forms_(forms),
+      dispatcher_(dispatcher),
+      solidStateGuard_(frame_, navigator_) {
+    connections_ += navigator_->LongTaskStartedSignal.Connect([this] { menu_.SetTaskRunning(true); });
+    connections_ += navigator_->LongTaskFinishedSignal.Connect([this](HRESULT result) { OnLongTaskFinished(result); });
+    connections_ += navigator_->StatusChangedSignal.Connect(
+        CVolumeNavigator::kBeforeForms, std::bind_front(&COperationFeedback::OnOperationStatusChanged, this));
+    connections_ += navigator_->SelectedVolumesChangedSignal.Connect(
+        [this](const auto& volumes) { menu_.SetSeveralDrivesSelected(volumes.size() > 1); });
+}
+
+// The next drive is started first, so that it doesn't wait for somebody to close the box.
+void COperationFeedback::OnLongTaskFinished(HRESULT result) {
+    menu_.SetTaskRunning(false);
+    forms_.ShowTaskFinished();
+    dispatcher_.DispatchNextScheduledOperation();
+    forms_.RefreshOperationUI();
+    if (FAILED(result))
+        ReportFailure(frame_, "CMainFrame::OnLongTaskFinished", IDS_PROCESSING_ABORTED, result);
+}
+
+void COperationFeedback::OnOperationStatusChanged(wchar_t letter, const StatusPtr& status) {
+    if (IsOfAnalysis(*status) && SettingsValues::GetInt(SettingsKeys::kCacheFileCollectionAfterDriveSwitch) == 0)
+        ForgetOtherAnalyses();
+    if (IsTimeToShutDown(*status)) {
+        forms_.ShowFinalStatus(letter, status);
+        CSystemShutdownDialog().DoModal(frame_);
+    }
+    if (Is(*status, EOperationType::Verification, EOperationState::Failed)) {
+        OfferChkdsk(frame_, letter);
+    } else if (status->HasResultDetails()) {
+        forms_.ShowFinalStatus(letter, status);
+        CenteredMessageBox(frame_, status->GetResultText(), LoadText(IDS_PRODUCT_NAME), MB_ICONINFORMATION);
+    }
+}
+
+void COperationFeedback::ForgetOtherAnalyses() const {
+    for (const auto& [letter, volume] : navigator_->GetVolumes()) {
+        if (volume == navigator_->GetCurrentVolume() || !volume->IsAnalyzed())
+            continue;
+        volume->ResetAnalysis();
+        if (IsOfAnalysis(*volume->GetLastStatus()))
+            volume->PublishStatus(std::make_shared<OperationStatus>(EOperationType::None, EOperationState::None));
+    }
+}
+
+bool COperationFeedback::IsTimeToShutDown(const IStatus& status) const {
+    const bool defragFinished = Is(status, EOperationType::Defrag, EOperationState::Finished) ||
+                                Is(status, EOperationType::QuickDefrag, EOperationState::Finished);
+    return defragFinished && SettingsValues::GetBool(SettingsKeys::kShutdownAfterDefrag) && !dispatcher_.HasWorkLeft();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "KorvaneGUI/shell/frame/FrameForms.h"
+#include "KorvaneGUI/shell/frame/MainMenu.h"
+#include "KorvaneGUI/shell/frame/ScheduleDispatcher.h"
+#include "KorvaneGUI/shell/frame/SolidStateGuard.h"
+#include "KorvaneLib/status/Status.h"
+
+// What the frame does as operations start, report and end.
+class COperationFeedback {
+public:
+    COperationFeedback(CWindowRef frame, std::shared_ptr<CVolumeNavigator> navigator, CMainMenu& menu,
+                       CFrameForms& forms, CScheduleDispatcher& dispatcher);
+
+private:
+    void OnLongTaskFinished(HRESULT result);
+    void OnOperationStatusChanged(wchar_t letter, const StatusPtr& status);
+    void ForgetOtherAnalyses() const;
+    bool IsTimeToShutDown(const IStatus& status) const;
+
+    CWindowRef frame_;
+    std::shared_ptr<CVolumeNavigator> navigator_;
+    CMainMenu& menu_;
+    CFrameForms& forms_;
+    CScheduleDispatcher& dispatcher_;
+    CSolidStateGuard solidStateGuard_;
+    CConnections connections_;
+};
