@@ -18,8 +18,6 @@ namespace {
 constexpr COLORREF kBackground = RGB(244, 244, 244);
 constexpr UINT_PTR kMapTool = 1;
 constexpr int kBorder = 1;
-// The form's margins and the map's border, above and below the blocks.
-constexpr int kHeightAroundBlocks = 6;
 
 std::shared_ptr<IDriveMapBlockAbstractFactory> MakeBlockFactory(const SDriveMapLook& look) {
     switch (look.drawingMode) {
@@ -55,23 +53,19 @@ void CDriveMapForm::Initialize(std::shared_ptr<CVolumeNavigator> navigator) {
     connections_ += navigator_->LongTaskFinishedSignal.Connect([this](HRESULT) { RepaintMap(); });
     connections_ += navigator_->GetDriveMap().GetSelectionHandler().DisplayModeChangedSignal.Connect(
         [this](CDriveMapSelectionHandler::EDisplayMode mode) { selectionFilter_->displayMode = mode; });
-    Rebuild();
+    BuildProviderChain();
 }
 
 void CDriveMapForm::Rebuild() {
     renderer_.SetBlockFactory(MakeBlockFactory(look_));
-    if (navigator_)
-        BuildProviderChain();
+    BuildProviderChain();
     Layout();
+    map_.Invalidate();
 }
 
 void CDriveMapForm::Redraw() const {
     if (IsVolumeAnalyzed())
         RepaintMap();
-}
-
-int CDriveMapForm::GetMinimumHeight() const {
-    return renderer_.GetCellHeight() + kHeightAroundBlocks;
 }
 
 void CDriveMapForm::OnInitDialog() {
@@ -140,8 +134,6 @@ std::shared_ptr<IColorStorage> CDriveMapForm::BuildColorChain() const {
 }
 
 void CDriveMapForm::Layout() {
-    if (!map_)
-        return;
     CRect area = ClientRect().Inflated(-2 * ::GetSystemMetrics(SM_CXEDGE), -::GetSystemMetrics(SM_CYEDGE));
     renderer_.SetRect(area);
     if (navigator_) {

@@ -16,7 +16,7 @@ class CDriveMapForm : public CDialog {
 public:
     CDriveMapForm();
 
-    // Once, after the window has been created.
+    // Once, after the window has been created and before Rebuild.
     void Initialize(std::shared_ptr<CVolumeNavigator> navigator);
 
     // Both take effect with the next Rebuild.
@@ -27,8 +27,7 @@ public:
     // Paints the map at once, if its volume has been analysed.
     void Redraw() const;
 
-    // The height that one row of blocks takes.
-    int GetMinimumHeight() const;
+    int GetRowHeight() const { return renderer_.GetCellHeight(); }
 
 private:
     void OnInitDialog() override;

@@ -13,20 +13,27 @@ void CFrameForms::CreateChildWindows() {
     LOG(1, L"Creating driveListForm_.");
     driveListForm_.Create(layout_.DriveListParent());
 
+    LOG(1, L"Creating driveMapForm_.");
+    driveMap_.MapForm().Create(layout_.LowerPanesParent());
+
     tabView_.Create(layout_.LowerPanesParent());
     driveOperationsForm_.Create(tabView_);
     tabView_.AddPage(CTabViewForm::ETab::Drive, driveOperationsForm_);
+    driveMap_.LegendTab().Create(tabView_);
+    tabView_.AddPage(CTabViewForm::ETab::DriveMap, driveMap_.LegendTab());
 
-    layout_.SetPanes(driveListForm_, nullptr, tabView_);
+    layout_.SetPanes(driveListForm_, driveMap_.MapForm(), tabView_);
 }
 
 void CFrameForms::Initialize(HWND frame, std::shared_ptr<CVolumeNavigator> navigator) {
     navigator_ = std::move(navigator);
     connections_ +=
         driveListForm_.NeededHeightSignal.Connect([this](int height) { layout_.SetDriveListNeededHeight(height); });
+    connections_ += driveMap_.RowHeightSignal.Connect([this](int height) { layout_.SetDriveMapRowHeight(height); });
 
     progressDlg_.Initialize(frame, navigator_);
     driveListForm_.Initialize(navigator_);
+    driveMap_.Initialize(frame, navigator_);
     driveOperationsForm_.SetVolumeNavigator(navigator_);
     tabView_.Initialize(navigator_);
     taskBarProgress_.Initialize(frame, navigator_);
@@ -46,7 +53,7 @@ bool CFrameForms::OnCommand(int id) {
         tabView_.GetCurrentPage().Send(OCM_COMMAND, id, tabView_.GetCurrentPage().Handle());
         return true;
     default:
-        return false;
+        return driveMap_.OnCommand(id);
     }
 }
 
@@ -55,9 +62,12 @@ void CFrameForms::RefreshOperationUI() {
     if (modes.button)
         tabView_.GetButtonsForm().SetMode(*modes.button);
     navigator_->GetDriveMap().GetSelectionHandler().SetDisplayMode(modes.map);
+    driveMap_.MapForm().Redraw();
 }
 
 SActivePage CFrameForms::GetActivePage() const {
+    if (driveMap_.IsLegendTab(tabView_.GetCurrentPage()))
+        return {SActivePage::EKind::Legend};
     return {SActivePage::EKind::Drive};
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "KorvaneGUI/drivemap/forms/DriveMapWindows.h"
 #include "KorvaneGUI/shell/dialogs/ProgressDlg.h"
 #include "KorvaneGUI/shell/dialogs/TaskBarProgressUpdater.h"
 #include "KorvaneGUI/shell/drive/TabViewForm.h"
@@ -43,5 +44,6 @@ private:
     CDriveListForm driveListForm_;
     CTabViewForm tabView_;
     CDriveOperationsForm driveOperationsForm_;
+    CDriveMapWindows driveMap_;
     CConnections connections_;
 };
