@@ -1,0 +1,54 @@
+#include "tests/rig/calls/WriteCalls.h"
+
+#include "tests/rig/StandIn.h"
+#include "tests/rig/system/FolderDrive.h"
+#include "tests/rig/system/Handles.h"
+#include "tests/rig/system/MountTable.h"
+#include "tests/rig/system/TaggedHandles.h"
+
+namespace Rig {
+namespace {
+
+CTaggedHandles& limitedFiles = *new CTaggedHandles;
+
+int64_t WritePosition(HANDLE file, const OVERLAPPED* overlapped) {
+    if (overlapped)
+        return int64_t{overlapped->OffsetHigh} << 32 | overlapped->Offset;
+    LARGE_INTEGER position{};
+    ::SetFilePointerEx(file, {}, &position, FILE_CURRENT);
+    return position.QuadPart;
+}
+
+BOOL TakeRoom(HANDLE file, DWORD bytes, const OVERLAPPED* overlapped) {
+    const std::optional<wchar_t> letter = limitedFiles.LetterOf(file);
+    const std::shared_ptr<CMount> mount = letter ? FindMount(*letter) : nullptr;
+    LARGE_INTEGER size;
+    if (!mount || !mount->Folder() || !::GetFileSizeEx(file, &size))
+        return TRUE;
+    const int64_t end = WritePosition(file, overlapped) + bytes;
+    return OrFalse([&] { mount->Inspect([&](IDrive&) { mount->Folder()->Grow(size.QuadPart, end); }); });
+}
+
+}  // namespace
+
+HANDLE LimitGrowth(const SPlace& place, HANDLE file) {
+    if (place.mount && file != INVALID_HANDLE_VALUE)
+        limitedFiles.Add(file, place.mount->Letter());
+    return file;
+}
+
+void ForgetGrowthLimit(HANDLE file) {
+    limitedFiles.Remove(file);
+}
+
+STAND_IN(BOOL, WriteFile, (HANDLE file, const void* bytes, DWORD size, DWORD* written, OVERLAPPED* overlapped)) {
+    if (written)
+        *written = 0;
+    return TakeRoom(file, size, overlapped) && ::WriteFile(file, bytes, size, written, overlapped);
+}
+
+STAND_IN(BOOL, SetEndOfFile, (HANDLE file)) {
+    return TakeRoom(file, 0, nullptr) && ::SetEndOfFile(file);
+}
+
+}  // namespace Rig

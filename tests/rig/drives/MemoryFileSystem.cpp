@@ -1,0 +1,146 @@
+#include "tests/rig/drives/MemoryFileSystem.h"
+
+#include <algorithm>
+
+#include "tests/rig/drives/Refusal.h"
+#include "tests/rig/drives/Runs.h"
+#include "tests/rig/drives/SyntheticMft.h"
+
+namespace Rig {
+namespace {
+
+std::wstring Key(Node folder, const std::wstring& name) {
+    std::wstring key = FoldCase(name);
+    key += static_cast<wchar_t>(folder >> 16);
+    key += static_cast<wchar_t>(folder & 0xFFFF);
+    return key;
+}
+
+}  // namespace
+
+CMemoryFileSystem::CMemoryFileSystem(const SLayout& layout) : bitmap_(DivideRoundingUp(layout.clusters, 8)) {
+    info_ = {.fileSystem = layout.fileSystem == EFileSystem::Fat ? L"FAT32" : L"NTFS",
+             .label = layout.label,
+             .clusterSize = layout.clusterSize,
+             .clusters = layout.clusters,
+             .freeClusters = layout.clusters,
+             .partitionBytes = layout.clusters * layout.clusterSize,
+             .recordSize = CSyntheticMft::kRecordSize,
+             .mftLcn = CSyntheticMft::FirstCluster(layout.clusterSize),
+             .mftZone = layout.mftZone};
+    Occupy(layout.reserved);
+    files_.push_back({.entry = {.attributes = kFolderAttribute}});
+    nodesByKey_.reserve(layout.files.size());
+    for (const SFileLayout& file : layout.files)
+        Add(file);
+}
+
+void CMemoryFileSystem::Add(const SFileLayout& layout) {
+    SMemoryFile& file = Reach(layout.path, layout.time);
+    RefuseIf(!file.runs.empty(), kInvalidParameter);
+    Occupy(layout.runs);
+    for (const SRun& run : layout.runs)
+        Append(file.runs, run);
+    file.movable = layout.mobility == EMobility::Movable;
+    file.entry.locked = layout.mobility == EMobility::Locked;
+    if (!layout.path.ends_with(L'\\')) {
+        const bool sparse = std::ranges::count(layout.runs, kHole, &SRun::lcn) > 0;
+        file.entry.attributes = kArchiveAttribute | (sparse ? kSparseAttribute : 0);
+        file.entry.size = layout.size.value_or(Length(file.runs) * info_.clusterSize);
+    }
+    file.entry.attributes |= layout.attributes;
+}
+
+SMemoryFile& CMemoryFileSystem::Reach(const std::wstring& path, int64_t time) {
+    Node node = 0;
+    for (size_t start = path.starts_with(L'\\') ? 1 : 0; start < path.size();) {
+        const size_t end = std::min(path.find(L'\\', start), path.size());
+        const std::wstring name = path.substr(start, end - start);
+        const auto [place, isNew] = nodesByKey_.try_emplace(Key(node, name), files_.size());
+        if (isNew) {
+            files_[node].children.push_back(place->second);
+            files_.push_back({.entry = {place->second, name, kFolderAttribute, 0, time, time, time}, .parent = node});
+        }
+        node = place->second;
+        start = end + 1;
+    }
+    return files_[node];
+}
+
+void CMemoryFileSystem::Delete(const std::wstring& path) {
+    SMemoryFile& file = files_[Find(path).node];
+    RefuseIf(!file.children.empty(), kInvalidParameter);
+    Vacate(file.runs);
+    file.runs.clear();
+    file.deleted = true;
+    nodesByKey_.erase(Key(file.parent, file.entry.name));
+    std::erase(files_[file.parent].children, file.entry.node);
+}
+
+std::wstring CMemoryFileSystem::PathOf(Node node) const {
+    const SMemoryFile& file = files_[node];
+    return file.parent == 0 ? file.entry.name : PathOf(file.parent) + L'\\' + file.entry.name;
+}
+
+size_t CMemoryFileSystem::ReadVolume(int64_t offset, std::span<uint8_t> bytes) {
+    std::ranges::fill(bytes, 0);
+    if (!info_.IsFat())
+        CSyntheticMft(info_, files_).Draw(offset, bytes);
+    return bytes.size();
+}
+
+std::vector<SEntry> CMemoryFileSystem::List(Node folder) {
+    std::vector<SEntry> entries;
+    for (const Node child : files_[folder].children)
+        entries.push_back(files_[child].entry);
+    return entries;
+}
+
+std::vector<SStream> CMemoryFileSystem::Streams(Node node) {
+    const SEntry& entry = files_[node].entry;
+    return entry.IsFolder() ? std::vector<SStream>{} : std::vector<SStream>{{{}, entry.size}};
+}
+
+void CMemoryFileSystem::Read(const SStreamId&, int64_t, std::span<uint8_t> bytes) {
+    std::ranges::fill(bytes, 0);
+}
+
+std::optional<SEntry> CMemoryFileSystem::Child(Node folder, const std::wstring& name) {
+    const auto found = nodesByKey_.find(Key(folder, name));
+    return found == nodesByKey_.end() ? std::nullopt : std::optional(files_[found->second].entry);
+}
+
+void CMemoryFileSystem::ReadAllocation(int64_t firstByte, std::span<uint8_t> bits) {
+    std::copy_n(bitmap_.begin() + firstByte, bits.size(), bits.begin());
+}
+
+CDrive::SMoveRules CMemoryFileSystem::RulesFor(const SStreamId& stream) {
+    const SMemoryFile& file = files_[stream.node];
+    if (!file.movable || file.deleted)
+        return kNeverMoves;
+    return {.firstMovableVcn = info_.IsFat() && file.entry.IsFolder() ? 1 : 0,
+            .unit = file.entry.attributes & kSparseAttribute ? kCompressionUnit : 1};
+}
+
+void CMemoryFileSystem::Relocate(const SStreamId& stream, const SRelocation& relocation) {
+    Occupy({relocation.target});
+    Vacate(relocation.sources);
+    files_[stream.node].runs = relocation.result;
+}
+
+void CMemoryFileSystem::Occupy(const Runs& runs) {
+    for (const SRun& run : WithoutHoles(runs)) {
+        RefuseIf(run.lcn < 0 || run.End() > info_.clusters || !AreFree(bitmap_, run), kInvalidParameter);
+        MarkClusters(bitmap_, run, true);
+        info_.freeClusters -= run.count;
+    }
+}
+
+void CMemoryFileSystem::Vacate(const Runs& runs) {
+    for (const SRun& run : WithoutHoles(runs)) {
+        MarkClusters(bitmap_, run, false);
+        info_.freeClusters += run.count;
+    }
+}
+
+}  // namespace Rig

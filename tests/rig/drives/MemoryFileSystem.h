@@ -1,0 +1,53 @@
+#pragma once
+
+#include <unordered_map>
+
+#include "tests/rig/drives/Bitmap.h"
+#include "tests/rig/drives/Drive.h"
+
+namespace Rig {
+
+struct SMemoryFile {
+    SEntry entry;
+    Node parent = 0;
+    Runs runs = {};
+    bool movable = true;
+    bool deleted = false;
+    std::vector<Node> children = {};
+};
+
+// Files that have places but no contents: they read as zeros. A layout that cannot exist is refused as invalid.
+class CMemoryFileSystem : public CDrive {
+public:
+    explicit CMemoryFileSystem(const SLayout& layout);
+
+    void Add(const SFileLayout& file);
+    void Delete(const std::wstring& path);
+    void SetLabel(const std::wstring& label) { info_.label = label; }
+    std::wstring PathOf(Node node) const;
+
+    SDriveInfo Info() override { return info_; }
+    size_t ReadVolume(int64_t offset, std::span<uint8_t> bytes) override;
+    std::vector<SEntry> List(Node folder) override;
+    std::vector<SStream> Streams(Node node) override;
+    Runs RunsOf(const SStreamId& stream) override { return files_[stream.node].runs; }
+    void Read(const SStreamId& stream, int64_t offset, std::span<uint8_t> bytes) override;
+
+private:
+    SEntry Root() override { return files_.front().entry; }
+    std::optional<SEntry> Child(Node folder, const std::wstring& name) override;
+    void ReadAllocation(int64_t firstByte, std::span<uint8_t> bits) override;
+    SMoveRules RulesFor(const SStreamId& stream) override;
+    void Relocate(const SStreamId& stream, const SRelocation& relocation) override;
+
+    // Makes the path, and whatever is missing above it, as folders.
+    SMemoryFile& Reach(const std::wstring& path, int64_t time);
+    void Occupy(const Runs& runs);
+    void Vacate(const Runs& runs);
+
+    std::vector<SMemoryFile> files_;  // By node, the root first.
+    std::unordered_map<std::wstring, Node> nodesByKey_;
+    Bytes bitmap_;
+};
+
+}  // namespace Rig

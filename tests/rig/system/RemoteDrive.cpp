@@ -1,0 +1,85 @@
+#include "tests/rig/system/RemoteDrive.h"
+
+#include <winsock.h>
+
+#include <algorithm>
+
+#include "tests/rig/StandIn.h"
+
+namespace Rig {
+namespace {
+
+FileHandle OpenImage(wchar_t letter) {
+    const std::wstring path = kRigFolder + letter + L".image";
+    return FileHandle{::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr)};
+}
+
+size_t CopyOut(const Bytes& bytes, std::span<uint8_t> target) {
+    std::ranges::copy(bytes, target.begin());
+    return bytes.size();
+}
+
+}  // namespace
+
+CRemoteDrive::CRemoteDrive(wchar_t letter, uint32_t port) : port_(port), image_(OpenImage(letter)) {}
+
+CRemoteDrive::~CRemoteDrive() {
+    if (socket_)
+        ::closesocket(*socket_);
+}
+
+void CRemoteDrive::ReadBitmap(int64_t firstByte, std::span<uint8_t> bits) {
+    CopyOut(Ask<Bytes>(L"read bitmap", firstByte, bits.size()), bits);
+}
+
+size_t CRemoteDrive::ReadVolume(int64_t offset, std::span<uint8_t> bytes) {
+    if (!image_)
+        return CopyOut(Ask<Bytes>(L"read volume", offset, bytes.size()), bytes);
+
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(offset);
+    position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD read = 0;
+    const bool done = ::ReadFile(image_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, &position);
+    RefuseIf(!done && ::GetLastError() != ERROR_HANDLE_EOF, ERROR_IO_DEVICE);
+    return read;
+}
+
+void CRemoteDrive::Read(const SStreamId& stream, int64_t offset, std::span<uint8_t> bytes) {
+    CopyOut(Ask<Bytes>(L"read", stream, offset, bytes.size()), bytes);
+}
+
+void CRemoteDrive::Move(const SStreamId& stream, int64_t vcn, int64_t lcn, int64_t count) {
+    Ask<void>(L"move", stream, vcn, lcn, count);
+}
+
+// A drive whose server has gone is a drive that was unplugged.
+CMessage CRemoteDrive::Exchange(CMessage& request) {
+    if (!socket_)
+        Connect();
+    const std::span sealed = request.Seal();
+    const int size = static_cast<int>(sealed.size());
+    RefuseIf(::send(*socket_, reinterpret_cast<const char*>(sealed.data()), size, 0) != size, ERROR_NOT_READY);
+
+    CMessage reply = CMessage::Receive([&](std::span<uint8_t> rest) {
+        while (!rest.empty()) {
+            const int count = ::recv(*socket_, reinterpret_cast<char*>(rest.data()), static_cast<int>(rest.size()), 0);
+            RefuseIf(count <= 0, ERROR_NOT_READY);
+            rest = rest.subspan(count);
+        }
+    });
+    const auto error = reply.Take<uint32_t>();
+    RefuseIf(error != ERROR_SUCCESS, error);
+    return reply;
+}
+
+void CRemoteDrive::Connect() {
+    WSADATA winsock;
+    ::WSAStartup(MAKEWORD(2, 2), &winsock);
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in server{AF_INET, ::htons(static_cast<u_short>(port_))};
+    server.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+    RefuseIf(::connect(*socket_, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0, ERROR_NOT_READY);
+}
+
+}  // namespace Rig
