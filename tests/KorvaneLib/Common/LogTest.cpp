@@ -1,0 +1,53 @@
+#include "KorvaneLib/Public/Common/Log.h"
+
+#include "KorvaneLib/Public/Common/log/CrashHandler.h"
+#include "KorvaneLib/Public/Common/log/LogLine.h"
+#include "tests/support/Test.h"
+
+TEST_CASE("a function is logged by its class and method") {
+    const struct {
+        const char* signature;
+        std::string name;
+    } cases[] = {
+        {"CVolume::~CVolume()", "CVolume::~CVolume"},
+        {"static const wchar_t* CVolume::Name(int) const", "CVolume::Name"},
+        {"std::map<int, std::function<void()> > {anonymous}::CPass::Run()", "CPass::Run"},
+        {"CVolume::Reload()::<lambda(int)>", "CVolume::Reload"},
+        {"void CList<T>::Sort() [with T = int]", "CList::Sort"},
+        {"wmain", "wmain"},
+    };
+    for (const auto& c : cases)
+        CHECK(Logger::FunctionName(c.signature) == c.name);
+}
+
+TEST_CASE("a line has time, thread, level and place, and ends in exactly one line break") {
+    const SYSTEMTIME time{2010, 11, 0, 9, 8, 5, 7, 250};
+    const std::string head = "[2010-11-09] [08:05:07.250] 001a2 1 CVolume::Open#42 ";
+    CHECK(Logger::FormatLine(time, 0x1a2, {"CVolume::Open", 42, 1}, L"100%s") == head + "100%s\r\n");
+    CHECK(Logger::FormatLine(time, 0x1a2, {"CVolume::Open", 42, 1}, L"a\nb\n") == head + "a\r\nb\r\n");
+}
+
+TEST_CASE("logging keeps the last error, and builds no message that goes nowhere") {
+    int evaluated = 0;
+    const auto spoilLastError = [&] {
+        ::SetLastError(ERROR_DISK_FULL);
+        return ++evaluated;
+    };
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    {
+        LOG_SCOPE();
+        LOG(1, L"%d", spoilLastError());
+        LOG(2, L"%d", spoilLastError());
+    }
+    const DWORD error = ::GetLastError();
+    CHECK(error == ERROR_ACCESS_DENIED);
+    CHECK(evaluated == 1);
+}
+
+TEST_CASE("a nested exception is described inside the one that holds it") {
+    EXCEPTION_RECORD inner{0xc0000094, 1, nullptr, reinterpret_cast<void*>(0x20)};
+    const EXCEPTION_RECORD outer{0xc0000005, 0, &inner, reinterpret_cast<void*>(0x1000), 2, {0, 0x10}};
+    CHECK(Logger::DescribeException(&outer) ==
+          std::wstring{L"(Code: 0xc0000005, Address:0x1000, Flags:0x0, Param1:0x0, Param2:0x10, "
+                       L"(Code: 0xc0000094, Address:0x20, Flags:0x1))"});
+}

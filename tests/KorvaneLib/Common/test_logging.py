@@ -1,0 +1,72 @@
+import re
+import shutil
+
+from tests.harness.sandbox import SandboxTest
+
+PATH_BLOCK_SIZE = 260
+OWN_FRAME = r"\n  at Crasher\.exe\+0x[0-9a-f]+"
+
+
+def logs_in(folder):
+    return sorted(folder.glob("*.exe.[[]*.txt"))
+
+
+def messages(log):
+    return re.findall(r"^\[[-\d]{10}\] \[[:.\d]{12}\] [0-9a-f]{5} \d \S+#\d+ (.*)$", log.read_text(), re.MULTILINE)
+
+
+class Logging(SandboxTest):
+    def test_log_holds_the_facts_and_the_lines_up_to_its_level(self):
+        sandbox = self.sandbox()
+        sandbox.run("Crasher", 0, "exit")
+        self.assertEqual(logs_in(sandbox.program_folder), [])
+
+        for _ in range(3):  # At least two of them start within one minute, and want the same name.
+            sandbox.run("Crasher", 2, "exit")
+        logs = logs_in(sandbox.program_folder)
+        self.assertEqual(len(logs), 3)
+        for log in logs:
+            self.assertRegex(log.name, r"^Crasher\.exe\.\[Unknown version\]\[[-\d]{10}_\d\d-\d\d\](\.[12])?\.txt$")
+        lines = messages(logs[0])
+        self.assertEqual(lines[0], "C:\\Korvane\\Crasher.exe")
+        self.assertEqual(lines[-5:], ["Entering wmain", "detail 1", "detail 2", "Leaving wmain", "Logger stopped."])
+        self.assertRegex(lines[-6], r"^Memory: Load: \d+, Physical: \d+/\d+")
+
+    def test_log_moves_to_the_current_folder_when_the_programs_takes_no_file(self):
+        sandbox = self.sandbox()
+        # Its path leaves no room for the log's longer name; a folder's mode would not stop the root user.
+        deep = "C:\\" + "x" * 230
+        sandbox.host_path(deep).mkdir()
+        shutil.copy(sandbox.program_folder / "Crasher.exe", sandbox.host_path(deep))
+        sandbox.run(f"{deep}\\Crasher.exe", 1, "exit")
+        self.assertEqual(len(logs_in(sandbox.program_folder)), 1)
+
+
+class Crashes(SandboxTest):
+    def test_trace_goes_to_a_file_of_its_own_when_there_is_no_log(self):
+        sandbox = self.sandbox()
+        report = sandbox.program_folder / "exception.txt"
+        for ending, code in [("fault", "c0000005"), ("throw", r"\w+"), ("thread", r"\w+")]:
+            with self.subTest(ending):
+                report.write_text("older " * 10000)
+                self.assertNotEqual(sandbox.run("Crasher", 0, ending).code, 0)
+                data = report.read_bytes()
+                block, text = data[:PATH_BLOCK_SIZE], data[PATH_BLOCK_SIZE:].decode()
+                self.assertEqual(block.decode("utf-16-le").rstrip("\0"), "C:\\Korvane\\exception.txt")
+                self.assertRegex(text, rf"^Version: Unknown version\nException caught: \(Code: 0x{code}, Address:0x")
+                self.assertGreater(len(re.findall(OWN_FRAME, text)), 1, text)
+                self.assertNotIn("older", text)
+
+    def test_trace_ends_the_log(self):
+        sandbox = self.sandbox()
+        sandbox.run("Crasher", 1, "fault")
+        [log] = logs_in(sandbox.program_folder)
+        before, crash, after = messages(log)[-3:]
+        self.assertEqual((before, after), ("detail 1", "Logger stopped."))
+        self.assertRegex(crash, r"^Exception caught: \(Code: 0xc0000005, .*, Param1:0x1, Param2:0x0\)$")
+        self.assertRegex(log.read_text(), OWN_FRAME)
+        self.assertFalse((sandbox.program_folder / "exception.txt").exists())
+
+
+class Crashes32(Crashes):
+    BITS = 32
