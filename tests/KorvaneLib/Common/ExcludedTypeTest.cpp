@@ -10,9 +10,9 @@ TEST_CASE("every kind of rule has a text that reads back the same") {
         SExcludedType rule;
     } cases[] = {
         {L"PATH|N|D:\\Temp|*.tmp|*.bak", {Folder, L"D:\\Temp", L"*.tmp|*.bak", false}},
-        {L"PATH|R|D:\\|", {Folder, L"D:\\", L"", true}},
+        {L"PATH|R|D:\\|", {Folder, L"D:\\", {}, true}},
         {L"FILE|D:\\a b.txt", {File, L"D:\\a b.txt"}},
-        {L"TYPE|*.iso|*.vhd", {FileTypes, L"", L"*.iso|*.vhd"}},
+        {L"TYPE|*.iso|*.vhd", {FileTypes, {}, L"*.iso|*.vhd"}},
     };
     for (const auto& c : cases) {
         CAPTURE(c.text);
@@ -26,9 +26,9 @@ TEST_CASE("every kind of rule has a text that reads back the same") {
 TEST_CASE("a folder rule may end early") {
     SExcludedType rule;
     CHECK(SExcludedType::Parse(L"PATH|R||D:\\Temp", rule));
-    CHECK(rule == SExcludedType{Folder, L"D:\\Temp", L"", true});
+    CHECK(rule == SExcludedType{Folder, L"D:\\Temp", {}, true});
     CHECK(SExcludedType::Parse(L"PATH|N", rule));
-    CHECK(rule == SExcludedType{Folder, L"", L"", false});
+    CHECK(rule == SExcludedType{Folder, {}, {}, false});
 }
 
 TEST_CASE("any other text is refused and changes nothing") {

@@ -46,7 +46,7 @@ class Crashes(SandboxTest):
     def test_trace_goes_to_a_file_of_its_own_when_there_is_no_log(self):
         sandbox = self.sandbox()
         report = sandbox.program_folder / "exception.txt"
-        for ending, code in [("fault", "c0000005"), ("throw", r"\w+"), ("thread", r"\w+")]:
+        for ending, code in [("fault", "c0000005"), ("throw", "e06d7363"), ("thread", "e06d7363")]:
             with self.subTest(ending):
                 report.write_text("older " * 10000)
                 self.assertNotEqual(sandbox.run("Crasher", 0, ending).code, 0)

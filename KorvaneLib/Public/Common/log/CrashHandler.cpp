@@ -39,7 +39,16 @@ void WriteToExceptionFile(const std::wstring& crashText) {
     WriteAndFlush(file, pathBlock + Narrow(L"Version: " + GetVersionText() + L'\n' + crashText));
 }
 
+// At 64 bits a throw is a system exception, and has to be resumed when nothing catches it, to reach std::terminate.
+bool IsThrow(const EXCEPTION_POINTERS* exception) {
+    constexpr DWORD kGccThrow = 0x20474343;
+    return exception && exception->ExceptionRecord && exception->ExceptionRecord->ExceptionCode == kGccThrow;
+}
+
 LONG WINAPI UnhandledExceptionFilter(EXCEPTION_POINTERS* exception) {
+    if (IsThrow(exception))
+        return EXCEPTION_CONTINUE_EXECUTION;
+
     // A second crash, perhaps inside this function, must not replace the trace of the first.
     static std::atomic_flag hasCrashed;
     if (hasCrashed.test_and_set())

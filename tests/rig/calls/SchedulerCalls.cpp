@@ -1,0 +1,141 @@
+// Wine's Task Scheduler, with the methods that it lacks put into its tables. While the switch "scheduler-refuses" names
+// one of CoCreateInstance, SetPriority, Save and Delete, that call is denied.
+
+#include <windows.h>
+
+#define CINTERFACE
+#include <mstask.h>
+
+#include <cstring>
+
+#include "WinKit/ComPtr.h"
+#include "tests/rig/StandIn.h"
+
+namespace Rig {
+namespace {
+
+ITaskSchedulerVtbl wineScheduler;
+ITaskVtbl wineTask;
+
+// Kept as the item's private data, which Wine does save.
+struct SExtras {
+    WORD idleMinutes = 10;
+    WORD deadlineMinutes = 60;
+    DWORD priority = NORMAL_PRIORITY_CLASS;
+};
+
+bool Refuses(const wchar_t* call) {
+    return Switch(L"scheduler-refuses") == call;
+}
+
+template <typename Method>
+void Replace(const Method& slot, Method method) {
+    auto* writable = const_cast<Method*>(&slot);
+    DWORD protection = 0;
+    ::VirtualProtect(writable, sizeof slot, PAGE_READWRITE, &protection);
+    *writable = method;
+}
+
+SExtras ReadExtras(ITask* task) {
+    SExtras extras;
+    WORD size = 0;
+    BYTE* data = nullptr;
+    if (SUCCEEDED(wineTask.GetWorkItemData(task, &size, &data)) && size == sizeof extras)
+        std::memcpy(&extras, data, size);
+    ::CoTaskMemFree(data);
+    return extras;
+}
+
+HRESULT WriteExtras(ITask* task, SExtras extras) {
+    return wineTask.SetWorkItemData(task, sizeof extras, reinterpret_cast<BYTE*>(&extras));
+}
+
+HRESULT WINAPI SetIdleWait(ITask* task, WORD idleMinutes, WORD deadlineMinutes) {
+    return WriteExtras(task, {idleMinutes, deadlineMinutes, ReadExtras(task).priority});
+}
+
+HRESULT WINAPI GetIdleWait(ITask* task, WORD* idleMinutes, WORD* deadlineMinutes) {
+    const SExtras extras = ReadExtras(task);
+    *idleMinutes = extras.idleMinutes;
+    *deadlineMinutes = extras.deadlineMinutes;
+    return S_OK;
+}
+
+HRESULT WINAPI SetTaskPriority(ITask* task, DWORD priority) {
+    const SExtras extras = ReadExtras(task);
+    return Refuses(L"SetPriority") ? E_ACCESSDENIED
+                                   : WriteExtras(task, {extras.idleMinutes, extras.deadlineMinutes, priority});
+}
+
+HRESULT WINAPI GetTaskPriority(ITask* task, DWORD* priority) {
+    *priority = ReadExtras(task).priority;
+    return S_OK;
+}
+
+// Wine forgets the account when it saves; the empty name is the system's.
+HRESULT WINAPI GetAccountInformation(ITask* task, wchar_t** name) {
+    if (FAILED(wineTask.GetAccountInformation(task, name))) {
+        *name = static_cast<wchar_t*>(::CoTaskMemAlloc(sizeof(wchar_t)));
+        **name = L'\0';
+    }
+    return S_OK;
+}
+
+HRESULT WINAPI QueryTask(ITask* task, REFIID interfaceId, void** object) {
+    // Adding an item saves it too, from within Wine; only the program's own attempt is denied.
+    const auto caller = static_cast<const char*>(__builtin_return_address(0));
+    MEMORY_BASIC_INFORMATION memory{};
+    ::VirtualQuery(caller, &memory, sizeof memory);
+    if (interfaceId == IID_IPersistFile && memory.AllocationBase == ::GetModuleHandleW(nullptr) && Refuses(L"Save"))
+        return E_ACCESSDENIED;
+    return wineTask.QueryInterface(task, interfaceId, object);
+}
+
+// Windows begins no item under a name that is in use.
+HRESULT WINAPI NewWorkItem(ITaskScheduler* scheduler, const wchar_t* name, REFCLSID classId, REFIID interfaceId,
+                           IUnknown** item) {
+    if (CComPtr<IUnknown> existing; SUCCEEDED(wineScheduler.Activate(scheduler, name, IID_ITask, existing.Put())))
+        return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
+    return wineScheduler.NewWorkItem(scheduler, name, classId, interfaceId, item);
+}
+
+HRESULT WINAPI Delete(ITaskScheduler* scheduler, const wchar_t* name) {
+    return Refuses(L"Delete") ? E_ACCESSDENIED : wineScheduler.Delete(scheduler, name);
+}
+
+void CompleteTasks(const ITaskVtbl& table) {
+    wineTask = table;
+    Replace(table.QueryInterface, QueryTask);
+    Replace(table.SetIdleWait, SetIdleWait);
+    Replace(table.GetIdleWait, GetIdleWait);
+    Replace(table.SetPriority, SetTaskPriority);
+    Replace(table.GetPriority, GetTaskPriority);
+    Replace(table.GetAccountInformation, GetAccountInformation);
+}
+
+void CompleteScheduler(ITaskScheduler* scheduler) {
+    const ITaskSchedulerVtbl& table = *scheduler->lpVtbl;
+    if (table.Delete == Delete)
+        return;
+    wineScheduler = table;
+    Replace(table.NewWorkItem, NewWorkItem);
+    Replace(table.Delete, Delete);
+
+    CComPtr<IUnknown> sample;
+    if (SUCCEEDED(wineScheduler.NewWorkItem(scheduler, L"sample", CLSID_CTask, IID_ITask, sample.Put())))
+        CompleteTasks(*reinterpret_cast<ITask*>(sample.Get())->lpVtbl);
+}
+
+}  // namespace
+
+STAND_IN(HRESULT, CoCreateInstance, (REFCLSID classId, IUnknown* outer, DWORD context, REFIID interfaceId, void** object)) {
+    const bool isScheduler = classId == CLSID_CTaskScheduler;
+    if (isScheduler && Refuses(L"CoCreateInstance"))
+        return E_ACCESSDENIED;
+    const HRESULT result = ::CoCreateInstance(classId, outer, context, interfaceId, object);
+    if (isScheduler && SUCCEEDED(result))
+        CompleteScheduler(static_cast<ITaskScheduler*>(*object));
+    return result;
+}
+
+}  // namespace Rig
