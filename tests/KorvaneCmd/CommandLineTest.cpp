@@ -39,10 +39,26 @@ TEST_CASE("drives, items and switches choose the mode") {
 
 TEST_CASE("a command line that is incomplete or contradicts itself is bad") {
     CHECK(ParseCommandLine({}).parseResult == E_INVALIDARG);
-    for (const std::wstring line :
-         {L"/?", L"/debug", L"D: /debug5", L"D: /Shut", L"C: D:", L"D: a", L"a D:", L"/L D:", L"D: /L", L"/fs D:", L"D: /S",
-          L"a /S /fs", L"/unknown /remove_schedules", L"D: /Large *.iso", L"D: /Large *.iso /ts", L"D: /Large /ts 1",
-          L"D: /Large  1", L"D: /Large *.iso -1", L"D: /large *.iso 1 /qd", L"D: /QD /Large *.iso 1"}) {
+    for (const std::wstring line : {L"/?",
+                                    L"/debug",
+                                    L"D: /debug5",
+                                    L"D: /Shut",
+                                    L"C: D:",
+                                    L"D: a",
+                                    L"a D:",
+                                    L"/L D:",
+                                    L"D: /L",
+                                    L"/fs D:",
+                                    L"D: /S",
+                                    L"a /S /fs",
+                                    L"/unknown /remove_schedules",
+                                    L"D: /Large *.iso",
+                                    L"D: /Large *.iso /ts",
+                                    L"D: /Large /ts 1",
+                                    L"D: /Large  1",
+                                    L"D: /Large *.iso -1",
+                                    L"D: /large *.iso 1 /qd",
+                                    L"D: /QD /Large *.iso 1"}) {
         CAPTURE(line);
         CHECK(Parse(line).parseResult == E_INVALIDARG);
     }

@@ -108,6 +108,12 @@ class Sandbox(ExitStack):
     def run(self, program, *arguments, **options):
         return self.start(program, *arguments, **options).wait()
 
+    def run_for_whole_code(self, program, *arguments, **options):
+        """Like run, but the result has all 32 bits of the exit code. For 64-bit sandboxes."""
+        result = self.run("ExitCode", f"{PROGRAM_FOLDER}\\{program}.exe", *arguments, **options)
+        errors, _, code = result.errors.rpartition("exit code ")
+        return Result(int(code), result.output, errors)
+
     def run_in_foreground(self, program, *arguments):
         """Runs with this process's own input and output, and returns the exit code."""
         process = subprocess.Popen(self.command(program, *arguments), env=self.variables, cwd=self.program_folder)

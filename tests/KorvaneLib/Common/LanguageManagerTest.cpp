@@ -37,7 +37,8 @@ TEST_CASE_FIXTURE(SProgramFolder, "each language is listed once, and a file that
     CHECK(CLanguageManager{path}.GetLanguages() == std::vector{CLanguageManager::kEnglish, kGerman});
 }
 
-TEST_CASE_FIXTURE(SProgramFolder, "texts come from the chosen library, whose code never runs, and else from the program") {
+TEST_CASE_FIXTURE(SProgramFolder,
+                  "texts come from the chosen library, whose code never runs, and else from the program") {
     Install(L"GermanTexts.dll", L"lang\\lang-1031.dll");
     std::ofstream{std::filesystem::path{path + L"lang-1031.dll"}} << "hidden by the one in the folder";
     CLanguageManager manager{path};

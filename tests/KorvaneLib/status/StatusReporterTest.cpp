@@ -38,7 +38,8 @@ struct SReporterFixture {
 
 }  // namespace
 
-TEST_CASE_FIXTURE(SReporterFixture, "running records are dropped until they add half a per cent to the last published") {
+TEST_CASE_FIXTURE(SReporterFixture,
+                  "running records are dropped until they add half a per cent to the last published") {
     CHECK(Publishes(kType, 0, L"a"));
     CHECK_FALSE(Publishes(kType, 0.004, L"a"));
     CHECK(Publishes(kType, 0.005, L"a"));

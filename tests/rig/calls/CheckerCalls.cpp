@@ -53,7 +53,7 @@ STAND_IN(HMODULE, LoadLibraryW, (const wchar_t* path)) {
     return ::LoadLibraryW(isChecker ? L"Rig.dll" : path);
 }
 
-STAND_IN(void, ChkdskEx, (wchar_t* volume, wchar_t* fileSystem, BOOLEAN repair, void*, Callback* callback)) {
+STAND_IN(void, ChkdskEx, (wchar_t * volume, wchar_t* fileSystem, BOOLEAN repair, void*, Callback* callback)) {
     Record(Format(L"ChkdskEx %s %s repair=%d", volume, fileSystem, repair));
     for (const std::wstring& word : Split(Switch(L"checker").value_or(kSoundVolume), L' ', EEmptyPieces::Skip))
         Perform(word, *callback);

@@ -128,7 +128,8 @@ void CompleteScheduler(ITaskScheduler* scheduler) {
 
 }  // namespace
 
-STAND_IN(HRESULT, CoCreateInstance, (REFCLSID classId, IUnknown* outer, DWORD context, REFIID interfaceId, void** object)) {
+STAND_IN(HRESULT, CoCreateInstance,
+         (REFCLSID classId, IUnknown* outer, DWORD context, REFIID interfaceId, void** object)) {
     const bool isScheduler = classId == CLSID_CTaskScheduler;
     if (isScheduler && Refuses(L"CoCreateInstance"))
         return E_ACCESSDENIED;

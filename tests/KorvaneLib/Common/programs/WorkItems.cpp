@@ -33,10 +33,13 @@ STaskData Sample(const std::wstring& name, const wchar_t* parameters, bool repla
 
 void Show(const STaskData& task) {
     const TASK_TRIGGER& trigger = task.trigger;
-    Print(L"%s|%s|%s|%s|%s|%s|flags 0x%x|idle %d %d|limit %u|priority 0x%x|type %d from %d-%02d-%02d %02d:%02d every %d\n",
-          task.name, task.application, task.parameters, task.workingDirectory, task.comment, task.creator, task.flags,
-          task.idleMinutes, task.deadlineMinutes, task.maxRunTime, task.priority, trigger.TriggerType, trigger.wBeginYear,
-          trigger.wBeginMonth, trigger.wBeginDay, trigger.wStartHour, trigger.wStartMinute, trigger.Type.Daily.DaysInterval);
+    Print(
+        L"%s|%s|%s|%s|%s|%s|flags 0x%x|idle %d %d|limit %u|priority 0x%x|type %d from %d-%02d-%02d %02d:%02d every "
+        L"%d\n",
+        task.name, task.application, task.parameters, task.workingDirectory, task.comment, task.creator, task.flags,
+        task.idleMinutes, task.deadlineMinutes, task.maxRunTime, task.priority, trigger.TriggerType, trigger.wBeginYear,
+        trigger.wBeginMonth, trigger.wBeginDay, trigger.wStartHour, trigger.wStartMinute,
+        trigger.Type.Daily.DaysInterval);
 }
 
 }  // namespace
