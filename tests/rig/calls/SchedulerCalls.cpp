@@ -28,6 +28,13 @@ bool Refuses(const wchar_t* call) {
     return Switch(L"scheduler-refuses") == call;
 }
 
+// Wine calls its own methods through the same tables.
+bool IsInProgram(const void* caller) {
+    MEMORY_BASIC_INFORMATION memory{};
+    ::VirtualQuery(caller, &memory, sizeof memory);
+    return memory.AllocationBase == ::GetModuleHandleW(nullptr);
+}
+
 template <typename Method>
 void Replace(const Method& slot, Method method) {
     auto* writable = const_cast<Method*>(&slot);
@@ -82,11 +89,7 @@ HRESULT WINAPI GetAccountInformation(ITask* task, wchar_t** name) {
 }
 
 HRESULT WINAPI QueryTask(ITask* task, REFIID interfaceId, void** object) {
-    // Adding an item saves it too, from within Wine; only the program's own attempt is denied.
-    const auto caller = static_cast<const char*>(__builtin_return_address(0));
-    MEMORY_BASIC_INFORMATION memory{};
-    ::VirtualQuery(caller, &memory, sizeof memory);
-    if (interfaceId == IID_IPersistFile && memory.AllocationBase == ::GetModuleHandleW(nullptr) && Refuses(L"Save"))
+    if (interfaceId == IID_IPersistFile && IsInProgram(__builtin_return_address(0)) && Refuses(L"Save"))
         return E_ACCESSDENIED;
     return wineTask.QueryInterface(task, interfaceId, object);
 }
@@ -94,7 +97,8 @@ HRESULT WINAPI QueryTask(ITask* task, REFIID interfaceId, void** object) {
 // Windows begins no item under a name that is in use.
 HRESULT WINAPI NewWorkItem(ITaskScheduler* scheduler, const wchar_t* name, REFCLSID classId, REFIID interfaceId,
                            IUnknown** item) {
-    if (CComPtr<IUnknown> existing; SUCCEEDED(wineScheduler.Activate(scheduler, name, IID_ITask, existing.Put())))
+    CComPtr<IUnknown> existing;
+    if (IsInProgram(__builtin_return_address(0)) && SUCCEEDED(wineScheduler.Activate(scheduler, name, IID_ITask, existing.Put())))
         return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
     return wineScheduler.NewWorkItem(scheduler, name, classId, interfaceId, item);
 }
