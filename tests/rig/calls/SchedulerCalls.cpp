@@ -98,7 +98,8 @@ HRESULT WINAPI QueryTask(ITask* task, REFIID interfaceId, void** object) {
 HRESULT WINAPI NewWorkItem(ITaskScheduler* scheduler, const wchar_t* name, REFCLSID classId, REFIID interfaceId,
                            IUnknown** item) {
     CComPtr<IUnknown> existing;
-    if (IsInProgram(__builtin_return_address(0)) && SUCCEEDED(wineScheduler.Activate(scheduler, name, IID_ITask, existing.Put())))
+    if (IsInProgram(__builtin_return_address(0)) &&
+        SUCCEEDED(wineScheduler.Activate(scheduler, name, IID_ITask, existing.Put())))
         return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
     return wineScheduler.NewWorkItem(scheduler, name, classId, interfaceId, item);
 }

@@ -99,14 +99,18 @@ bool SaveScheduledTask(const STaskData& data) {
     const auto task = Draft(*scheduler.Get(), data);
 
     const wchar_t* name = data.name.c_str();
+    if (data.replace)
+        scheduler->Delete(name);
+    const HRESULT added = scheduler->AddWorkItem(name, task.Get());
+    // The earlier item is still there, and must not be taken for a half-made one.
+    ThrowIf(added == HRESULT_FROM_WIN32(ERROR_FILE_EXISTS), added);
+
     ScopeExit restore{[&] {
         scheduler->Delete(name);
         if (previous)
             scheduler->AddWorkItem(name, previous.Get());
     }};
-    if (previous)
-        scheduler->Delete(name);
-    ThrowIfFailed(scheduler->AddWorkItem(name, task.Get()));
+    ThrowIfFailed(added);
     Persist(*task.Get());
     restore.Dismiss();
     return true;
