@@ -1,5 +1,5 @@
 import re
-import shutil
+from datetime import datetime, timedelta
 
 from tests.harness.sandbox import SandboxTest
 
@@ -32,14 +32,16 @@ class Logging(SandboxTest):
         self.assertEqual(lines[-5:], ["Entering wmain", "detail 1", "detail 2", "Leaving wmain", "Logger stopped."])
         self.assertRegex(lines[-6], r"^Memory: Load: \d+, Physical: \d+/\d+")
 
-    def test_log_moves_to_the_current_folder_when_the_programs_takes_no_file(self):
+    def test_log_moves_to_the_current_folder_when_the_programs_has_no_name_left(self):
         sandbox = self.sandbox()
-        # Its path leaves no room for the log's longer name; a folder's mode would not stop the root user.
-        deep = "C:\\" + "x" * 230
-        sandbox.host_path(deep).mkdir()
-        shutil.copy(sandbox.program_folder / "Crasher.exe", sandbox.host_path(deep))
-        sandbox.run(f"{deep}\\Crasher.exe", 1, "exit")
-        self.assertEqual(len(logs_in(sandbox.program_folder)), 1)
+        sandbox.variables["TZ"] = "UTC"
+        for minutes in range(5):
+            base = f"Crasher.exe.[Unknown version][{datetime.utcnow() + timedelta(minutes=minutes):%Y-%m-%d_%H-%M}]"
+            for name in [base, *(f"{base}.{number}" for number in range(1, 1001))]:
+                (sandbox.program_folder / f"{name}.txt").touch()
+        sandbox.run("Crasher", 1, "exit", cwd="C:\users")
+        [log] = logs_in(sandbox.host_path("C:\users"))
+        self.assertEqual(messages(log)[-1], "Logger stopped.")
 
 
 class Crashes(SandboxTest):
