@@ -39,8 +39,8 @@ class Logging(SandboxTest):
             base = f"Crasher.exe.[Unknown version][{datetime.utcnow() + timedelta(minutes=minutes):%Y-%m-%d_%H-%M}]"
             for name in [base, *(f"{base}.{number}" for number in range(1, 1001))]:
                 (sandbox.program_folder / f"{name}.txt").touch()
-        sandbox.run("Crasher", 1, "exit", cwd="C:\users")
-        [log] = logs_in(sandbox.host_path("C:\users"))
+        sandbox.run("Crasher", 1, "exit", cwd="C:\\users")
+        [log] = logs_in(sandbox.host_path("C:\\users"))
         self.assertEqual(messages(log)[-1], "Logger stopped.")
 
 

@@ -134,11 +134,11 @@ void CompleteScheduler(ITaskScheduler* scheduler) {
 }  // namespace
 
 STAND_IN(HRESULT, CoCreateInstance,
-         (REFCLSID classId, IUnknown* outer, DWORD context, REFIID interfaceId, void** object)) {
-    const bool isScheduler = classId == CLSID_CTaskScheduler;
+         (const CLSID* classId, IUnknown* outer, DWORD context, const IID* interfaceId, void** object)) {
+    const bool isScheduler = *classId == CLSID_CTaskScheduler;
     if (isScheduler && Refuses(L"CoCreateInstance"))
         return E_ACCESSDENIED;
-    const HRESULT result = ::CoCreateInstance(classId, outer, context, interfaceId, object);
+    const HRESULT result = ::CoCreateInstance(*classId, outer, context, *interfaceId, object);
     if (isScheduler && SUCCEEDED(result))
         CompleteScheduler(static_cast<ITaskScheduler*>(*object));
     return result;
