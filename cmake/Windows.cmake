@@ -5,6 +5,8 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX WINVER=0x0501 _WIN32_WINNT=0x0
 add_compile_options(-Wno-missing-field-initializers)
 add_link_options(-static -Wl,--nxcompat,--dynamicbase,--no-insert-timestamp)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # At this width a crash's stack trace has only the frame pointers to go by.
+    add_compile_options(-fno-omit-frame-pointer)
     add_link_options(-Wl,--large-address-aware,--major-subsystem-version,5,--minor-subsystem-version,1)
 endif()
 set(CMAKE_RC_FLAGS "--codepage=65001")

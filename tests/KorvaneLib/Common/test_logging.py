@@ -45,30 +45,34 @@ class Logging(SandboxTest):
 
 
 class Crashes(SandboxTest):
+    CODES = {"fault": "0xc0000005", "throw": "0xe06d7363", "thread": "0xe06d7363"}
+
     def test_trace_goes_to_a_file_of_its_own_when_there_is_no_log(self):
         sandbox = self.sandbox()
         report = sandbox.program_folder / "exception.txt"
-        for ending, code in [("fault", "c0000005"), ("throw", "e06d7363"), ("thread", "e06d7363")]:
+        for ending, code in self.CODES.items():
             with self.subTest(ending):
                 report.write_text("older " * 10000)
                 self.assertNotEqual(sandbox.run("Crasher", 0, ending).code, 0)
                 data = report.read_bytes()
                 block, text = data[:PATH_BLOCK_SIZE], data[PATH_BLOCK_SIZE:].decode()
                 self.assertEqual(block.decode("utf-16-le").rstrip("\0"), "C:\\Korvane\\exception.txt")
-                self.assertRegex(text, rf"^Version: Unknown version\nException caught: \(Code: 0x{code}, Address:0x")
+                self.assertRegex(text, rf"^Version: Unknown version\nException caught: \(Code: {code}, Address:0x")
                 self.assertGreater(len(re.findall(OWN_FRAME, text)), 1, text)
                 self.assertNotIn("older", text)
 
     def test_trace_ends_the_log(self):
         sandbox = self.sandbox()
-        sandbox.run("Crasher", 1, "fault")
+        sandbox.run("Crasher", 1, "throw")
         [log] = logs_in(sandbox.program_folder)
         before, crash, after = messages(log)[-3:]
         self.assertEqual((before, after), ("detail 1", "Logger stopped."))
-        self.assertRegex(crash, r"^Exception caught: \(Code: 0xc0000005, .*, Param1:0x1, Param2:0x0\)$")
+        self.assertRegex(crash, r"^Exception caught: \(Code: 0xe06d7363, Address:0x\w+, Flags:0x1\)$")
         self.assertRegex(log.read_text(), OWN_FRAME)
         self.assertFalse((sandbox.program_folder / "exception.txt").exists())
 
 
 class Crashes32(Crashes):
     BITS = 32
+    # The emulator does not deliver processor faults as a processor would.
+    CODES = {ending: Crashes.CODES[ending] for ending in ("throw", "thread")}

@@ -2,8 +2,13 @@
 
 #include <dbghelp.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "WinKit/Format.h"
 #include "WinKit/Module.h"
+#include "WinKit/Text.h"
 
 #define DBGHELP_FUNCTION(name) decltype(::name)* const name = FindFunction<decltype(::name)>(library.Get(), #name)
 
@@ -14,7 +19,6 @@ constexpr int kMostFrames = 200;
 
 struct SDbgHelp {
     const LibraryHandle library = LoadSystemLibrary(L"dbghelp.dll");
-    DBGHELP_FUNCTION(EnumerateLoadedModules64);
     DBGHELP_FUNCTION(StackWalk64);
     DBGHELP_FUNCTION(SymCleanup);
     DBGHELP_FUNCTION(SymFromAddr);
@@ -22,11 +26,12 @@ struct SDbgHelp {
     DBGHELP_FUNCTION(SymGetLineFromAddr64);
     DBGHELP_FUNCTION(SymGetModuleBase64);
     DBGHELP_FUNCTION(SymInitialize);
+    DBGHELP_FUNCTION(SymLoadModule64);
     DBGHELP_FUNCTION(SymSetOptions);
 
     bool IsComplete() const {
-        return EnumerateLoadedModules64 && StackWalk64 && SymCleanup && SymFromAddr && SymFunctionTableAccess64 &&
-               SymGetLineFromAddr64 && SymGetModuleBase64 && SymInitialize && SymSetOptions;
+        return StackWalk64 && SymCleanup && SymFromAddr && SymFunctionTableAccess64 && SymGetLineFromAddr64 &&
+               SymGetModuleBase64 && SymInitialize && SymLoadModule64 && SymSetOptions;
     }
 };
 
@@ -46,22 +51,58 @@ STACKFRAME64 FirstFrame(const CONTEXT& context) {
 }
 #endif
 
-BOOL CALLBACK AppendModule(const char* path, DWORD64 base, ULONG size, void* text) {
-    *static_cast<std::wstring*>(text) += Format(L"Module 0x%I64x, size 0x%x: %S\n", base, size, path);
-    return TRUE;
+// The loader's lists and its heap may be what broke, so modules and stack are read straight from the address space.
+
+const BYTE* Pointer(DWORD64 address) {
+    return reinterpret_cast<const BYTE*>(static_cast<UINT_PTR>(address));
 }
 
-std::wstring DescribePlace(const SDbgHelp& help, DWORD64 address) {
-    const DWORD64 base = help.SymGetModuleBase64(::GetCurrentProcess(), address);
-    wchar_t path[MAX_PATH + 1] = {};
-    if (base == 0 || !::GetModuleFileNameW(reinterpret_cast<HMODULE>(static_cast<UINT_PTR>(base)), path, MAX_PATH))
+BOOL CALLBACK ReadMemory(HANDLE, DWORD64 address, void* buffer, DWORD size, DWORD* read) {
+    MEMORY_BASIC_INFORMATION region;
+    if (!::VirtualQuery(Pointer(address), &region, sizeof region) || region.State != MEM_COMMIT ||
+        (region.Protect & (PAGE_NOACCESS | PAGE_GUARD)))
+        return FALSE;
+    const size_t skipped = Pointer(address) - static_cast<const BYTE*>(region.BaseAddress);
+    const DWORD readable = std::min<size_t>(size, region.RegionSize - skipped);
+    std::memcpy(buffer, Pointer(address), readable);
+    if (read)
+        *read = readable;
+    return read || readable == size;
+}
+
+// Empty when no module begins there.
+std::wstring ModulePath(const void* base) {
+    wchar_t path[MAX_PATH];
+    return {path, base ? ::GetModuleFileNameW(static_cast<HMODULE>(const_cast<void*>(base)), path, MAX_PATH) : 0};
+}
+
+// Tells DbgHelp of each module, and describes it.
+std::wstring LoadModules(const SDbgHelp& help) {
+    std::wstring text;
+    MEMORY_BASIC_INFORMATION region;
+    for (DWORD64 address = 0; address <= UINTPTR_MAX && ::VirtualQuery(Pointer(address), &region, sizeof region);
+         address += region.RegionSize) {
+        if (region.Type != MEM_IMAGE || region.AllocationBase != Pointer(address))
+            continue;
+        const std::wstring path = ModulePath(region.AllocationBase);
+        help.SymLoadModule64(::GetCurrentProcess(), nullptr, Narrow(path).c_str(), nullptr, address, 0);
+        text += Format(L"Module 0x%I64x: %s\n", address, path);
+    }
+    return text;
+}
+
+std::wstring DescribePlace(DWORD64 address) {
+    MEMORY_BASIC_INFORMATION region{};
+    ::VirtualQuery(Pointer(address), &region, sizeof region);
+    const std::wstring path = ModulePath(region.AllocationBase);
+    if (path.empty())
         return Format(L"0x%I64x", address);
-    const std::wstring module = path;
-    return Format(L"%s+0x%I64x", module.substr(module.rfind(L'\\') + 1), address - base);
+    return Format(L"%s+0x%I64x", path.substr(path.rfind(L'\\') + 1),
+                  address - reinterpret_cast<UINT_PTR>(region.AllocationBase));
 }
 
 std::wstring DescribeFrame(const SDbgHelp& help, DWORD64 address) {
-    std::wstring text = L"  at " + DescribePlace(help, address);
+    std::wstring text = L"  at " + DescribePlace(address);
 
     SYMBOL_INFO_PACKAGE symbol{.si = {.SizeOfStruct = sizeof(SYMBOL_INFO), .MaxNameLen = MAX_SYM_NAME}};
     DWORD64 intoFunction = 0;
@@ -83,14 +124,13 @@ std::wstring DescribeStack(CONTEXT context) {
         return L"No stack trace: dbghelp.dll could not be loaded.\n";
     const HANDLE process = ::GetCurrentProcess();
     help.SymSetOptions(SYMOPT_DEFERRED_LOADS | SYMOPT_FAIL_CRITICAL_ERRORS | SYMOPT_LOAD_LINES | SYMOPT_UNDNAME);
-    if (!help.SymInitialize(process, nullptr, TRUE))
+    if (!help.SymInitialize(process, nullptr, FALSE))
         return Format(L"No stack trace: SymInitialize failed with error code %d.\n", ::GetLastError());
 
-    std::wstring text;
-    help.EnumerateLoadedModules64(process, AppendModule, &text);
+    std::wstring text = LoadModules(help);
     STACKFRAME64 frame = FirstFrame(context);
     for (int depth = 0; depth < kMostFrames; ++depth) {
-        if (!help.StackWalk64(kMachine, process, ::GetCurrentThread(), &frame, &context, nullptr,
+        if (!help.StackWalk64(kMachine, process, ::GetCurrentThread(), &frame, &context, ReadMemory,
                               help.SymFunctionTableAccess64, help.SymGetModuleBase64, nullptr))
             break;
         text += DescribeFrame(help, frame.AddrPC.Offset);
