@@ -104,8 +104,14 @@ HRESULT WINAPI NewWorkItem(ITaskScheduler* scheduler, const wchar_t* name, REFCL
     return wineScheduler.NewWorkItem(scheduler, name, classId, interfaceId, item);
 }
 
+// Wine's service reads each new item at once, and is in the way while it does.
 HRESULT WINAPI Delete(ITaskScheduler* scheduler, const wchar_t* name) {
-    return Refuses(L"Delete") ? E_ACCESSDENIED : wineScheduler.Delete(scheduler, name);
+    if (Refuses(L"Delete"))
+        return E_ACCESSDENIED;
+    HRESULT result;
+    while ((result = wineScheduler.Delete(scheduler, name)) == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION))
+        ::Sleep(1);
+    return result;
 }
 
 void CompleteTasks(const ITaskVtbl& table) {
