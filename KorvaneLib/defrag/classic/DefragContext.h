@@ -8,6 +8,7 @@
 #include "KorvaneLib/defrag/classic/DefragFileList.h"
 
 class CStatusReporter;
+enum class EResultDetail;
 
 // The options and the working state of one run that handles files one by one.
 struct SDefragContext {
@@ -23,4 +24,7 @@ struct SDefragContext {
     std::shared_ptr<CStatusReporter> statusReporter;
     int32_t defragmentedCount = 0;
     int32_t failedCount = 0;
+
+    // What the final record says about the files that failed.
+    EResultDetail ResultDetail() const;
 };

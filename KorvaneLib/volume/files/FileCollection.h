@@ -46,6 +46,8 @@ public:
         const Item* owner = nullptr;
 
         int64_t EndLcn() const { return lcn + count; }
+        int64_t EndVcn() const { return vcn + virtualLength; }
+        bool Contains(int64_t cluster) const { return cluster >= lcn && cluster < EndLcn(); }
     };
 
 private:

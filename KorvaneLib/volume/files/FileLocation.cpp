@@ -13,7 +13,6 @@
 namespace {
 
 constexpr size_t kExtentsPerReply = 20;
-constexpr int64_t kHoleLcn = -1;
 
 // A RETRIEVAL_POINTERS_BUFFER with room for several runs.
 struct SRetrievalPointers {
@@ -34,19 +33,35 @@ FileHandle OpenItself(const std::wstring& path, DWORD access) {
 }
 
 // Leaves vcn behind the last run taken. False when the reply is empty or makes no sense.
-bool AppendRuns(const SRetrievalPointers& reply, const CVolume& volume, ExtentList& extents, int64_t& vcn) {
+template <typename Take>
+bool TakeRuns(const SRetrievalPointers& reply, int64_t& vcn, Take take) {
     vcn = reply.startingVcn;
     for (const auto& run : std::span{reply.runs}.first(reply.runCount)) {
-        const int64_t count = run.nextVcn - vcn;
-        if (count < 0)
+        if (run.nextVcn < vcn)
             return false;
-        if (run.lcn == kHoleLcn && !volume.IsFat())
-            extents.AddSparse(count);
-        else if (run.lcn >= 0 && run.lcn + count <= volume.GetClusterCount())
-            extents.Append(run.lcn, count);
+        take(SFileRun{vcn, run.lcn, run.nextVcn - vcn});
         vcn = run.nextVcn;
     }
     return reply.runCount > 0;
+}
+
+// Holes are runs too.
+template <typename Take>
+HRESULT ReadRuns(HANDLE file, Take take) {
+    for (int64_t vcn = 0;;) {
+        SRetrievalPointers reply{};
+        const DWORD error = QueryDevice(file, FSCTL_GET_RETRIEVAL_POINTERS, vcn, reply);
+        if (error == ERROR_HANDLE_EOF)  // The file is empty or lives in its file record.
+            return S_OK;
+        if (error != ERROR_SUCCESS && error != ERROR_MORE_DATA)
+            return HRESULT_FROM_WIN32(error);
+        if (!TakeRuns(reply, vcn, take) || error == ERROR_SUCCESS)
+            return HRESULT_FROM_WIN32(error);
+    }
+}
+
+bool LiesOn(const CVolume& volume, const SFileRun& run) {
+    return run.lcn >= 0 && run.lcn + run.count <= volume.GetClusterCount();
 }
 
 }  // namespace
@@ -68,16 +83,20 @@ HRESULT OpenFileForDefrag(const std::wstring& path, FileHandle& file) {
 HRESULT GetFileLocation(HANDLE file, ExtentList& extents, const CVolume& volume) {
     extents.Clear();
     extents.MarkLoaded();
-    for (int64_t vcn = 0;;) {
-        SRetrievalPointers reply{};
-        const DWORD error = QueryDevice(file, FSCTL_GET_RETRIEVAL_POINTERS, vcn, reply);
-        if (error == ERROR_HANDLE_EOF)  // The file is empty or lives in its file record.
-            return S_OK;
-        if (error != ERROR_SUCCESS && error != ERROR_MORE_DATA)
-            return HRESULT_FROM_WIN32(error);
-        if (!AppendRuns(reply, volume, extents, vcn) || error == ERROR_SUCCESS)
-            return HRESULT_FROM_WIN32(error);
-    }
+    return ReadRuns(file, [&](const SFileRun& run) {
+        if (run.lcn == kHoleLcn && !volume.IsFat())
+            extents.AddSparse(run.count);
+        else if (LiesOn(volume, run))
+            extents.Append(run.lcn, run.count);
+    });
+}
+
+HRESULT GetFileRuns(HANDLE file, std::vector<SFileRun>& runs, const CVolume& volume) {
+    runs.clear();
+    return ReadRuns(file, [&](const SFileRun& run) {
+        if (LiesOn(volume, run))
+            runs.push_back(run);
+    });
 }
 
 HRESULT GetFileLocationByPath(const std::wstring& path, ExtentList& extents, const CVolume& volume) {

@@ -1,0 +1,30 @@
+#include "KorvaneLib/defrag/RunStart.h"
+
+#include "KorvaneLib/Public/Common/Log.h"
+#include "KorvaneLib/analysis/Analysis.h"
+#include "KorvaneLib/status/Status.h"
+#include "KorvaneLib/volume/Volume.h"
+#include "WinKit/Error.h"
+
+namespace CDefragmentation {
+
+HRESULT EnsureAnalyzed(const std::shared_ptr<CVolume>& volume, _SExecutionContext& context, SPriorAnalysis analysis) {
+    const bool failed = analysis.analyzeFirst && !CAnalysis::AnalyzeVolume(volume, EOperationType::FileList, context,
+                                                                           analysis.listFolderEntries);
+    if (!failed && volume->IsAnalyzed())
+        return S_OK;
+    LOG(1, L"Volume %C: is not analyzed. Abort execution!", volume->GetLetter());
+    return failed ? E_FAIL : S_FALSE;
+}
+
+void PrepareVolume(CVolume& volume) {
+    volume.Initialize();
+    const HRESULT reloaded = volume.ReloadMap();
+    LOG(1, L"ReloadMap returned 0x%08x\n", reloaded);
+    if (!volume.IsInitialized()) {
+        LOG(1, L"Volume %c: is not initialized!", volume.GetLetter());
+        throw CAtlException(ERROR_INVALID_STATE);
+    }
+}
+
+}  // namespace CDefragmentation

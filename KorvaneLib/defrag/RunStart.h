@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+#include "KorvaneLib/defrag/Defragmentation.h"
+
+namespace CDefragmentation {
+
+// For the runs that work from the volume's file collection. S_FALSE when the volume isn't analysed and no analysis was
+// asked for; E_FAIL when the analysis failed or was stopped.
+HRESULT EnsureAnalyzed(const std::shared_ptr<CVolume>& volume, _SExecutionContext& context, SPriorAnalysis analysis);
+
+// For the runs that ask the file system about each file: opens the volume and reads its map afresh, or throws.
+void PrepareVolume(CVolume& volume);
+
+}  // namespace CDefragmentation

@@ -1,0 +1,118 @@
+#include <exception>
+#include <mutex>
+
+#include "KorvaneLib/Public/Common/Log.h"
+#include "KorvaneLib/Public/Common/system/Wow64FsRedirectorDisabler.h"
+#include "KorvaneLib/defrag/Defragmentation.h"
+#include "KorvaneLib/defrag/RunReports.h"
+#include "KorvaneLib/defrag/RunStart.h"
+#include "KorvaneLib/defrag/classic/DefragmentFile.h"
+#include "KorvaneLib/volume/VolumeWalk.h"
+
+namespace CDefragmentation {
+namespace {
+
+constexpr EOperationType kType = EOperationType::Defrag;
+
+using Paths = std::vector<std::wstring>;
+
+// Whether the path is a folder of its own, not a link to one.
+bool IsFolderToEnter(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const HRESULT error = LastErrorResult();
+        LOG(1, L"GetFileAttributes(\"%s\") failed with error code 0x%08x.", path, error);
+        return false;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        LOG(1, L"File \"%s\" is a reparse point.", path);
+        return false;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+Paths ListFolder(const std::wstring& folder) {
+    Paths entries;
+    ForEachFolderEntry(folder, [&](const SFolderEntry& entry) {
+        entries.push_back(entry.path);
+        return true;
+    });
+    return entries;
+}
+
+// Every method returns false when the run has been stopped.
+class CPathWalk {
+public:
+    CPathWalk(SDefragContext& run, SMoveContext& context) : run_(run), context_(context) {}
+
+    // The paths share the progress equally.
+    bool DefragPaths(const Paths& paths, int32_t depth, double start, double end) {
+        const auto progressAt = [&](size_t done) {
+            return start + static_cast<double>(done) * (end - start) / static_cast<double>(paths.size());
+        };
+        for (size_t i = 0; i < paths.size(); ++i) {
+            double progress = progressAt(i);
+            if (!DefragPath(paths[i], depth, {progress, progressAt(i + 1)}))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool DefragPath(const std::wstring& path, int32_t depth, SProgress progress) {
+        LOG(1, L"Path: \"%s\"", path);
+        if (!context_.MayGoOn()) {
+            LOG(1, L"Aborting...");
+            return false;
+        }
+        context_.reporter.ReportProgress(kType, progress.value, path);
+        return IsFolderToEnter(path) && depth > 0 ? DefragFolder(path, depth, progress) : DefragOne(path, progress);
+    }
+
+    bool DefragFolder(const std::wstring& path, int32_t depth, SProgress progress) {
+        try {
+            const Paths entries = ListFolder(path);
+            return DefragOne(path, progress.Share(1 / static_cast<double>(entries.size() + 1))) &&
+                   DefragPaths(entries, depth - 1, progress.value, progress.end);
+        } catch (const std::exception& exception) {
+            LOG(1, L"Exception: %S", exception.what());
+            return true;
+        }
+    }
+
+    bool DefragOne(const std::wstring& path, SProgress progress) {
+        COpenFile file(context_.volume, path);
+        return DefragmentFile(run_, context_, file, progress) != E_ABORT;
+    }
+
+    SDefragContext& run_;
+    SMoveContext& context_;
+};
+
+}  // namespace
+
+bool DefragFiles(std::shared_ptr<CVolume> volume, std::shared_ptr<const Paths> paths, int32_t depth,
+                 EWow64Redirection redirection, _SExecutionContext& context) {
+    LOG_SCOPE();
+    LOG(1, L"Entering CDefragmentation::DefragFiles(%d)\n", depth);
+    ThrowIf(!volume, E_POINTER);
+    if (!paths || paths->empty())
+        return false;
+    const std::lock_guard lock(volume->OperationLock());
+    const Wow64FsRedirectorDisabler noRedirection(redirection == EWow64Redirection::Disable);
+
+    SDefragContext run;
+    CStatusReporter reporter(context, volume);
+    const bool reachedEnd = ReportingExceptions(reporter, kType, [&] {
+        PrepareVolume(*volume);
+        reporter.Report(kType, EOperationState::Started);
+        SMoveContext moveContext(*volume, reporter);
+        return CPathWalk(run, moveContext).DefragPaths(*paths, depth, 0, 1);
+    });
+    const bool finished = ReportEnd(reporter, kType, reachedEnd, run.ResultDetail());
+    LOG(1, L"DefragFiles finished with status: 0x%08x. Defragmented: %d, Failed: %d.", finished, run.defragmentedCount,
+        run.failedCount);
+    return finished;
+}
+
+}  // namespace CDefragmentation

@@ -1,0 +1,95 @@
+#include "KorvaneLib/defrag/singlepass/ClearUpwards.h"
+
+#include <algorithm>
+#include <array>
+
+#include "KorvaneLib/Public/Common/Log.h"
+
+namespace DefragVolumeSinglePassHelper {
+namespace {
+
+constexpr int kLevelOfFreeBlockInfo = 4;
+
+// Without zones the file's later pieces come along, and are joined on the way.
+int64_t ClustersToEvict(const SPassState& pass, const Fragment& intruder) {
+    if (pass.zones)
+        return intruder.count;
+    int64_t clusters = 0;
+    for (const Fragment& piece : pass.collection.FragmentsOf(*intruder.owner))
+        clusters += piece.vcn >= intruder.vcn ? piece.count : 0;
+    return clusters;
+}
+
+// The buffer comes first, then the large files' zone, and only then where the small files are still to go.
+SRefuge FindRefugeInZones(SPassState& pass, int64_t wanted, int64_t lcn, int64_t destinationEnd) {
+    const auto [smallEnd, largeStart] = *pass.zones;
+    const SSearchArea areas[] = {{{smallEnd, largeStart + 1}, EDirection::Up},
+                                 {{largeStart, pass.currentBackLcn + 1}, EDirection::Up},
+                                 {{destinationEnd, smallEnd + 1}, EDirection::Down}};
+    return FindLongestRefuge(pass, areas, {lcn, pass.clusterCount}, wanted);
+}
+
+// As high up as can be; else below the cluster that is being cleared; and last in the laid file's own destination.
+SRefuge FindRefugeAnywhere(SPassState& pass, int64_t wanted, int64_t lcn, int64_t destinationEnd) {
+    const std::array<SClusterRange, 3> ranges{{{destinationEnd, pass.clusterCount}, {0, lcn}, {lcn, destinationEnd}}};
+    if (Logger::GetLevel() == kLevelOfFreeBlockInfo) {
+        LOG(3, L"Free block info: %s%s%s", pass.freeSpace.FormatFreeBlockInfo(ranges[0]),
+            pass.freeSpace.FormatFreeBlockInfo(ranges[1]), pass.freeSpace.FormatFreeBlockInfo(ranges[2]));
+    }
+    for (size_t area = 0; area < ranges.size(); ++area) {
+        const SClusterRange block = pass.freeSpace.FindFitOrLongest(wanted, ranges[area], EDirection::Down);
+        if (!block.IsEmpty())
+            return {block, area};
+    }
+    return {};
+}
+
+// S_FALSE when the clearing ends at this cluster.
+HRESULT ClearCluster(SPassState& pass, const SLaidFile& laid, int64_t lcn, int64_t freed, int64_t destinationEnd) {
+    const Fragment* intruder = pass.collection.FindFragmentAt(lcn);
+    if (!intruder) {
+        LOG(3, pass.zones ? L"Fount unknown cluster at %I64d." : L"Found unknown cluster at %I64d.", lcn);
+        return S_FALSE;
+    }
+    const int64_t clusters = ClustersToEvict(pass, *intruder);
+    LogIntruder(*intruder, clusters, lcn);
+    if (!CanPushAside(pass, *intruder)) {
+        LOG(3, pass.zones ? L"Unomvable fragment." : L"Unmovable fragment.");
+        return S_FALSE;
+    }
+
+    const int64_t wanted = std::clamp(clusters, SmallestBlockFor(*intruder->owner), kMaxIntruderClusters);
+    SRefuge refuge = pass.zones ? FindRefugeInZones(pass, wanted, lcn, destinationEnd) : SRefuge{};
+    if (refuge.block.IsEmpty())
+        refuge = FindRefugeAnywhere(pass, wanted, lcn, destinationEnd);
+    if (refuge.block.IsEmpty()) {
+        LOG(3, L"Didn't find a free block.");
+        return kDiskFull;
+    }
+    if (!IsWorthMovingTo(refuge, wanted, freed))
+        return S_FALSE;
+
+    const SEviction eviction = Evict(pass, laid, *intruder, EDirection::Up, lcn, refuge.block);
+    if (eviction.result == E_ABORT)
+        return E_ABORT;
+    return eviction.freed ? S_OK : S_FALSE;
+}
+
+}  // namespace
+
+HRESULT MakeFreeSpace(SPassState& pass, const SLaidFile& laid, const SClusterRange& range, int64_t destinationEnd) {
+    LOG(3, L"MakeFreeSpace from %I64d, length: %I64d, buffer: %I64d.", range.start, range.Length(), destinationEnd);
+    SClusterRange rest{range.start, std::min(range.end, pass.zones ? pass.currentBackLcn : pass.clusterCount)};
+    HRESULT result = S_OK;
+    while (result == S_OK) {
+        rest.start += pass.freeSpace.RunLength(EClusterState::Free, rest, EDirection::Up);
+        if (rest.IsEmpty())
+            break;
+        result = ClearCluster(pass, laid, rest.start, rest.start - range.start, destinationEnd);
+    }
+    LOG(3, L"MakeFreeSpace finished for %I64d:%I64d, requested %I64d.", range.start, rest.start - range.start,
+        range.Length());
+    return result;
+}
+
+}  // namespace DefragVolumeSinglePassHelper

@@ -1,0 +1,175 @@
+#include "KorvaneLib/defrag/singlepass/LargeFiles.h"
+
+#include <algorithm>
+#include <string>
+
+#include "KorvaneLib/Public/Common/Log.h"
+#include "KorvaneLib/defrag/singlepass/ReverseLayFile.h"
+
+namespace DefragVolumeSinglePassHelper {
+namespace {
+
+// How much of the space between them each zone takes.
+constexpr double kZoneGrowth = 0.1;
+
+// A large file isn't moved to close a gap of less than this share of its size.
+constexpr double kMinGapShare = 0.05;
+
+// The room below the back cursor, down to the first large file that is in place, if all that can move makes way.
+struct SRoomAtEnd {
+    int64_t size = 0;
+    const Item* limitingFile = nullptr;
+    int64_t lcnBelowLimit = 0;
+};
+
+std::wstring NameOf(const Item& file) {
+    return std::wstring{file.name};
+}
+
+bool HoldsOnlyObstacles(SPassState& pass, const SClusterRange& range) {
+    for (int64_t lcn = range.start; lcn < range.end;) {
+        const Fragment* fragment = pass.collection.FindFragmentAt(lcn);
+        if (pass.freeSpace.IsClusterFree(lcn) || (fragment && pass.files.IsFragmentMovable(*fragment)))
+            return false;
+        lcn = fragment ? fragment->EndLcn() : lcn + pass.CountUnknownClusters(lcn, EDirection::Up);
+    }
+    return true;
+}
+
+// Whether the file's pieces are in order, with nothing between them that could make way.
+bool IsFileInPlace(SPassState& pass, const Item& file) {
+    const Fragment* previous = nullptr;
+    for (const Fragment& piece : pass.collection.FragmentsOf(file)) {
+        if (previous && (piece.lcn < previous->EndLcn() || !HoldsOnlyObstacles(pass, {previous->EndLcn(), piece.lcn})))
+            return false;
+        previous = &piece;
+    }
+    LOG(3, L"File %s is in place", NameOf(file));
+    return true;
+}
+
+// The next cluster down that needs a look; where there is none, the one at which a scan by fragments meets the front.
+int64_t NextStopBelow(const SPassState& pass, int64_t lcn) {
+    if (const auto obstacle = pass.files.Obstacles().AtOrBelow(lcn); obstacle > pass.currentFrontLcn)
+        return *obstacle;
+    const Fragment* lowest = pass.collection.FindFragmentAt(pass.currentFrontLcn + 1);
+    return std::min(lcn, lowest ? lowest->lcn - 1 : pass.currentFrontLcn);
+}
+
+SRoomAtEnd MeasureRoomAtEnd(SPassState& pass) {
+    int64_t blocked = 0;
+    int64_t lcn = pass.currentBackLcn;
+    while ((lcn = NextStopBelow(pass, lcn)) > pass.currentFrontLcn) {
+        const Fragment* fragment = pass.collection.FindFragmentAt(lcn);
+        if (!fragment) {
+            const int64_t unknown = pass.CountUnknownClusters(lcn, EDirection::Down);
+            LOG(3, L"Found block of unknown clusters <%I64d, %I64d>", lcn - unknown + 1, lcn);
+            blocked += unknown;
+            lcn -= std::max<int64_t>(unknown, 1);
+            continue;
+        }
+        const Item& owner = *fragment->owner;
+        if (!pass.files.IsMovable(owner)) {
+            LOG(3, L"Found unmovable file at %I64d skipPos: %I64d", lcn, fragment->lcn - 1);
+            blocked += lcn + 1 - fragment->lcn;
+        } else if (pass.files.IsLarge(owner) && IsFileInPlace(pass, owner)) {
+            LOG(3, L"Block size limited by LargeFile: %s", NameOf(owner));
+            return {pass.currentBackLcn - blocked - (lcn + 1), &owner, fragment->lcn - 1};
+        }
+        lcn = fragment->lcn - 1;
+    }
+    LOG(3, L"currentFrontLcn_ reached during free block search");
+    return {pass.currentBackLcn - blocked - lcn};
+}
+
+// Large files that lie right below the back cursor are where they belong, so the cursor steps over them: at most down
+// to the given file.
+SRoomAtEnd FindRoomAtEnd(SPassState& pass, const Item& file) {
+    for (;;) {
+        const SRoomAtEnd room = MeasureRoomAtEnd(pass);
+        if (room.size > 0 || !room.limitingFile)
+            return room;
+        pass.currentBackLcn = room.lcnBelowLimit;
+        if (room.limitingFile == &file)
+            return room;
+        LOG(3, L"Skipping to %I64d", pass.currentBackLcn);
+    }
+}
+
+HRESULT LayAtEnd(SPassState& pass, const Item& file) {
+    const int64_t end = pass.currentBackLcn;
+    int64_t skipLcn = -1;
+    const HRESULT result = ReverseLayFileAt(pass, file, pass.ComputeTargetProgress(file), skipLcn);
+    pass.processedClusters += file.allocatedClusters;
+    pass.ReportSinglePassProgress();
+    pass.files.LeaveAlone(file);
+
+    if (SUCCEEDED(result) || skipLcn > 0)
+        pass.currentBackLcn = std::min(pass.currentBackLcn, skipLcn);
+    if (SUCCEEDED(result)) {
+        LOG(3, L"Appending file: %s at %I64d succeeded. CurrentBackLcn: %I64d", NameOf(file), end, pass.currentBackLcn);
+    } else {
+        LOG(3, L"Appending file: %s at %I64d failed. CurrentBackLcn: %I64d SkipLcn: %I64d", NameOf(file), end,
+            pass.currentBackLcn, skipLcn);
+    }
+    return result;
+}
+
+// A failure to move the limiting file is not the appended file's.
+HRESULT CloseGap(SPassState& pass, const SRoomAtEnd& room) {
+    LOG(3, L"Didn't find any LargeFile files to fill the remaining block space");
+    if (!room.limitingFile) {
+        LOG(3, L"Block is limited by unmovable or unknown clusters. Skipping");
+        return S_FALSE;
+    }
+    const Item& file = *room.limitingFile;
+    const double share = static_cast<double>(room.size) / static_cast<double>(file.allocatedClusters);
+    LOG(3, L"Block is limited by LargeFile: %s", NameOf(file));
+    LOG(3, L"Potential free block size is %f%% of LargeFile size", share);
+    if (share < kMinGapShare) {
+        LOG(3, L"Optmization - not moving LargeFile - too small free space");
+        pass.currentBackLcn = room.lcnBelowLimit;
+        return S_OK;
+    }
+    LOG(3, L"Moving LargeFile to fill the free space");
+    return LayAtEnd(pass, file) == E_ABORT ? E_ABORT : S_OK;
+}
+
+}  // namespace
+
+void PrepareLargeFilesLayoutData(SPassState& pass) {
+    SZones zones{.largeFilesZoneStart = pass.clusterCount - 1};
+    for (const Item& file : pass.collection.Items()) {
+        if (pass.files.IsLarge(file))
+            zones.largeFilesZoneStart -= file.allocatedClusters;
+        else
+            zones.smallFilesZoneEnd += file.allocatedClusters;
+    }
+    const double gap = static_cast<double>(zones.largeFilesZoneStart - zones.smallFilesZoneEnd);
+    const auto growth = static_cast<int64_t>(static_cast<double>(kZoneGrowth * gap));
+    zones.smallFilesZoneEnd += growth;
+    zones.largeFilesZoneStart -= growth;
+    LOG(1, L"Small files zone end: %I64d", zones.smallFilesZoneEnd);
+    LOG(1, L"Large files zone start: %I64d", zones.largeFilesZoneStart);
+    pass.zones = zones;
+}
+
+HRESULT AppendFileToEnd(SPassState& pass, const Item& file) {
+    const SRoomAtEnd room = FindRoomAtEnd(pass, file);
+    LOG(3, L"Found potentially free block of size %I64d", room.size);
+    if (file.allocatedClusters <= room.size) {
+        LOG(3, L"Currently appended file fits into the block");
+        const HRESULT result = LayAtEnd(pass, file);
+        if (FAILED(result))
+            return result;
+        const SRoomAtEnd next = FindRoomAtEnd(pass, file);
+        return next.size > 0 && CloseGap(pass, next) == E_ABORT ? E_ABORT : S_OK;
+    }
+    if (room.size <= 0)
+        return S_FALSE;
+    LOG(3, L"Current file %s of size %I64d does not fit into potentially free block of size %I64d", NameOf(file),
+        file.allocatedClusters, room.size);
+    return CloseGap(pass, room);
+}
+
+}  // namespace DefragVolumeSinglePassHelper

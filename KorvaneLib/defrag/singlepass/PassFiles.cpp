@@ -1,0 +1,77 @@
+#include "KorvaneLib/defrag/singlepass/PassFiles.h"
+
+#include <algorithm>
+
+#include "KorvaneLib/Public/Common/Log.h"
+
+namespace DefragVolumeSinglePassHelper {
+
+CPassFiles::CPassFiles(SMoveContext& context, const SAdditionalDefragParameters& parameters)
+    : collection_(context.volume.GetFileCollection()), marks_(context.volume, parameters) {
+    for (const Item& file : collection_.Items())
+        Enter(file);
+    EnterUnknownClusters(context);
+}
+
+void CPassFiles::LeaveAlone(const Item& file) {
+    Changing(file, [&] { marks_.LeaveAlone(file); });
+}
+
+bool CPassFiles::IsFragmentMovable(const Fragment& fragment) const {
+    const auto mark = fragmentMarks_.find(KeyOf(fragment));
+    if (!marks_.IsSystemFile(*fragment.owner) && (mark == fragmentMarks_.end() || mark->second < kUnmovable))
+        return true;
+    LOG(1, L"Unmovable fragment of file: %d", fragment.owner->serial);
+    return false;
+}
+
+const Item* CPassFiles::LargestUpTo(int64_t size, int64_t frontLcn) {
+    const auto found = smallFiles_.LargestUpTo(size, frontLcn, ETie::HighestStart);
+    return found ? *found : nullptr;
+}
+
+const Item* CPassFiles::Smallest(int64_t frontLcn) {
+    const auto found = smallFiles_.Smallest(frontLcn, ETie::HighestStart);
+    return found ? *found : nullptr;
+}
+
+void CPassFiles::Enter(const Item& file) {
+    int64_t highestStart = -1;
+    for (const Fragment& fragment : collection_.FragmentsOf(file)) {
+        highestStart = std::max(highestStart, fragment.lcn);
+        if (IsObstacle(file))
+            obstacles_.Add({fragment.lcn, fragment.EndLcn()});
+    }
+    if (IsMovable(file) && highestStart >= 0)
+        IndexOf(file).Insert(file.allocatedClusters, highestStart, &file);
+}
+
+void CPassFiles::Forget(const Item& file) {
+    int64_t highestStart = -1;
+    for (const Fragment& fragment : collection_.FragmentsOf(file)) {
+        highestStart = std::max(highestStart, fragment.lcn);
+        if (IsObstacle(file))
+            obstacles_.Remove(fragment.lcn);
+    }
+    IndexOf(file).Erase(file.allocatedClusters, highestStart, &file);
+}
+
+void CPassFiles::EnterUnknownClusters(SMoveContext& context) {
+    const auto enterUsedRuns = [&](SClusterRange unowned) {
+        while (!unowned.IsEmpty()) {
+            const int64_t used = context.freeSpace.RunLength(EClusterState::Used, unowned, EDirection::Up);
+            if (used > 0)
+                obstacles_.Add({unowned.start, unowned.start + used});
+            unowned.start += used;
+            unowned.start += context.freeSpace.RunLength(EClusterState::Free, unowned, EDirection::Up);
+        }
+    };
+    int64_t ownedUntil = 0;
+    for (const Fragment& fragment : collection_.ByLcn()) {
+        enterUsedRuns({ownedUntil, fragment.lcn});
+        ownedUntil = std::max(ownedUntil, fragment.EndLcn());
+    }
+    enterUsedRuns({ownedUntil, context.volume.GetClusterCount()});
+}
+
+}  // namespace DefragVolumeSinglePassHelper

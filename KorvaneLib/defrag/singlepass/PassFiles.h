@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+
+#include "KorvaneLib/defrag/SizeIndex.h"
+#include "KorvaneLib/defrag/move/MoveContext.h"
+#include "KorvaneLib/defrag/rules/FileMarks.h"
+#include "KorvaneLib/defrag/singlepass/ObstacleMap.h"
+#include "KorvaneLib/volume/files/FileCollection.h"
+
+namespace DefragVolumeSinglePassHelper {
+
+using Item = FileCollection::Item;
+using Fragment = FileCollection::Fragment;
+
+// What the pass knows of the files beyond their places: which may move, which fits a gap, and which are in the way.
+class CPassFiles {
+public:
+    CPassFiles(SMoveContext& context, const SAdditionalDefragParameters& parameters);
+
+    bool IsMovable(const Item& file) const { return marks_.IsMovable(file); }
+    bool IsLarge(const Item& file) const { return marks_.IsLarge(file); }
+    void LeaveAlone(const Item& file);
+
+    // Heeds the fragment's own mark and the system's files, but not what the user or the pass decided about the file.
+    bool IsFragmentMovable(const Fragment& fragment) const;
+    void MarkUnmovable(const Fragment& fragment) { fragmentMarks_[KeyOf(fragment)] = kUnmovable; }
+    // Twice makes it unmovable.
+    void MarkSuspicious(const Fragment& fragment) { ++fragmentMarks_[KeyOf(fragment)]; }
+
+    // Among the movable files that are not large and have a piece at or above the front; of files of one size, the one
+    // that reaches highest. Null when there is none.
+    const Item* LargestUpTo(int64_t size, int64_t frontLcn);
+    const Item* Smallest(int64_t frontLcn);
+    bool HasMovable(int64_t frontLcn) { return smallFiles_.HasAny(frontLcn) || largeFiles_.HasAny(frontLcn); }
+
+    // Unmovable files, large files, and the clusters that no file owned when the pass began.
+    const CObstacleMap& Obstacles() const { return obstacles_; }
+
+    // Whatever changes the file's fragments in the collection has to do it through here.
+    template <typename Change>
+    void Changing(const Item& file, Change change) {
+        Forget(file);
+        change();
+        Enter(file);
+    }
+
+private:
+    using FragmentKey = std::pair<uint32_t, int64_t>;
+    static constexpr int kUnmovable = 2;
+
+    static FragmentKey KeyOf(const Fragment& fragment) { return {fragment.owner->serial, fragment.lcn}; }
+
+    void Enter(const Item& file);
+    void Forget(const Item& file);
+    void EnterUnknownClusters(SMoveContext& context);
+    bool IsObstacle(const Item& file) const { return !IsMovable(file) || IsLarge(file); }
+    CSizeIndex<const Item*>& IndexOf(const Item& file) { return IsLarge(file) ? largeFiles_ : smallFiles_; }
+
+    const FileCollection& collection_;
+    CFileMarks marks_;
+    std::map<FragmentKey, int> fragmentMarks_;
+    CSizeIndex<const Item*> smallFiles_;  // by the start of their highest piece
+    CSizeIndex<const Item*> largeFiles_;
+    CObstacleMap obstacles_;
+};
+
+}  // namespace DefragVolumeSinglePassHelper

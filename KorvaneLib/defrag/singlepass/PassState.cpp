@@ -1,0 +1,95 @@
+#include "KorvaneLib/defrag/singlepass/PassState.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "KorvaneLib/Public/Common/Log.h"
+#include "KorvaneLib/defrag/RunReports.h"
+#include "KorvaneLib/defrag/move/MoveFilePart.h"
+
+namespace DefragVolumeSinglePassHelper {
+namespace {
+
+bool IsSamePlace(const Fragment& fragment, const SFileFragment& extent) {
+    return extent == SFileFragment{fragment.lcn, fragment.count, fragment.virtualLength};
+}
+
+}  // namespace
+
+SPassState::SPassState(SMoveContext& context, const SAdditionalDefragParameters& parameters)
+    : context(context), files(context, parameters) {}
+
+HRESULT SPassState::OpenToLay(const Item& item, COpenFile& file) {
+    if (const HRESULT result = OpenAndLocate(file); FAILED(result))
+        return result;
+    if (!std::ranges::equal(collection.FragmentsOf(item), file.Extents(), IsSamePlace))
+        files.Changing(item, [&] { collection.UpdateFragments(item, file.Extents()); });
+    if (!file.Extents().empty())
+        return S_OK;
+    LOG(1, L"File \"%s\" has no fragments data.", file.Path());
+    return E_INVALIDARG;
+}
+
+HRESULT SPassState::MoveFileRegionWithMarking(COpenFile& file, const SFilePart& part, int64_t targetLcn,
+                                              double progressTarget) {
+    LOG(3, L"Moving file \"%s\" vcn: %I64d:%I64d to %I64d.", file.Path(), part.vcn, part.length, targetLcn);
+    HRESULT result = S_OK;
+    files.Changing(*file.FindItem(), [&] {
+        result = CDefragmentation::MoveFilePart(context, file, part, targetLcn,
+                                                {progress, std::max(progress, progressTarget)});
+    });
+    return result;
+}
+
+HRESULT SPassState::LayPart(COpenFile& file, const SFilePart& part, int64_t targetLcn, double progressTarget) {
+    const HRESULT result = MoveFileRegionWithMarking(file, part, targetLcn, progressTarget);
+    if (result == E_ABORT || !file.Extents().IsLoaded())
+        return result;
+    if (freeSpace.IsRangeFree({targetLcn, targetLcn + part.clusters})) {
+        LOG(1,
+            L"MoveFileRegionWithMarking for file \"%s\" to %I64d, %I64d, %I64d finished (hr=0x%08x). "
+            L"Destination block is still free. Aborting.",
+            file.Path(), targetLcn, part.vcn, part.length, result);
+        return FAILED(result) ? result : E_FAIL;
+    }
+    LOG(1,
+        L"MoveFileRegionWithMarking for file \"%s\" to %I64d, %I64d, %I64d finished (hr=0x%08x). "
+        L"Destination block is not free.",
+        file.Path(), targetLcn, part.vcn, part.length, result);
+    return FAILED(result) ? S_FALSE : S_OK;
+}
+
+const Fragment* SPassState::FindPiece(const Item& file, int64_t vcn) const {
+    const Fragment* piece = collection.FindFragmentByVcn(file, vcn);
+    if (!piece)
+        LOG(1, L"Cannot find Vcn:%I64d fragment for file \"%s\".", vcn, GetFilePath(context.volume, file));
+    return piece;
+}
+
+int64_t SPassState::CountUnknownClusters(int64_t lcn, EDirection direction) const {
+    const auto& byLcn = collection.ByLcn();
+    const auto above = byLcn.upper_bound(lcn);
+    const SClusterRange unowned = direction == EDirection::Up
+                                      ? SClusterRange{lcn, above == byLcn.end() ? clusterCount : above->lcn}
+                                      : SClusterRange{above == byLcn.begin() ? 0 : std::prev(above)->EndLcn(), lcn + 1};
+    return freeSpace.RunLength(EClusterState::Used, unowned, direction);
+}
+
+bool SPassState::MayGoOn() const {
+    if (context.MayGoOn())
+        return true;
+    LOG(1, L"Aborting at (%I64d) cluster...", currentFrontLcn);
+    return false;
+}
+
+void SPassState::ReportSinglePassProgress() {
+    if (processedClusters <= context.volume.GetUsedClusters())
+        progress = std::max(progress, context.ShareOfUsed(processedClusters));
+    ReportProgressNowAndThen(context.reporter, EOperationType::Defrag, progress);
+}
+
+double SPassState::ComputeTargetProgress(const Item& file) const {
+    return std::min(progress + context.ShareOfUsed(file.allocatedClusters), 1.0);
+}
+
+}  // namespace DefragVolumeSinglePassHelper

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "KorvaneLib/defrag/DefragParameters.h"
+#include "KorvaneLib/defrag/DefragResults.h"
+#include "KorvaneLib/defrag/move/MoveContext.h"
+#include "KorvaneLib/defrag/move/OpenFile.h"
+#include "KorvaneLib/defrag/singlepass/PassFiles.h"
+
+// The single pass walks a volume once. Below its front cursor the files lie whole, one after the other; above its back
+// cursor lie the large files, if they are kept apart. What is in the way of the next file is pushed aside.
+namespace DefragVolumeSinglePassHelper {
+
+// How much a file has cleared for it at a time.
+constexpr int64_t kMaxClustersCleared = 0x8000;
+
+// Any other failure costs only the file that it happened to.
+constexpr bool EndsThePass(HRESULT result) {
+    return result == E_ABORT || result == kDiskFull;
+}
+
+inline bool IsCompressed(const Item& file) {
+    return file.virtualClusters > file.allocatedClusters;
+}
+
+// The fewest clusters that are sure to take a move of the file.
+inline int64_t SmallestBlockFor(const Item& file) {
+    return IsCompressed(file) ? kCompressionUnit : 1;
+}
+
+// Where the small and the large files will end up, with a buffer between them for what is pushed aside.
+struct SZones {
+    int64_t smallFilesZoneEnd = 0;
+    int64_t largeFilesZoneStart = 0;
+};
+
+// What the steps of one pass share.
+struct SPassState {
+    SPassState(SMoveContext& context, const SAdditionalDefragParameters& parameters);
+
+    // Opens a file that is to be laid. It may have changed since the analysis, so the collection is told where it is.
+    HRESULT OpenToLay(const Item& item, COpenFile& file);
+    HRESULT MoveFileRegionWithMarking(COpenFile& file, const SFilePart& part, int64_t targetLcn, double progressTarget);
+    // Moves a part of a file that is being laid to its place. Fails when nothing arrived; S_FALSE when the move failed
+    // but the place is no longer free, be it taken by some of the part or by something else.
+    HRESULT LayPart(COpenFile& file, const SFilePart& part, int64_t targetLcn, double progressTarget);
+
+    // The piece that holds the VCN; null, and logged, when the collection has none.
+    const Fragment* FindPiece(const Item& file, int64_t vcn) const;
+    // How many used clusters that belong to no file begin at the cluster.
+    int64_t CountUnknownClusters(int64_t lcn, EDirection direction) const;
+    // Sits out a pause, and returns false after a stop.
+    bool MayGoOn() const;
+
+    void ReportSinglePassProgress();
+    // The progress that handling the file will lead to.
+    double ComputeTargetProgress(const Item& file) const;
+
+    SMoveContext& context;
+    CFreeSpaceMap& freeSpace = context.freeSpace;
+    FileCollection& collection = context.volume.GetFileCollection();
+    const int64_t clusterCount = context.volume.GetClusterCount();
+    CPassFiles files;
+    std::optional<SZones> zones;
+
+    int64_t currentFrontLcn = 0;
+    int64_t currentBackLcn = clusterCount - 1;
+    int64_t processedClusters = 0;
+    double progress = 0;
+};
+
+}  // namespace DefragVolumeSinglePassHelper

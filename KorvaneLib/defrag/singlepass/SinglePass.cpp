@@ -1,0 +1,149 @@
+#include <mutex>
+#include <vector>
+
+#include "KorvaneLib/Public/Common/Log.h"
+#include "KorvaneLib/Public/Common/system/Wow64FsRedirectorDisabler.h"
+#include "KorvaneLib/defrag/Defragmentation.h"
+#include "KorvaneLib/defrag/RunReports.h"
+#include "KorvaneLib/defrag/RunStart.h"
+#include "KorvaneLib/defrag/classic/DefragmentFile.h"
+#include "KorvaneLib/defrag/quick/QuickDefrag.h"
+#include "KorvaneLib/defrag/singlepass/FillGap.h"
+#include "KorvaneLib/defrag/singlepass/LargeFiles.h"
+
+namespace DefragVolumeSinglePassHelper {
+namespace {
+
+constexpr EOperationType kType = EOperationType::Defrag;
+
+void StepOver(SPassState& pass, const Fragment& fragment) {
+    pass.currentFrontLcn = fragment.EndLcn();
+    pass.processedClusters += fragment.count;
+}
+
+// For a movable file that begins at the front cursor. The fragment is a copy because a move ends the collection's.
+HRESULT HandleFileAtFront(SPassState& pass, const Fragment first) {
+    const Item& file = *first.owner;
+    HRESULT result = S_FALSE;
+    if (pass.files.IsLarge(file))
+        result = AppendFileToEnd(pass, file);
+    else if (file.fragmentCount > 1)
+        result = LayAtFront(pass, file);
+    else
+        LOG(2, L"Skipping whole file %s at lcn: %I64d, length: %I64d", file.GetFullPath(), first.lcn, first.count);
+
+    if (result == S_OK || EndsThePass(result))
+        return result;
+    if (FAILED(result)) {
+        LOG(3, L"Marking file %s as unmovable.", file.GetFullPath());
+        LOG(2, L"LayFileAt failed, skipping fragment");
+    }
+    StepOver(pass, first);
+    return S_OK;
+}
+
+// S_FALSE when no movable file is left.
+HRESULT Step(SPassState& pass) {
+    pass.ReportSinglePassProgress();
+    if (!pass.MayGoOn())
+        return E_ABORT;
+    LOG(3, L"Processing cluster %I64d", pass.currentFrontLcn);
+
+    const Fragment* fragment = pass.collection.FindFragmentAt(pass.currentFrontLcn);
+    if (fragment && !pass.files.IsMovable(*fragment->owner)) {
+        LOG(1, L"Skipping fragment of unmovable file: %s", fragment->owner->GetFullPath());
+        StepOver(pass, *fragment);
+        return S_OK;
+    }
+    return fragment && fragment->vcn == 0 ? HandleFileAtFront(pass, *fragment) : FillGap(pass);
+}
+
+HRESULT Walk(SPassState& pass) {
+    HRESULT result = S_OK;
+    while (result == S_OK && pass.currentFrontLcn < pass.currentBackLcn)
+        result = Step(pass);
+    if (FAILED(result))
+        return result;
+
+    if (pass.currentFrontLcn < pass.currentBackLcn) {
+        LOG(1, L"There are no movable files left. Finishing at: %I64d, clusters: %I64d", pass.currentFrontLcn,
+            pass.clusterCount);
+    } else {
+        LOG(1, L"Reached currentBackLcn at %I64d, clusters: %I64d", pass.currentFrontLcn, pass.clusterCount);
+    }
+    return S_OK;
+}
+
+std::vector<const Item*> FindRemainingFiles(const SPassState& pass) {
+    LOG(2, L"Searching for remaining fragmented files.");
+    std::vector<const Item*> files;
+    for (const Fragment& fragment : pass.collection.ByOwner()) {
+        const Item& file = *fragment.owner;
+        if (fragment.vcn == 0 && file.fragmentCount > 1 && pass.files.IsMovable(file)) {
+            LOG(3, L"Found fragmented file (\"%s\", %I64d, %I64d, %I64d).", GetFilePath(pass.context.volume, file),
+                fragment.lcn, fragment.vcn, fragment.count);
+            files.push_back(&file);
+        }
+    }
+    LOG(2, L"Found %d fragmented files.", files.size());
+    return files;
+}
+
+// The files that had to be laid round an obstacle get a place in the free space behind all the others.
+HRESULT DefragRemainingFilesUsingOldMethod(SPassState& pass) {
+    const std::vector<const Item*> files = FindRemainingFiles(pass);
+    SDefragContext run;
+    const double start = pass.progress;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const double end = start + static_cast<double>(i + 1) * (1 - start) / static_cast<double>(files.size());
+        if (CDefragmentation::DefragmentItem(run, pass.context, *files[i], {pass.progress, end}) == E_ABORT)
+            return E_ABORT;
+    }
+    return S_OK;
+}
+
+HRESULT DefragInternal(SMoveContext& context, const SAdditionalDefragParameters& parameters) {
+    const bool keepsLargeFilesApart = parameters.mode == EDefragMode::LargeFilesToEnd;
+    if (!keepsLargeFilesApart && parameters.mode != EDefragMode::SinglePass)
+        return S_OK;
+
+    SPassState pass(context, parameters);
+    if (keepsLargeFilesApart)
+        PrepareLargeFilesLayoutData(pass);
+    HRESULT result = Walk(pass);
+    if (SUCCEEDED(result) && !keepsLargeFilesApart)
+        result = DefragRemainingFilesUsingOldMethod(pass);
+    pass.collection.Dump();
+    return result;
+}
+
+HRESULT Defrag(SMoveContext& context, const SAdditionalDefragParameters& parameters) {
+    context.reporter.Report(kType, EOperationState::Started);
+    return ReportingExceptions(context.reporter, kType, [&] {
+        const HRESULT result = DefragInternal(context, parameters);
+        LOG_AS("DefragVolumeSinglePassHelper::Defrag", 1,
+               L"DefragVolumeSinglePass for volume %c: finished with status: 0x%08x.", context.volume.GetLetter(),
+               result);
+        ThrowIf(FAILED(result) && result != E_ABORT, result);
+        return ReportEnd(context.reporter, kType, SUCCEEDED(result)) ? S_OK : E_ABORT;
+    });
+}
+
+}  // namespace
+}  // namespace DefragVolumeSinglePassHelper
+
+bool CDefragmentation::DefragVolumeSinglePass(std::shared_ptr<CVolume> volume, _SExecutionContext& context,
+                                              SAdditionalDefragParameters parameters, SPriorAnalysis analysis) {
+    LOG_SCOPE();
+    ThrowIf(!volume, E_POINTER);
+    const std::lock_guard lock(volume->OperationLock());
+    const Wow64FsRedirectorDisabler noRedirection;
+    if (const HRESULT analyzed = EnsureAnalyzed(volume, context, analysis); analyzed != S_OK)
+        return SUCCEEDED(analyzed);
+
+    CStatusReporter reporter(context, volume);
+    SMoveContext moveContext(*volume, reporter);
+    return SUCCEEDED(parameters.mode == EDefragMode::QuickDefrag
+                         ? QuickDefrag(moveContext, parameters).Run()
+                         : DefragVolumeSinglePassHelper::Defrag(moveContext, parameters));
+}
