@@ -9,12 +9,14 @@ from contextlib import ExitStack
 from dataclasses import dataclass
 from pathlib import Path
 
-from tests.harness import wine
+from tests.harness import drives, wine
 from tests.harness.display import Display, draw_own_frames, install_fonts
 from tests.harness.waiting import wait_until
 from tools.build import BUILD, output_folder
 
 PROGRAM_FOLDER = "C:\\Korvane"
+RIG_FOLDER = "C:\\windows\\rig"
+FOLDER_MEGABYTES = 512
 RUN_TIMEOUT_SECONDS = 600
 
 
@@ -83,6 +85,12 @@ class Sandbox(ExitStack):
         self.program_folder.mkdir()
         if (rigged := output_folder(bits) / "rigged").exists():
             shutil.copytree(rigged, self.program_folder, copy_function=os.link, dirs_exist_ok=True)
+        self._rig_folder = self.host_path(RIG_FOLDER)
+        self._rig_folder.mkdir()
+        self._drive_table = drives.DriveTable(self._rig_folder / "drives")
+        self._attachments = {}
+        self.callback(lambda: [self.detach(letter) for letter in list(self._attachments)])
+        self.attach("C", self.host_path("C:"))
         self.display = None
         self._connect_display(display)
 
@@ -94,9 +102,48 @@ class Sandbox(ExitStack):
     def install(self, path):
         shutil.copy(path, self.program_folder)
 
-    def attach(self, letter, path):
-        """Shows a folder as a drive."""
-        (self.prefix / "dosdevices" / f"{letter.lower()}:").symlink_to(path)
+    def attach(self, letter, source, kind=drives.FIXED, rotation_rate=7200, megabytes=None):
+        """Shows an image, a drives.Memory or a folder as a drive, also to programs that are running, in place of the
+        letter's last one. Returns its drives.Drive, unless it is a folder.
+
+        A folder's drive has the given size, or room to spare for FOLDER_MEGABYTES. What is attached as C: lies over
+        Wine's own C:, which serves the paths that it lacks and takes all writes.
+        """
+        self.detach(letter)
+        undo = self._attachments[letter] = ExitStack()
+        if isinstance(source, drives.Memory) or not Path(source).is_dir():
+            drive = undo.enter_context(drives.Drive(source))
+            self._show_to_wine(letter, source, drive, undo)
+            self._drive_table.add(letter, drive.port, kind, rotation_rate, 0)
+        else:
+            drive = None
+            size = megabytes * 2**20 if megabytes else FOLDER_MEGABYTES * 2**20
+            if letter != "C":
+                _link(self._device_link(letter), source, undo)
+                size += 0 if megabytes else drives.room_taken(source)
+            elif not self.host_path("C:").samefile(source):
+                raise ValueError("a folder cannot be C:, which is Wine's own")
+            self._drive_table.add(letter, 0, kind, rotation_rate, size)
+        undo.callback(self._drive_table.remove, letter)
+        return drive
+
+    def detach(self, letter):
+        if undo := self._attachments.pop(letter, None):
+            undo.close()
+
+    def set_switch(self, name, value="1"):
+        """What Rig::Switch gives the stand-ins from now on; None takes the switch away."""
+        path = self._rig_folder / f"{name}.switch"
+        if value is None:
+            path.unlink(missing_ok=True)
+        else:
+            path.with_suffix(".new").write_text(str(value), encoding="utf-8")
+            path.with_suffix(".new").rename(path)
+
+    def recorded_calls(self):
+        """What the stand-ins have given to Rig::Record."""
+        path = self._rig_folder / "calls"
+        return path.read_text(encoding="utf-8").splitlines() if path.exists() else []
 
     def start(self, program, *arguments, cwd=PROGRAM_FOLDER, bits=None):
         command = self.command(program, *arguments, bits=bits)
@@ -131,6 +178,18 @@ class Sandbox(ExitStack):
         path = program if "\\" in program else f"{PROGRAM_FOLDER}\\{program}.exe"
         return [*wine.loader(bits or self.bits), path, *map(str, arguments)]
 
+    def _device_link(self, letter):
+        return self.prefix / "dosdevices" / f"{letter.lower()}:"
+
+    def _show_to_wine(self, letter, source, drive, undo):
+        if not isinstance(source, drives.Memory):
+            _link(self._rig_folder / f"{letter}.image", source, undo)
+        if letter != "C":
+            shadow = self.folder / f"shadow-{letter}"
+            drives.cast_shadow(drive, shadow)
+            undo.callback(shutil.rmtree, shadow)
+            _link(self._device_link(letter), shadow, undo)
+
     def _connect_display(self, kind):
         if kind != self.NO_DISPLAY:
             install_fonts(self.prefix)
@@ -152,6 +211,11 @@ class Sandbox(ExitStack):
         self.callback(wine.end_processes, self.variables)
         wine.run_quietly([wine.SERVER, "-p"], self.variables).check_returncode()
         wine.run_quietly([wine.LOADER_64, "cmd", "/c", "exit"], self.variables, self.program_folder)
+
+
+def _link(link, target, undo):
+    link.symlink_to(Path(target).resolve())
+    undo.callback(link.unlink)
 
 
 class SandboxTest(unittest.TestCase):

@@ -73,7 +73,7 @@ public:
             for (auto& element : value)
                 Put(std::move(element));
         } else {
-            std::apply([this](auto&... fields) { (Put(std::move(fields)), ...); }, Fields(value));
+            std::apply([&](auto&... fields) { (Put(std::move(fields)), ...); }, Fields(value));
         }
     }
 
@@ -103,7 +103,7 @@ private:
             for (auto& element : value)
                 TakeInto(element);
         } else {
-            std::apply([this](auto&... fields) { (TakeInto(fields), ...); }, Fields(value));
+            std::apply([&](auto&... fields) { (TakeInto(fields), ...); }, Fields(value));
         }
     }
 

@@ -13,6 +13,7 @@ enum EError : uint32_t {
     kWriteProtected = 19,
     kNotReady = 21,
     kInvalidParameter = 87,
+    kDiskFull = 112,
     kUnrecognizedVolume = 1005,
     kIoError = 1117,
     kFileCorrupt = 1392,

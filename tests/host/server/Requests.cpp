@@ -1,0 +1,94 @@
+#include "tests/host/server/Requests.h"
+
+#include "tests/host/server/NtfsImage.h"
+#include "tests/host/server/NtfsWriter.h"
+
+namespace Rig {
+
+template <typename Result, typename... Parameters>
+void CRequests::Offer(const std::wstring& name, std::function<Result(Parameters...)> handler) {
+    handlers_[name] = [handler](CMessage& request, CMessage& reply) {
+        // Braces evaluate from left to right.
+        const std::tuple<std::decay_t<Parameters>...> arguments{request.Take<std::decay_t<Parameters>>()...};
+        if constexpr (std::is_void_v<Result>)
+            std::apply(handler, arguments);
+        else
+            reply.Put(std::apply(handler, arguments));
+    };
+}
+
+template <typename Object, typename Class, typename Result, typename... Parameters>
+void CRequests::Offer(const std::wstring& name, Object object, Result (Class::*method)(Parameters...)) {
+    Offer(name, std::function<Result(Parameters...)>(std::bind_front(method, object)));
+}
+
+CRequests::CRequests(CDrive& drive) {
+    OfferToPrograms(drive);
+    OfferToTests(drive);
+    if (auto* ntfs = dynamic_cast<CNtfsImage*>(&drive))
+        OfferToFixtures(std::make_shared<CNtfsWriter>(ntfs->Volume()));
+}
+
+CMessage CRequests::Answer(CMessage& request) {
+    CMessage reply;
+    try {
+        const auto handler = handlers_.find(request.Take<std::wstring>());
+        RefuseIf(handler == handlers_.end(), kInvalidFunction);
+        reply.Put(0);
+        handler->second(request, reply);
+    } catch (const SRefusal& refusal) {
+        reply = {};
+        reply.Put(refusal.error);
+    }
+    return reply;
+}
+
+void CRequests::OfferToPrograms(CDrive& drive) {
+    Offer(L"admit", &drive, &IDrive::Admit);
+    Offer(L"info", &drive, &IDrive::Info);
+    Offer(L"find", &drive, &IDrive::Find);
+    Offer(L"list", &drive, &IDrive::List);
+    Offer(L"streams", &drive, &IDrive::Streams);
+    Offer(L"runs", &drive, &IDrive::RunsOf);
+    Offer(L"move", &drive, &IDrive::Move);
+    Offer(L"read bitmap", std::function([&drive](int64_t firstByte, size_t size) {
+              Bytes bits(size);
+              drive.ReadBitmap(firstByte, bits);
+              return bits;
+          }));
+    Offer(L"read volume", std::function([&drive](int64_t offset, size_t size) {
+              Bytes bytes(size);
+              bytes.resize(drive.ReadVolume(offset, bytes));
+              return bytes;
+          }));
+    Offer(L"read", std::function([&drive](const SStreamId& stream, int64_t offset, size_t size) {
+              Bytes bytes(size);
+              drive.Read(stream, offset, bytes);
+              return bytes;
+          }));
+}
+
+void CRequests::OfferToTests(CDrive& drive) {
+    CSupervisor* supervisor = &drive.Supervisor();
+    Offer(L"fail", supervisor, &CSupervisor::Fail);
+    Offer(L"take target", supervisor, &CSupervisor::TakeTarget);
+    Offer(L"hold vacated", supervisor, &CSupervisor::HoldVacated);
+    Offer(L"slow moves", supervisor, &CSupervisor::SlowMoves);
+    Offer(L"allow moves", supervisor, &CSupervisor::AllowMoves);
+    Offer(L"is move waiting", std::function([supervisor] { return supervisor->IsMoveWaiting(); }));
+    Offer(L"calls", std::function([supervisor](ECall call) { return supervisor->Calls(call); }));
+    Offer(L"moves", std::function([&drive] { return drive.Moves().size(); }));
+    Offer(L"clusters moved", std::function([&drive] { return drive.ClustersMoved(); }));
+    Offer(L"free runs", &drive, &CDrive::FreeRuns);
+}
+
+void CRequests::OfferToFixtures(const std::shared_ptr<CNtfsWriter>& writer) {
+    Offer(L"create", writer, &CNtfsWriter::Create);
+    Offer(L"compress", writer, &CNtfsWriter::Compress);
+    Offer(L"write", writer, &CNtfsWriter::Write);
+    Offer(L"link", writer, &CNtfsWriter::Link);
+    Offer(L"move name away", writer, &CNtfsWriter::MoveNameToExtensionRecord);
+    Offer(L"create many", writer, &CNtfsWriter::CreateMany);
+}
+
+}  // namespace Rig

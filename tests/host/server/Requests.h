@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "tests/rig/drives/Drive.h"
+#include "tests/rig/drives/Message.h"
+
+namespace Rig {
+
+class CNtfsWriter;
+
+// What programs and tests can ask of one drive, by name.
+class CRequests {
+public:
+    explicit CRequests(CDrive& drive);
+
+    CMessage Answer(CMessage& request);
+
+private:
+    void OfferToPrograms(CDrive& drive);
+    void OfferToTests(CDrive& drive);
+    void OfferToFixtures(const std::shared_ptr<CNtfsWriter>& writer);
+
+    template <typename Result, typename... Parameters>
+    void Offer(const std::wstring& name, std::function<Result(Parameters...)> handler);
+    template <typename Object, typename Class, typename Result, typename... Parameters>
+    void Offer(const std::wstring& name, Object object, Result (Class::*method)(Parameters...));
+
+    std::map<std::wstring, std::function<void(CMessage& request, CMessage& reply)>> handlers_;
+};
+
+}  // namespace Rig
