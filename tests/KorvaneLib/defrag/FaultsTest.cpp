@@ -1,0 +1,120 @@
+#include <functional>
+
+#include "tests/KorvaneLib/defrag/Invariants.h"
+#include "tests/support/Test.h"
+
+using Rig::ECall;
+
+namespace {
+
+// Small enough to be run once for each of its calls.
+const Rig::SLayout kLayout{
+    .clusters = 300,
+    .files = {{L"a", {{0, 10}, {150, 10}}},
+              {L"b", {{10, 8}}},
+              {L"big.iso", {{30, 25}, {250, 30}}},
+              {L"x.keep", {{60, 5}, {290, 2}}},
+              {L"sparse", {{Rig::kHole, 16}, {200, 16}, {Rig::kHole, 32}, {70, 10}}},
+              {L"folder\\c", {{292, 8}, {180, 4}}},
+              {L"d", {{220, 6}}}},
+    .mftZone = {100, 20},
+};
+
+// Runs every method with a disturbance at its first call of that kind, then at its second, and so on to its last.
+void ForEveryCall(ECall kind, const std::function<void(CTestDrive&, EMethod, int nth)>& runAndCheck) {
+    for (const auto& [method, name] : kMethods) {
+        bool reached = true;
+        for (int nth = 1; reached; ++nth) {
+            INFO(std::string{name}, ", call ", nth);
+            CTestDrive test(kLayout);
+            const int64_t callsBefore = test.drive.Calls(kind);
+            runAndCheck(test, method, nth);
+            CheckInvariants(test, method);
+            reached = test.drive.Calls(kind) - callsBefore >= nth;
+        }
+    }
+}
+
+int CountCompletions(const CTestDrive& test) {
+    return test.CountReports(EOperationType::Defrag, EOperationState::Finished) +
+           test.CountReports(EOperationType::QuickDefrag, EOperationState::Finished);
+}
+
+void CheckOutcomeIsReported(const CTestDrive& test, HRESULT outcome) {
+    const EOperationState expected = outcome == S_OK      ? EOperationState::Finished
+                                     : outcome == S_FALSE ? EOperationState::Aborted
+                                                          : EOperationState::FailedByException;
+    CHECK(test.reports.back()->GetState() == expected);
+    CHECK(CountCompletions(test) <= (outcome == S_OK ? 1 : 0));
+}
+
+}  // namespace
+
+TEST_CASE("whichever call fails, the run does no harm and says how it ended") {
+    ForEveryCall(ECall::Any, [](CTestDrive& test, EMethod method, int nth) {
+        test.drive.Fail({.nth = nth});
+        CheckOutcomeIsReported(test, test.Run(method));
+    });
+}
+
+TEST_CASE("a run finishes whichever of its targets something else takes first") {
+    ForEveryCall(ECall::Move, [](CTestDrive& test, EMethod method, int nth) {
+        test.drive.TakeTarget(nth);
+        CHECK(test.Run(method) == S_OK);
+    });
+}
+
+TEST_CASE("whenever Stop comes, no further move begins and the run is reported as aborted") {
+    ForEveryCall(ECall::Any, [](CTestDrive& test, EMethod method, int nth) {
+        int movesAfterStop = 0;
+        test.drive.BeforeCall([&, calls = 0](ECall call) mutable {
+            movesAfterStop += call == ECall::Move && test.context.IsStopped();
+            if (++calls == nth)
+                test.context.Stop();
+        });
+        const HRESULT outcome = test.Run(method);
+        test.drive.BeforeCall({});
+        CHECK(outcome == (test.context.IsStopped() ? S_FALSE : S_OK));
+        CHECK(movesAfterStop == 0);
+        CheckOutcomeIsReported(test, outcome);
+    });
+}
+
+TEST_CASE("a run ends when the drive goes away, whenever that is") {
+    for (const auto& [method, name] : kMethods) {
+        for (int nth = 1; nth < 60; ++nth) {
+            INFO(std::string{name}, ", call ", nth);
+            CTestDrive test(kLayout);
+            test.drive.Fail({.nth = nth, .times = Rig::kForever});
+            CheckOutcomeIsReported(test, test.Run(method));
+        }
+    }
+}
+
+TEST_CASE("vacated clusters that are held back for a while do no harm") {
+    for (const auto look : {Rig::EHeldClusters::LookFree, Rig::EHeldClusters::LookUsed}) {
+        for (uint32_t seed = 1; seed <= 10; ++seed) {
+            for (const auto& [method, name] : kMethods) {
+                INFO(std::string{name}, ", seed ", seed);
+                CTestDrive test(RandomLayout({.seed = seed}));
+                test.drive.HoldVacated(static_cast<int>(seed), look);
+                CHECK(test.Run(method) == S_OK);
+                CheckInvariants(test, method);
+            }
+        }
+    }
+}
+
+TEST_CASE("files that come, go or move after the analysis don't derail a run") {
+    for (const auto& [method, name] : kMethods) {
+        INFO(std::string{name});
+        CTestDrive test(kLayout);
+        test.drive.Delete(L"b");
+        test.drive.Delete(L"a");
+        test.drive.Add({L"a", {{0, 4}, {160, 12}}});
+        test.drive.Add({L"new", {{20, 5}}});
+        CHECK(test.Run(method) == S_OK);
+        CHECK(test.drive.Describe(L"x.keep").starts_with("60+5") ==
+              (method != EMethod::Classic && method != EMethod::ChosenFiles));
+    }
+}

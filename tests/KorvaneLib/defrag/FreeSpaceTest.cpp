@@ -1,0 +1,49 @@
+#include "tests/KorvaneLib/defrag/TestDrive.h"
+#include "tests/support/Test.h"
+
+TEST_CASE("a free block takes the largest fragment that fits, from above the packed data") {
+    const struct {
+        const char* name;
+        std::vector<Rig::SFileLayout> files;
+        std::string result;
+    } cases[] = {
+        {"of equals the lowest",
+         {{L"small", {{500, 30}}}, {L"low", {{600, 40}}}, {L"high", {{700, 40}}}},
+         "small 440+30, low 100+40, high 400+40"},
+        {"none from below the limit", {{L"a", {{400, 20}}}, {L"b", {{420, 200}}}}, "a 400+20, b 420+200"},
+        {"with the pieces that follow it in the file", {{L"a", {{500, 20}, {600, 10}}}}, "a 100+30"},
+        {"but not with those that come before", {{L"a", {{600, 10}, {500, 20}}}}, "a 120+10 100+20"},
+    };
+    for (const auto& c : cases) {
+        INFO(std::string{c.name});
+        CTestDrive test({.clusters = 1000, .files = c.files, .reserved = {{0, 100}, {140, 260}}});
+        CHECK(test.Run(EMethod::FreeSpace) == S_OK);
+        CHECK(test.Describe() == c.result);
+    }
+}
+
+TEST_CASE("large files stay out of the free-space run only in their own mode, and unless they are let in") {
+    const struct {
+        EDefragMode mode;
+        bool letIn;
+        std::string result;
+    } cases[] = {{EDefragMode::SinglePass, false, "l.iso 10+20"},
+                 {EDefragMode::LargeFilesToEnd, false, "l.iso 80+20"},
+                 {EDefragMode::LargeFilesToEnd, true, "l.iso 10+20"}};
+    for (const auto& c : cases) {
+        CTestDrive test({.clusters = 100, .files = {{L"l.iso", {{80, 20}}}}, .reserved = {{0, 10}}});
+        test.parameters.mode = c.mode;
+        test.parameters.moveLargeFilesInFreeSpacePass = c.letIn;
+        CHECK(test.Run(EMethod::FreeSpace) == S_OK);
+        CHECK(test.Describe() == c.result);
+    }
+}
+
+TEST_CASE("a fragment gets a second try only when its target was taken") {
+    for (const auto& [error, tries] : {std::pair{ERROR_INVALID_PARAMETER, 2}, {ERROR_ACCESS_DENIED, 1}}) {
+        CTestDrive test({.clusters = 100, .files = {{L"a", {{90, 5}}}}, .reserved = {{0, 10}}});
+        test.drive.Fail({.call = Rig::ECall::Move, .times = Rig::kForever, .error = static_cast<uint32_t>(error)});
+        CHECK(test.Run(EMethod::FreeSpace) == S_OK);
+        CHECK(test.drive.Calls(Rig::ECall::Move) == tries);
+    }
+}

@@ -1,0 +1,132 @@
+#include "KorvaneLib/defrag/DefragResults.h"
+#include "KorvaneLib/volume/files/FileCollection.h"
+#include "tests/KorvaneLib/defrag/TestDrive.h"
+#include "tests/support/Test.h"
+
+using Rig::EMobility;
+using Rig::kHole;
+
+namespace {
+
+struct SCase {
+    const char* name;
+    Rig::SLayout layout;
+    std::string result;
+};
+
+void CheckCases(EMethod method, std::initializer_list<SCase> cases) {
+    for (const SCase& c : cases) {
+        INFO(std::string{c.name});
+        CTestDrive test(c.layout);
+        CHECK(test.Run(method) == S_OK);
+        CHECK(test.Describe() == c.result);
+    }
+}
+
+}  // namespace
+
+TEST_CASE("the single pass chooses a file for each gap") {
+    CheckCases(
+        EMethod::SinglePass,
+        {
+            {"the largest that fits, and of equals the highest",
+             {100, {{L"x.keep", {{10, 10}}}, {L"nine", {{30, 9}}}, {L"low", {{50, 10}}}, {L"high", {{70, 10}}}}},
+             "x.keep 10+10, nine 30+9, low 20+10, high 0+10"},
+            {"the smallest, when none fits before the next file",
+             {100, {{L"a", {{2, 10}}}, {L"b", {{12, 5}}}}},
+             "a 5+10, b 0+5"},
+            {"none, when no room can be made", {100, {{L"x.keep", {{5, 5}}}, {L"a", {{40, 8}}}}}, "x.keep 5+5, a 10+8"},
+            {"another, when the first choice won't move",
+             {100, {{L"x.keep", {{10, 5}}}, {L"a", {{40, 8}}}, {L"stuck", {{60, 10}}, EMobility::Unmovable}}},
+             "x.keep 10+5, a 0+8, stuck 60+10"},
+            {"even one that is too large, when the block is long",
+             {20000, {{L"x.keep", {{5000, 5}}}, {L"a", {{12000, 6000}}}}},
+             "x.keep 5000+5, a 6005+6000"},
+        });
+}
+
+TEST_CASE("a file is laid round what can't be pushed aside, and made whole afterwards if there is room") {
+    CheckCases(
+        EMethod::SinglePass,
+        {
+            {"an excluded file", {100, {{L"a", {{0, 10}, {50, 10}}}, {L"x.keep", {{10, 5}}}}}, "a 25+20, x.keep 10+5"},
+            {"a file that refuses",
+             {35, {{L"a", {{0, 10}, {22, 10}}}, {L"stuck", {{10, 5}}, EMobility::Unmovable}}},
+             "a 0+10 15+10, stuck 10+5"},
+            {"clusters without an owner, up to the first free one",
+             {.clusters = 35, .files = {{L"a", {{0, 10}, {24, 10}}}}, .reserved = {{10, 3}}},
+             "a 0+10 13+10"},
+        });
+}
+
+TEST_CASE("a sparse file is packed by the clusters it has, wherever its holes are") {
+    CheckCases(EMethod::SinglePass,
+               {{"holes first and between",
+                 {200, {{L"s", {{kHole, 160}, {90, 16}, {kHole, 64}, {50, 20}}}, {L"a", {{20, 20}}}}},
+                 "s hole+160 20+16 hole+64 36+20, a 0+20"}});
+    CheckCases(EMethod::LargeFiles,
+               {{"at the end, past an intruder",
+                 {400, {{L"s.iso", {{0, 10}, {kHole, 70}, {50, 40}, {kHole, 8}}}, {L"a", {{355, 40}}}}},
+                 "s.iso 350+10 hole+70 360+40 hole+8, a 0+40"}});
+}
+
+TEST_CASE("intruders go as high up as they can, or with zones into the buffer") {
+    const Rig::SLayout layout{1000, {{L"a", {{0, 100}, {400, 100}}}, {L"b", {{100, 100}}}, {L"c.iso", {{800, 200}}}}};
+    for (const auto& [method, refuge] : {std::pair{EMethod::SinglePass, 700}, {EMethod::LargeFiles, 500}}) {
+        CTestDrive test(layout);
+        REQUIRE(test.Run(method) == S_OK);
+        CHECK(test.drive.Moves().front().path == L"b");
+        CHECK(test.drive.Moves().front().lcn == refuge);
+    }
+}
+
+TEST_CASE("large files are packed downwards from the end") {
+    CheckCases(
+        EMethod::LargeFiles,
+        {
+            {"below an excluded file, with a small one to drive out",
+             {100, {{L"s", {{0, 15}, {40, 5}}}, {L"l.iso", {{15, 25}, {45, 25}}}, {L"x.keep", {{80, 20}}}}},
+             "s 0+20, l.iso 30+50, x.keep 80+20"},
+            {"below clusters without an owner",
+             {.clusters = 100, .files = {{L"l.iso", {{0, 20}}}}, .reserved = {{95, 5}}},
+             "l.iso 75+20"},
+            {"in order, though the file is its own intruder", {100, {{L"l.iso", {{70, 30}, {10, 10}}}}}, "l.iso 60+40"},
+            {"leaving a gap of under a twentieth of the file below it",
+             {1000, {{L"a.iso", {{0, 50}}}, {L"b.iso", {{895, 100}}}}},
+             "a.iso 845+50, b.iso 895+100"},
+            {"closing a gap of a twentieth",
+             {1000, {{L"a.iso", {{0, 50}}}, {L"b.iso", {{894, 100}}}}},
+             "a.iso 850+50, b.iso 900+100"},
+        });
+}
+
+TEST_CASE("a run with zones finds the room above an intruder that lies beyond the small files' zone") {
+    CTestDrive test({1000,
+                     {{L"x.keep", {{0, 10}}}, {L"a", {{600, 10}, {900, 10}}}, {L"b", {{610, 10}}}},
+                     {},
+                     {{10, 200}, {220, 380}}});
+    CHECK(test.Run(EMethod::LargeFiles) == S_OK);
+    CHECK(test.drive.Fragments(L"a") == 1);
+}
+
+TEST_CASE("a volume without a free cluster stays as it is") {
+    SUBCASE("large files are stepped over") {
+        CTestDrive test({100, {{L"a.iso", {{0, 30}, {75, 25}}}, {L"b.iso", {{30, 45}}}}});
+        CHECK(test.Run(EMethod::LargeFiles) == S_OK);
+        CHECK(test.drive.Moves().empty());
+    }
+    SUBCASE("interleaved files fail the run") {
+        CTestDrive test({100, {{L"a", {{0, 25}, {50, 25}}}, {L"b", {{25, 25}, {75, 25}}}}});
+        CHECK(test.Run(EMethod::SinglePass) == kDiskFull);
+        CHECK(test.reports.back()->GetState() == EOperationState::FailedByException);
+        CHECK(test.drive.Moves().empty());
+    }
+}
+
+TEST_CASE("a file that the leftover pass can't open stays in the collection") {
+    CTestDrive test({100, {{L"a", {{0, 10}, {15, 10}}}, {L"x.keep", {{10, 5}}}}});
+    test.drive.Fail({.call = Rig::ECall::OpenFile, .nth = 2});
+    CHECK(test.Run(EMethod::SinglePass) == S_OK);
+    CHECK(test.drive.Moves().empty());
+    CHECK(test.volume->GetFileCollection().ByLcn().size() == 3);
+}
