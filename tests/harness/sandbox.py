@@ -127,6 +127,11 @@ class Sandbox(ExitStack):
         undo.callback(self._drive_table.remove, letter)
         return drive
 
+    @property
+    def letters(self):
+        """Of the attached drives, as in "CDE"."""
+        return "".join(sorted(self._attachments))
+
     def detach(self, letter):
         if undo := self._attachments.pop(letter, None):
             undo.close()

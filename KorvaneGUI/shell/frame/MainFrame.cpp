@@ -47,6 +47,7 @@ void CMainFrame::Create(int showCommand) {
     layout_.RestoreWindowState();
     if (!IsVisible())
         ::ShowWindow(*this, showCommand);
+    forms_.FocusDriveList();
 }
 
 MessageResult CMainFrame::OnMessage(const SMessage& message) {
