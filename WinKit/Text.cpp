@@ -46,6 +46,14 @@ std::wstring Widen(std::string_view text, UINT codePage) {
     return wide;
 }
 
+std::wstring Trim(std::wstring_view text) {
+    while (!text.empty() && text.front() <= L' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() <= L' ')
+        text.remove_suffix(1);
+    return std::wstring(text);
+}
+
 std::vector<std::wstring> Split(std::wstring_view text, wchar_t separator, EEmptyPieces emptyPieces) {
     std::vector<std::wstring> pieces;
     for (size_t start = 0; start <= text.size();) {

@@ -15,6 +15,9 @@ bool EqualsNoCase(std::wstring_view left, std::wstring_view right);
 std::string Narrow(std::wstring_view text, UINT codePage = CP_ACP);
 std::wstring Widen(std::string_view text, UINT codePage = CP_ACP);
 
+// Without the blanks and control characters at either end.
+std::wstring Trim(std::wstring_view text);
+
 enum class EEmptyPieces { Keep, Skip };
 std::vector<std::wstring> Split(std::wstring_view text, wchar_t separator, EEmptyPieces emptyPieces);
 

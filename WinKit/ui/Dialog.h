@@ -16,6 +16,9 @@ public:
     // Closes the dialog; a modal one stays until the running handler has returned.
     void End(INT_PTR result);
 
+    // Anchored controls are laid out before OnMessage sees WM_SIZE.
+    void Anchor(int controlId, SAnchor anchor) { layout_.Add(Item(controlId), anchor); }
+
     // Converts dialog units to pixels.
     CRect FromDialogUnits(CRect rect) const;
 
@@ -26,9 +29,8 @@ protected:
     bool OnCommand(int id, int code) override;
     void Observe(const SMessage& message) override;
 
-    // Anchored controls are laid out before OnMessage sees WM_SIZE. A dialog with a sizing frame can't be made smaller
-    // than its template.
-    void Anchor(int controlId, SAnchor anchor) { layout_.Add(Item(controlId), anchor); }
+    // A dialog with a sizing frame can't be made smaller than this, which starts out as its template's size.
+    void SetMinimumSize(CSize size) { minimumSize_ = size; }
 
     int TemplateId() const { return templateId_; }
     // The answer to WM_INITDIALOG, for a dialog procedure that has found the window's object.

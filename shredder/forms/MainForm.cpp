@@ -167,7 +167,7 @@ void Tfrmmain::PlacePages() const {
 // The first argument holds a path on each line.
 void Tfrmmain::AddCommandLinePaths() {
     const std::vector<std::wstring> arguments = GetArguments();
-    std::wstring lines = arguments.empty() ? L"" : arguments.front();
+    std::wstring lines = arguments.empty() ? std::wstring() : arguments.front();
     std::ranges::replace(lines, L'\r', L'\n');
     for (const std::wstring& line : Split(lines, L'\n', EEmptyPieces::Skip)) {
         if (const std::wstring path = GetFullPath(line); FileExists(path) || FolderExists(path))

@@ -35,8 +35,8 @@ void DrawButton(CDCRef dc, CPoint center, bool open) {
 CShredTree::SRow CShredTree::SRow::For(const std::wstring& path, int depth) {
     const bool isFolder = FolderExists(path);
     return {.data = {.path = path,
-                     .sizeText = isFolder ? L"" : FormatSize(GetFileSize64(path)),
-                     .typeText = isFolder ? GetPlainLangText(EText::Folder) : L"",
+                     .sizeText = isFolder ? std::wstring() : FormatSize(GetFileSize64(path)),
+                     .typeText = isFolder ? GetPlainLangText(EText::Folder) : std::wstring(),
                      .dateText = GetFileDate(path)},
             .depth = depth,
             .isFolder = isFolder};

@@ -40,7 +40,7 @@ void LoadLanguages() {
     const std::wstring folder = GetModuleDirectory() + L"languages\\";
     const CRegKey key = OpenKey(kFamilyKey);
     const std::wstring language = ReadFileName(key, L"Language", folder, kEnglish);
-    ReadFileName(key, L"Skin", L"", GetModuleDirectory() + L"skins\\Default\\skin.ini");
+    ReadFileName(key, L"Skin", {}, GetModuleDirectory() + L"skins\\Default\\skin.ini");
     SetLanguageTexts(CTextList::Load(folder + language), CTextList::Load(folder + kEnglish));
 }
 

@@ -56,7 +56,7 @@ CTextList CTextList::Load(const std::wstring& path) {
 
 std::wstring CTextList::Find(EText id) const {
     const auto found = texts_.find(std::to_wstring(static_cast<int>(id)));
-    return found == texts_.end() ? L"" : found->second;
+    return found == texts_.end() ? std::wstring() : found->second;
 }
 
 void SetLanguageTexts(CTextList chosen, CTextList english) {

@@ -1,5 +1,6 @@
 #include "tests/rig/StandIn.h"
 #include "tests/rig/calls/EntryFields.h"
+#include "tests/rig/calls/LinkCalls.h"
 #include "tests/rig/calls/WriteCalls.h"
 #include "tests/rig/system/Controls.h"
 
@@ -67,7 +68,7 @@ STAND_IN(BOOL, SetFilePointerEx, (HANDLE handle, LARGE_INTEGER distance, LARGE_I
 
 STAND_IN(BOOL, FlushFileBuffers, (HANDLE handle)) {
     const auto file = FromHandle<COpenFile>(handle);
-    return file ? OrFalse([&] { file->Flush(); }) : ::FlushFileBuffers(handle);
+    return file ? OrFalse([&] { file->Flush(); }) : FlushAtGate(handle);
 }
 
 STAND_IN(BOOL, DeviceIoControl,
@@ -111,9 +112,14 @@ STAND_IN(BOOL, GetFileInformationByHandle, (HANDLE handle, BY_HANDLE_FILE_INFORM
 
 STAND_IN(BOOL, GetFileAttributesExW, (const wchar_t* path, GET_FILEEX_INFO_LEVELS level, void* data)) {
     const SPlace place = Locate(path);
-    if (!place.IsSimulated())
-        return ::GetFileAttributesExW(path, level, data);
-    return OrFalse([&] { CopyEntryFields(AttributesAt(place), *static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(data)); });
+    auto& fields = *static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(data);
+    if (place.IsSimulated())
+        return OrFalse([&] { CopyEntryFields(AttributesAt(place), fields); });
+    const BOOL found = ::GetFileAttributesExW(path, level, data);
+    if (!IsHostLink(path))
+        return found;
+    fields = {.dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT | (found ? fields.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY : 0)};
+    return TRUE;
 }
 
 STAND_IN(DWORD, GetFileAttributesW, (const wchar_t* path)) {

@@ -1,5 +1,8 @@
 #include "tests/rig/calls/WriteCalls.h"
 
+#include <algorithm>
+
+#include "WinKit/Format.h"
 #include "tests/rig/StandIn.h"
 #include "tests/rig/system/FolderDrive.h"
 #include "tests/rig/system/Handles.h"
@@ -39,6 +42,22 @@ HANDLE LimitGrowth(const SPlace& place, HANDLE file) {
 
 void ForgetGrowthLimit(HANDLE file) {
     limitedFiles.Remove(file);
+}
+
+BOOL FlushAtGate(HANDLE file) {
+    const std::wstring gate = L"allowed-flushes";
+    if (!Switch(gate))
+        return ::FlushFileBuffers(file);
+    Record(Format(L"FlushFileBuffers in process %u", ::GetCurrentProcessId()));
+    const auto number =
+        std::ranges::count_if(RecordedCalls(), [](const std::wstring& call) { return call.starts_with(L"FlushFileBuffers"); });
+    const auto isHeld = [&] {
+        const std::optional<std::wstring> allowed = Switch(gate);
+        return allowed && number > std::stoi(*allowed);
+    };
+    while (isHeld())
+        ::Sleep(10);
+    return ::FlushFileBuffers(file);
 }
 
 STAND_IN(BOOL, WriteFile, (HANDLE file, const void* bytes, DWORD size, DWORD* written, OVERLAPPED* overlapped)) {
