@@ -13,4 +13,5 @@ int wmain(int, wchar_t** arguments) {
     for (int left = std::stoi(arguments[2]); left > 0; --left)
         ThrowLastErrorIf(!::WriteFile(file.Get(), megabyte.data(), megabyte.size(), &written, nullptr));
     ThrowLastErrorIf(!::FlushFileBuffers(file.Get()));
+    return 0;
 }

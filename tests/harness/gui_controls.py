@@ -44,7 +44,8 @@ class ListView(Control):
         return [self.cell(row, column) for row in range(self.count)]
 
     def cell(self, row, column=0):
-        self.send(self._GETITEMTEXT, row, self.struct(self._ITEM, 0, 0, column, 0, 0, text := _text_buffer(), _TEXT_CAPACITY))
+        item = self.struct(self._ITEM, 0, 0, column, 0, 0, text := _text_buffer(), _TEXT_CAPACITY)
+        self.send(self._GETITEMTEXT, row, item)
         return text.text
 
     def find_row(self, text, column=0):
@@ -95,7 +96,8 @@ class Header(Control):
         self.click(*self._item_rect(self._GETITEMRECT, column).center)
 
     def _title(self, column):
-        self.send(self._GETITEM, column, self.struct("IiPPiiPiiIP", self._TEXT, 0, text := _text_buffer(), 0, _TEXT_CAPACITY))
+        item = self.struct("IiPPiiPiiIP", self._TEXT, 0, text := _text_buffer(), 0, _TEXT_CAPACITY)
+        self.send(self._GETITEM, column, item)
         return text.text
 
 
@@ -130,7 +132,8 @@ class TreeView(Control):
             item = self.send(self._GETNEXTITEM, self._NEXT, item)
 
     def _label(self, item):
-        self.send(self._GETITEM, 0, self.struct("IPIIPiiiiP", self._TEXT, item, 0, 0, text := _text_buffer(), _TEXT_CAPACITY))
+        request = self.struct("IPIIPiiiiP", self._TEXT, item, 0, 0, text := _text_buffer(), _TEXT_CAPACITY)
+        self.send(self._GETITEM, 0, request)
         return text.text
 
 
@@ -146,7 +149,8 @@ class Tabs(Control):
         self.click(*self._item_rect(self._GETITEMRECT, self.titles.index(title)).center)
 
     def _title(self, index):
-        self.send(self._GETITEM, index, self.struct("IIIPiiP", self._TEXT, 0, 0, text := _text_buffer(), _TEXT_CAPACITY))
+        item = self.struct("IIIPiiP", self._TEXT, 0, 0, text := _text_buffer(), _TEXT_CAPACITY)
+        self.send(self._GETITEM, index, item)
         return text.text.strip()
 
 

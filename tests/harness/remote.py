@@ -55,8 +55,9 @@ def _marshalled(value):
 class Driver:
     def __init__(self, sandbox):
         self.bits = sandbox.bits
-        self._process = subprocess.Popen(sandbox.command("GuiDriver"), env=sandbox.variables, cwd=sandbox.program_folder,
-                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self._process = subprocess.Popen(
+            sandbox.command("GuiDriver"), env=sandbox.variables, cwd=sandbox.program_folder,
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         sandbox.enter_context(self._process)
         sandbox.callback(self._process.kill)
 

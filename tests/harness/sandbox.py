@@ -100,6 +100,8 @@ class Sandbox(ExitStack):
         return (self.prefix / "dosdevices" / drive.lower()).resolve() / rest.replace("\\", "/")
 
     def install(self, path):
+        # A file of that name is a hard link to the build's own, which must not be written through.
+        (self.program_folder / Path(path).name).unlink(missing_ok=True)
         shutil.copy(path, self.program_folder)
 
     def attach(self, letter, source, kind=drives.FIXED, rotation_rate=7200, megabytes=None):

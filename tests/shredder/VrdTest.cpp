@@ -57,7 +57,7 @@ TEST_CASE("the named streams are told from the main one") {
 }
 
 TEST_CASE("a file that cannot be overwritten in place is an error") {
-    const CMemoryDrive drive(L'M', {.files = {{.path = L"compressed", .attributes = FILE_ATTRIBUTE_COMPRESSED},
+    const Rig::CMemoryDrive drive(L'M', {.files = {{.path = L"compressed", .attributes = FILE_ATTRIBUTE_COMPRESSED},
                                               {.path = L"encrypted", .attributes = FILE_ATTRIBUTE_ENCRYPTED},
                                               {.path = L"sparse", .attributes = FILE_ATTRIBUTE_SPARSE_FILE}}});
     const std::wstring errors = CShredJob(*SLiteralPath::Resolve(L"M:\\", {}), 1).Run();

@@ -9,7 +9,8 @@ from tests.harness.waiting import wait_until
 from tests.shredder.scratch import SECRET, FlushGate, bytes_in, folder_drive, make_file, witness
 
 FAMILY_KEY = "HKCU\\Software\\FenwoldSoft\\Fenwold Radavozav"
-GENERIC_READ, OPEN_EXISTING, PROCESS_TERMINATE, ACCESS_VIOLATION = 0x80000000, 3, 1, 0xC0000005
+GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING = 0x80000000, 1, 3
+PROCESS_TERMINATE, ACCESS_VIOLATION = 1, 0xC0000005
 
 
 class ShredderTest(SandboxTest):
@@ -106,7 +107,8 @@ class Shredding(ShredderTest):
         locked = make_file(self.box, "C:\\data\\folder\\ā locked")
         others = [make_file(self.box, f"C:\\data\\{name}") for name in ("first", "folder\\a", "folder\\ž", "last\\x")]
         self.start("C:\\data\\first\nC:\\data\\folder\nC:\\data\\last")
-        self.gui.driver.call("kernel32.CreateFileW", "C:\\data\\folder\\ā locked", GENERIC_READ, 1, 0, OPEN_EXISTING, 0, 0)
+        self.gui.driver.call("kernel32.CreateFileW", "C:\\data\\folder\\ā locked", GENERIC_READ, FILE_SHARE_READ, 0,
+                             OPEN_EXISTING, 0, 0)
 
         lines = self.read_and_close(self.delete())
         self.assertRegex(lines.pop(2), r"^  Error: C:\\data\\folder\\ā locked: \w")
@@ -203,7 +205,7 @@ class Wiping(ShredderTest):
         self.wait_for_fillers_to_go()
 
 
-class Settings(ShredderTest):
+class Texts(ShredderTest):
     def test_the_chosen_language_is_used_and_a_missing_one_falls_back_to_english(self):
         language = make_file(self.box, "C:\\Korvane\\languages\\other.lng", b"22001 = Cut & run\r\n")
         self.box.reg("add", FAMILY_KEY, "/v", "Language", "/d", "other.lng")
@@ -219,6 +221,12 @@ class Settings(ShredderTest):
         values = dict(re.findall(r"(\w+) +REG_\w+ +(\S+)", self.box.reg("query", FAMILY_KEY, "/s").output))
         self.assertEqual(values, {"Language": "english.lng", "Skin": "C:\\Korvane\\skins\\Default\\skin.ini",
                                   "BackupsMax": "0x5", "BackupsDelete": "0x1"})
+
+    def test_f1_opens_the_help(self):
+        self.assertIn(b"/File_Shredder.htm", (self.box.program_folder / "help.chm").read_bytes())
+        self.start()
+        self.main.press_key("F1")
+        self.gui.window("File Shredder")
 
     def test_start_up_ends_with_the_error_when_english_is_missing(self):
         (self.box.program_folder / "languages/english.lng").unlink()

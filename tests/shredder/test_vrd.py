@@ -73,4 +73,3 @@ class Vrd(SandboxTest):
 
 class Vrd32(Vrd):
     BITS = 32
-    test_bad_arguments_and_missing_files_are_errors_that_touch_nothing = None
