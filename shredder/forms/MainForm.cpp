@@ -170,7 +170,9 @@ void Tfrmmain::AddCommandLinePaths() {
     std::wstring lines = arguments.empty() ? std::wstring() : arguments.front();
     std::ranges::replace(lines, L'\r', L'\n');
     for (const std::wstring& line : Split(lines, L'\n', EEmptyPieces::Skip)) {
-        if (const std::wstring path = GetFullPath(line); FileExists(path) || FolderExists(path))
+        // Resolving drops a name's trailing dots and blanks, so a path that is full already stays as it is.
+        const std::wstring path = line.find(L":\\") == 1 ? line : GetFullPath(line);
+        if (FileExists(path) || FolderExists(path))
             vtree1.AddEntry(path);
     }
 }
