@@ -105,7 +105,8 @@ std::vector<std::wstring> GetFolderEntries(const std::wstring& folder) {
 
 HIMAGELIST GetSystemImages() {
     SHFILEINFOW info{};
-    return reinterpret_cast<HIMAGELIST>(::SHGetFileInfoW(L"c:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    return reinterpret_cast<HIMAGELIST>(
+        ::SHGetFileInfoW(L"c:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
 }
 
 int GetSystemIconIndex(const std::wstring& path) {

@@ -75,7 +75,8 @@ void Tfrmmain::CreateShredPage() {
     LOGFONTW bold = DescribeFont(Font());
     bold.lfWeight = FW_BOLD;
     boldFont_ = MakeFont(bold);
-    page.Add(kButton, IDC_DELETE, {518, 317, 82, 24, kMoveX | kMoveY}, GetLangText(EText::Delete)).SetFont(boldFont_.Get());
+    page.Add(kButton, IDC_DELETE, {518, 317, 82, 24, kMoveX | kMoveY}, GetLangText(EText::Delete))
+        .SetFont(boldFont_.Get());
 }
 
 bool Tfrmmain::PreTranslateMessage(MSG& message) {
@@ -231,8 +232,8 @@ void Tfrmmain::actdeleteExecute() {
 void Tfrmmain::acthelpExecute() const {
     constexpr UINT kDisplayTopic = 0;
     // Never unloaded: the viewer's window runs its code until the program ends.
-    static const auto htmlHelp =
-        FindFunction<HWND WINAPI(HWND, const wchar_t*, UINT, DWORD_PTR)>(LoadSystemLibrary(L"hhctrl.ocx").Release(), "HtmlHelpW");
+    static const auto htmlHelp = FindFunction<HWND WINAPI(HWND, const wchar_t*, UINT, DWORD_PTR)>(
+        LoadSystemLibrary(L"hhctrl.ocx").Release(), "HtmlHelpW");
     if (htmlHelp)
         htmlHelp(handle_, (GetModuleDirectory() + L"help.chm::/File_Shredder.htm").c_str(), kDisplayTopic, 0);
 }

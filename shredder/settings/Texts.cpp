@@ -46,7 +46,8 @@ CTextList::CTextList(std::string_view bytes) {
 }
 
 CTextList CTextList::Load(const std::wstring& path) {
-    const FileHandle file{::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
+    const FileHandle file{
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
     std::string bytes(file ? ::GetFileSize(file.Get(), nullptr) : 0, '\0');
     DWORD read = 0;
     if (!file || !::ReadFile(file.Get(), bytes.data(), bytes.size(), &read, nullptr))

@@ -47,7 +47,8 @@ TRedirectorThread::TRedirectorThread(HANDLE process, HANDLE output, HANDLE error
               const bool due = BytesAvailable(output) || BytesAvailable(errors) ||
                                ::WaitForMultipleObjects(2, stopOrEnd, FALSE, kPollMilliseconds) != WAIT_TIMEOUT;
               if (due)
-                  ::WaitForMultipleObjects(2, stopOrResume, FALSE, receiver.Post(message) ? INFINITE : kPollMilliseconds);
+                  ::WaitForMultipleObjects(2, stopOrResume, FALSE,
+                                           receiver.Post(message) ? INFINITE : kPollMilliseconds);
           }
       }) {}
 
@@ -120,12 +121,13 @@ KernelHandle TRedirector::StartProcess(const SChild& child) const {
                          .hStdInput = child.input.childs.Get(),
                          .hStdOutput = child.output.childs.Get(),
                          .hStdError = child.errors.childs.Get()};
-    const DWORD flags = kPriorityClasses[static_cast<int>(priority_)] | (defaultErrorMode_ ? CREATE_DEFAULT_ERROR_MODE : 0);
+    const DWORD flags =
+        kPriorityClasses[static_cast<int>(priority_)] | (defaultErrorMode_ ? CREATE_DEFAULT_ERROR_MODE : 0);
     std::wstring commandline = commandline_;
     PROCESS_INFORMATION started;
-    RaiseLastErrorIf(
-        !::CreateProcessW(nullptr, commandline.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &started),
-        L"Error creating process : ");
+    RaiseLastErrorIf(!::CreateProcessW(nullptr, commandline.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+                                       &startup, &started),
+                     L"Error creating process : ");
     ::CloseHandle(started.hThread);
     return KernelHandle{started.hProcess};
 }

@@ -9,7 +9,8 @@ struct SLiteralPath {
     std::wstring text;  // Without a closing backslash.
     bool isRoot = false;
 
-    // Nothing for what names no file or folder beyond doubt: a device, a stream, a pattern, or a drive's current folder.
+    // Nothing for what names no file or folder beyond doubt: a device, a stream, a pattern, or a drive's current
+    // folder.
     static std::optional<SLiteralPath> Resolve(std::wstring path, const std::wstring& currentFolder);
 };
 

@@ -13,7 +13,7 @@ constexpr uint64_t kFixedWord = 0x5555'5555'5555'5555;
 uint64_t Seed() {
     LARGE_INTEGER counter{};
     ::QueryPerformanceCounter(&counter);
-    return counter.QuadPart ^ uint64_t{::GetCurrentProcessId()} << 32;
+    return counter.QuadPart ^ uint64_t { ::GetCurrentProcessId() } << 32;
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ TEST_CASE("lines are whole wherever the output is cut, even inside a character")
     for (size_t cut = 0; cut <= output.size(); ++cut) {
         CLineSplitter splitter;
         std::wstring seen;
-        for (const auto& lines : {splitter.Add(output.substr(0, cut)), splitter.Add(output.substr(cut)), splitter.Finish()}) {
+        for (const auto& lines :
+             {splitter.Add(output.substr(0, cut)), splitter.Add(output.substr(cut)), splitter.Finish()}) {
             for (const std::wstring& line : lines)
                 seen += line + L'|';
         }
@@ -37,9 +38,14 @@ TEST_CASE("a progress line gives a number of at most 100") {
         const wchar_t* line;
         std::optional<int> percent;
     } cases[] = {
-        {L"ING: shredding... 45%", 45}, {L"ING: wiping... 100%", 100}, {L"ING: wiping... 7% of C:", 7},
-        {L"ING: wiping... 101%", {}},   {L"ING: wiping... soon", {}},  {L"ING: wiping...", {}},
-        {L"ING: 45%", {}},              {L"wiping... 45%", {}},
+        {L"ING: shredding... 45%", 45},
+        {L"ING: wiping... 100%", 100},
+        {L"ING: wiping... 7% of C:", 7},
+        {L"ING: wiping... 101%", {}},
+        {L"ING: wiping... soon", {}},
+        {L"ING: wiping...", {}},
+        {L"ING: 45%", {}},
+        {L"wiping... 45%", {}},
     };
     for (const auto& c : cases) {
         CAPTURE(std::wstring(c.line));
@@ -50,7 +56,8 @@ TEST_CASE("a progress line gives a number of at most 100") {
 TEST_CASE("the tool receives a path as it is") {
     for (const std::wstring path : {L"D:\\", L"C:\\two words\\\u0101.txt", L"C:\\a\\\\", L"C:\\a\\\" -r \"b"}) {
         int count = 0;
-        const LocalMemory<wchar_t*> arguments{::CommandLineToArgvW((L"vrd " + ShredArguments(3, path)).c_str(), &count)};
+        const LocalMemory<wchar_t*> arguments{
+            ::CommandLineToArgvW((L"vrd " + ShredArguments(3, path)).c_str(), &count)};
         REQUIRE(count == 5);
         CHECK(arguments.Get()[4] == path);
     }

@@ -34,8 +34,18 @@ TEST_CASE("a path is taken literally, and refused when it could mean something e
         {L"..", LR"(\\?\C: (root))"},
         {LR"(\\server\share\)", LR"(\\?\UNC\server\share (root))"},
         {LR"(\\?\UNC\server\share\a)", LR"(\\?\UNC\server\share\a)"},
-        {L""}, {L"D:"}, {L"D:a"}, {L"*.txt"}, {L"a:stream"}, {LR"(D:\a:stream)"}, {LR"(D:\..)"}, {LR"(\\server)"},
-        {LR"(\\.\D:)"}, {LR"(\\?\D:)"}, {LR"(\\.\PhysicalDrive0)"}, {LR"(\\?\PhysicalDrive0)"},
+        {L""},
+        {L"D:"},
+        {L"D:a"},
+        {L"*.txt"},
+        {L"a:stream"},
+        {LR"(D:\a:stream)"},
+        {LR"(D:\..)"},
+        {LR"(\\server)"},
+        {LR"(\\.\D:)"},
+        {LR"(\\?\D:)"},
+        {LR"(\\.\PhysicalDrive0)"},
+        {LR"(\\?\PhysicalDrive0)"},
     };
     for (const auto& c : cases) {
         CAPTURE(std::wstring(c.path));
@@ -58,8 +68,8 @@ TEST_CASE("the named streams are told from the main one") {
 
 TEST_CASE("a file that cannot be overwritten in place is an error") {
     const Rig::CMemoryDrive drive(L'M', {.files = {{.path = L"compressed", .attributes = FILE_ATTRIBUTE_COMPRESSED},
-                                              {.path = L"encrypted", .attributes = FILE_ATTRIBUTE_ENCRYPTED},
-                                              {.path = L"sparse", .attributes = FILE_ATTRIBUTE_SPARSE_FILE}}});
+                                                   {.path = L"encrypted", .attributes = FILE_ATTRIBUTE_ENCRYPTED},
+                                                   {.path = L"sparse", .attributes = FILE_ATTRIBUTE_SPARSE_FILE}}});
     const std::wstring errors = CShredJob(*SLiteralPath::Resolve(L"M:\\", {}), 1).Run();
     for (const std::wstring name : {L"compressed", L"encrypted", L"sparse"})
         CHECK(errors.find(L"Error: M:\\" + name + L": It is " + name) != errors.npos);

@@ -118,7 +118,8 @@ STAND_IN(BOOL, GetFileAttributesExW, (const wchar_t* path, GET_FILEEX_INFO_LEVEL
     const BOOL found = ::GetFileAttributesExW(path, level, data);
     if (!IsHostLink(path))
         return found;
-    fields = {.dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT | (found ? fields.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY : 0)};
+    fields = {.dwFileAttributes =
+                  FILE_ATTRIBUTE_REPARSE_POINT | (found ? fields.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY : 0)};
     return TRUE;
 }
 

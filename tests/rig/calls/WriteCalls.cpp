@@ -49,8 +49,8 @@ BOOL FlushAtGate(HANDLE file) {
     if (!Switch(gate))
         return ::FlushFileBuffers(file);
     Record(Format(L"FlushFileBuffers in process %u", ::GetCurrentProcessId()));
-    const auto number =
-        std::ranges::count_if(RecordedCalls(), [](const std::wstring& call) { return call.starts_with(L"FlushFileBuffers"); });
+    const auto number = std::ranges::count_if(
+        RecordedCalls(), [](const std::wstring& call) { return call.starts_with(L"FlushFileBuffers"); });
     const auto isHeld = [&] {
         const std::optional<std::wstring> allowed = Switch(gate);
         return allowed && number > std::stoi(*allowed);

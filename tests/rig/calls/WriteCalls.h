@@ -8,8 +8,8 @@ namespace Rig {
 HANDLE LimitGrowth(const SPlace& place, HANDLE file);
 void ForgetGrowthLimit(HANDLE file);
 
-// Flushes a file that Wine has opened. While the switch "allowed-flushes" is set, each flush in the sandbox is recorded,
-// and those beyond that number wait for it to be raised.
+// Flushes a file that Wine has opened. While the switch "allowed-flushes" is set, each flush in the sandbox is
+// recorded, and those beyond that number wait for it to be raised.
 BOOL FlushAtGate(HANDLE file);
 
 }  // namespace Rig
