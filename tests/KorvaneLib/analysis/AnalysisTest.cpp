@@ -1,0 +1,185 @@
+#include "KorvaneLib/analysis/Analysis.h"
+
+#include <map>
+#include <vector>
+
+#include "KorvaneLib/status/ExecutionContext.h"
+#include "KorvaneLib/volume/files/FileCollection.h"
+#include "KorvaneLib/volume/files/FileLocation.h"
+#include "WinKit/Error.h"
+#include "WinKit/Format.h"
+#include "WinKit/Thread.h"
+#include "tests/rig/MemoryDrive.h"
+#include "tests/support/Test.h"
+#include "tests/support/Volumes.h"
+
+namespace {
+
+using enum EOperationState;
+using States = std::vector<EOperationState>;
+
+constexpr Rig::EFileSystem kFileSystems[] = {Rig::EFileSystem::Ntfs, Rig::EFileSystem::Fat};
+
+class CAnalyzedDrive {
+public:
+    explicit CAnalyzedDrive(const Rig::SLayout& layout) : drive(L'D', layout) {
+        volume->StatusChangedSignal.Connect([this](const StatusPtr& status) {
+            if (states.empty() || states.back() != status->GetState())
+                states.push_back(status->GetState());
+        });
+    }
+
+    bool Analyze(bool listFolderEntries = false) {
+        states.clear();
+        return CAnalysis::AnalyzeVolume(volume, EOperationType::Analysis, context, listFolderEntries);
+    }
+
+    // Runs the action on the analysis' thread, once, when it reports that it is half done.
+    void HalfWay(std::function<void()> action) {
+        volume->StatusChangedSignal.Connect([action](const StatusPtr& status) mutable {
+            if (action && status->GetProgress() > 0.5)
+                std::exchange(action, nullptr)();
+        });
+    }
+
+    std::wstring Rows() const {
+        std::wstring rows;
+        for (const auto& row : volume->GetFragmentedFiles())
+            rows += Format(L"%s %I64d;", row->GetPath(), row->GetFragments());
+        return rows;
+    }
+
+    // Whether the collection has every file of the layout where the drive has it.
+    bool Knows(const Rig::SLayout& layout) const {
+        std::map<std::wstring, Rig::Runs> known;
+        for (const FileCollection::Fragment& fragment : volume->GetFileCollection().ByOwner())
+            known[fragment.owner->GetFullPath()].push_back({fragment.lcn, fragment.count});
+        return std::ranges::all_of(layout.files, [&](const Rig::SFileLayout& file) {
+            return known[L'\\' + file.path] == drive.RunsOf(file.path);
+        });
+    }
+
+    const Rig::CMemoryDrive drive;
+    const std::shared_ptr<CVolume> volume = MakeVolume(L'D');
+    _SExecutionContext context;
+    States states;
+};
+
+Rig::SLayout Aged(Rig::EFileSystem fileSystem, int files) {
+    Rig::SLayout layout = Rig::AgedLayout({.files = files, .clusters = 64 * files});
+    layout.fileSystem = fileSystem;
+    return layout;
+}
+
+}  // namespace
+
+TEST_CASE("an analysis finds every file, on NTFS across several batches of records") {
+    for (const Rig::SLayout& layout : {Aged(Rig::EFileSystem::Ntfs, 17'000), Aged(Rig::EFileSystem::Fat, 300)}) {
+        CAnalyzedDrive d(layout);
+        CHECK(d.Analyze());
+        CHECK(d.states == States{Started, Running, Finished});
+        CHECK(d.volume->IsAnalyzed());
+        CHECK(d.Knows(layout));
+        CHECK(d.volume->GetFragmentationStats().files ==
+              std::ranges::count_if(layout.files, [](const auto& file) { return Rig::CountFragments(file.runs) > 1; }));
+    }
+}
+
+TEST_CASE("fragmented folders are listed only on request, and a new analysis starts afresh") {
+    for (const Rig::EFileSystem fileSystem : kFileSystems) {
+        CAnalyzedDrive d({.files = {{L"dir\\", {{10, 1}, {20, 1}}}, {L"dir\\a", {{30, 1}, {50, 1}, {40, 1}}}, {L"b", {{60, 2}}}},
+                          .fileSystem = fileSystem});
+        d.Analyze(true);
+        CHECK(d.Rows() == L"D:\\dir 2;D:\\dir\\a 3;");
+        CHECK(d.volume->GetFragmentedFiles().front()->IsFolderEntry());
+        d.Analyze(false);
+        CHECK(d.Rows() == L"D:\\dir\\a 3;");
+        CHECK(d.volume->GetFileCollection().Items().size() == 4);
+    }
+}
+
+TEST_CASE("the paging file, which doesn't open, is where the latest analysis found it") {
+    CAnalyzedDrive d({});
+    for (const Rig::Runs& runs : {Rig::Runs{{10, 5}}, Rig::Runs{{10, 5}, {90, 5}}}) {
+        d.drive.Add({L"PageFile.sys", runs, Rig::EMobility::Locked});
+        d.Analyze();
+        ExtentList extents;
+        CHECK(GetFileLocationByPath(L"D:\\pagefile.SYS", extents, *d.volume) == S_OK);
+        CHECK(Describe(extents) == Rig::Describe(runs));
+        d.drive.Delete(L"PageFile.sys");
+    }
+}
+
+TEST_CASE("a FAT file that doesn't open is still listed, with the size in its directory entry") {
+    CAnalyzedDrive d({.files = {{L"locked", {{10, 1}}, Rig::EMobility::Locked, 123}}, .fileSystem = Rig::EFileSystem::Fat});
+    d.drive.Fail({Rig::ECall::Attributes, 1, Rig::kForever, ERROR_SHARING_VIOLATION});
+    CHECK(d.Analyze());
+    CHECK(d.volume->GetFileCollection().Items().back().size == 123);
+    CHECK(d.volume->GetFileCollection().ByLcn().empty());
+}
+
+TEST_CASE("a paused analysis waits, shows what it has found, and goes on to the same result") {
+    for (const Rig::EFileSystem fileSystem : kFileSystems) {
+        const Rig::SLayout layout = Aged(fileSystem, 200);
+        CAnalyzedDrive d(layout);
+        const CEvent paused(EReset::Manual);
+        d.HalfWay([&] { d.context.Pause(); });
+        d.volume->StatusChangedSignal.Connect([&](const StatusPtr& status) {
+            if (status->GetState() == Paused)
+                paused.Set();
+        });
+        const CThread worker([&] { d.Analyze(); });
+        CHECK(paused.Wait(60'000));
+
+        std::vector<CDriveMapBlockInfo> blocks(500);
+        d.volume->UpdateDriveMap(blocks);
+        CHECK(std::ranges::any_of(blocks, &CDriveMapBlockInfo::fragmentedDensity));
+        CHECK_FALSE(d.volume->IsAnalyzed());
+
+        d.context.Resume();
+        worker.Join();
+        CHECK(d.states == States{Started, Running, Paused, Resumed, Running, Finished});
+        CHECK(d.Knows(layout));
+    }
+}
+
+TEST_CASE("a stopped analysis reports that once and leaves the volume unanalysed") {
+    for (const Rig::EFileSystem fileSystem : kFileSystems) {
+        CAnalyzedDrive d(Aged(fileSystem, 200));
+        d.Analyze();
+        d.HalfWay([&] { d.context.Stop(); });
+        CHECK_FALSE(d.Analyze());
+        CHECK(d.states == States{Started, Running, Aborted});
+        CHECK_FALSE(d.volume->IsAnalyzed());
+    }
+}
+
+TEST_CASE("whichever call fails, an NTFS analysis is either complete or says that it failed") {
+    const Rig::SLayout layout = Aged(Rig::EFileSystem::Ntfs, 20);
+    std::map<EOperationState, int> endings;
+    for (int nth = 1;; ++nth) {
+        CAPTURE(nth);
+        CAnalyzedDrive d(layout);
+        d.drive.Fail({.nth = nth});
+        try {
+            const bool analyzed = d.Analyze();
+            CHECK(d.states.back() == (analyzed ? Finished : Failed));
+            CHECK(analyzed == d.Knows(layout));
+        } catch (const CAtlException&) {
+            CHECK(d.states.back() == FailedByException);
+        }
+        CHECK(d.volume->IsAnalyzed() == (d.states.back() == Finished));
+        ++endings[d.states.back()];
+        if (d.drive.Calls(Rig::ECall::Any) < nth)
+            break;
+    }
+    CHECK(endings[Failed] == 3);  // the boot sector, the MFT's own record, and the one batch
+    CHECK(endings[FailedByException] > 0);
+}
+
+TEST_CASE("a FAT drive that is pulled out half way is not reported as analysed") {
+    CAnalyzedDrive d(Aged(Rig::EFileSystem::Fat, 200));
+    d.HalfWay([&] { d.drive.Unplug(); });
+    CHECK_FALSE(d.Analyze());
+    CHECK(d.states.back() == Failed);
+}

@@ -1,0 +1,48 @@
+#include "KorvaneLib/volume/files/FileLocation.h"
+
+#include "tests/rig/MemoryDrive.h"
+#include "tests/support/Test.h"
+#include "tests/support/Volumes.h"
+
+namespace {
+
+Rig::Runs Scattered(int count) {
+    Rig::Runs runs;
+    for (int i = 0; i < count; ++i)
+        runs.push_back({1000 + 10 * i, 1 + i % 3});
+    return runs;
+}
+
+}  // namespace
+
+TEST_CASE("a file's extents are read whatever their number, holes or the length of its path") {
+    const std::wstring deep = std::wstring(200, L'd') + L"\\" + std::wstring(200, L'f');
+    const Rig::SFileLayout files[] = {
+        {L"empty"}, {L"sparse", {{Rig::kHole, 16}, {100, 16}, {Rig::kHole, 32}, {50, 16}}}, {L"many", Scattered(41)}, {deep, {{7, 1}}}};
+    const std::string expected[] = {"", "100+16/64 50+16", Rig::Describe(Scattered(41)), "7+1"};
+    const Rig::CMemoryDrive drive(L'D', {.files = {std::begin(files), std::end(files)}});
+    const auto volume = OpenVolume(L'D');
+
+    ExtentList extents;
+    for (size_t i = 0; i < std::size(files); ++i) {
+        CHECK(GetFileLocationByPath(L"D:\\" + files[i].path, extents, *volume) == S_OK);
+        CHECK(Describe(extents) == expected[i]);
+    }
+}
+
+TEST_CASE("a failure half way is returned together with what was read") {
+    const Rig::CMemoryDrive drive(L'D', {.files = {{L"many", Scattered(41)}}});
+    const auto volume = OpenVolume(L'D');
+    drive.Fail({Rig::ECall::RetrievalPointers, 2});
+    ExtentList extents;
+    CHECK(GetFileLocationByPath(L"D:\\many", extents, *volume) == HRESULT_FROM_WIN32(ERROR_IO_DEVICE));
+    CHECK(Describe(extents) == Rig::Describe(Scattered(20)));
+}
+
+TEST_CASE("extents beyond the volume as it was opened are dropped") {
+    const Rig::CMemoryDrive small(L'D', {.clusters = 100});
+    const Rig::CMemoryDrive extended(L'E', {.files = {{L"a", {{98, 2}, {10, 1}, {200, 1}}}}});
+    ExtentList extents;
+    CHECK(GetFileLocationByPath(L"E:\\a", extents, *OpenVolume(L'D')) == S_OK);
+    CHECK(Describe(extents) == "98+2 10+1");
+}
