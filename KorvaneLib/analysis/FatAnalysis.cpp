@@ -19,13 +19,14 @@ public:
 
     bool Run() {
         run_.Report(EOperationState::Started);
-        const bool completed = EnumerateVolumeFiles(GetDrivePath(run_.volume.GetLetter()), &AddRoot(),
+        const bool walked = EnumerateVolumeFiles(GetDrivePath(run_.volume.GetLetter()), &AddRoot(),
                                                     std::bind_front(&CFatAnalysis::AnalyzeFatFile, this));
         collection_.Dump();
+        const bool completed = walked && VolumeStillAnswers();
         if (completed)
             run_.Finish();
         else
-            run_.Report(EOperationState::Aborted);
+            run_.Report(walked ? EOperationState::Failed : EOperationState::Aborted);
         LOG(1, L"Processed (%I64u/%I64u) files.", rows_, files_);
         return completed;
     }
@@ -56,6 +57,12 @@ private:
             run_.volume.UpdateFragmentedFiles({MakeRow(entry.path, file)});
         }
         return true;
+    }
+
+    // The walk skips what it can't list, so on a drive that was pulled out it ends as if it had seen everything.
+    bool VolumeStillAnswers() const {
+        int64_t clusters = 0;
+        return SUCCEEDED(GetClustersCount(run_.volume.GetHandle(), clusters));
     }
 
     void AdvanceProgress(int64_t clusters) {
