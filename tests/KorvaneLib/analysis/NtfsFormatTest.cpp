@@ -88,7 +88,7 @@ TEST_CASE_FIXTURE(SMft, "a record gives a file its first long name, its contents
         {Record().Name(L"LONG~1", 5, kDosName).Name(L"long").Name(L"link").Resident(Data, L"", Bytes(9)), "long 9 []"},
         {Record().Name(L"LONG~1", 5, kDosName), "no name"},
         {Record().Name(L"bare"), "bare 0 [not loaded]"},
-        {Record().Name(std::wstring(255, L'n')), std::string(255, 'n') + " 0 [not loaded]"},
+        {Record().Name(std::wstring(255, L'n')), std::string(255, 'n').append(" 0 [not loaded]")},
         {Record().Folder().Name(L"d").Resident(IndexRoot, L"$I30", Bytes(48)), "d 48 []"},
         {Record().Folder().Name(L"d").Resident(IndexRoot, L"$I30", Bytes(48)).NonResident(IndexAllocation, L"$I30", At(9), 4096),
          "d 4144 [9+1]"},

@@ -126,7 +126,7 @@ TEST_CASE("a row splits its path into folder and name") {
     } cases[] = {
         {L"D:\\docs\\a.txt", false, L"D:\\docs\\", L"a.txt"},
         {L"D:\\docs", true, L"D:\\docs", L"[Folder Entry]"},
-        {L"a.txt", false, L"", L"a.txt"},
+        {L"a.txt", false, {}, L"a.txt"},
     };
     for (const auto& c : cases) {
         const CFragmentedFileInfo row(c.path, 0, 0, {.folderEntry = c.folderEntry});

@@ -33,6 +33,6 @@ TEST_CASE("an exclusion rule expands to one path mask for each of its masks") {
     using Masks = std::vector<std::wstring>;
     CHECK(BuildPathList({Folder, L"C:\\Temp", L"*.tmp||*.bak"}) == Masks{L"C:\\Temp\\*.tmp", L"C:\\Temp\\*.bak"});
     CHECK(BuildPathList({Folder, L"C:\\", L"*"}) == Masks{L"C:\\*"});
-    CHECK(BuildPathList({FileTypes, L"", L"*.zip|*.rar"}) == Masks{L"*.zip", L"*.rar"});
+    CHECK(BuildPathList({FileTypes, {}, L"*.zip|*.rar"}) == Masks{L"*.zip", L"*.rar"});
     CHECK(BuildPathList({File, L"C:\\a", L"*"}).empty());
 }

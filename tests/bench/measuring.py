@@ -1,0 +1,45 @@
+"""What the benchmarks share. Other load only ever adds time, so a figure is the best of several rounds."""
+
+import functools
+import time
+
+from tests.harness import images
+from tests.harness.sandbox import Sandbox
+
+MILLION = 1_000_000
+ROUNDS = 5
+
+
+def report(name, figure, limit, unit=""):
+    """Prints a figure that should be at most the limit."""
+    verdict = "met" if figure <= limit else "missed"
+    print(f"{name}: {figure:.3g}{unit}, target at most {limit:.3g}{unit}, {verdict}", flush=True)
+
+
+def best_seconds(action, rounds=ROUNDS):
+    def timed():
+        start = time.monotonic()
+        action()
+        return time.monotonic() - start
+
+    return min(timed() for _ in range(rounds))
+
+
+def best_figures(sandbox, program, *arguments, rounds=ROUNDS):
+    """Runs a program that prints lines of a name and a number, and returns the least number for each name."""
+    best = {}
+    for _ in range(rounds):
+        result = sandbox.run(program, *arguments)
+        if result.code != 0:
+            raise RuntimeError(f"{program} ended with {result.code}:\n{result.output}{result.errors}")
+        for name, figure in (line.rsplit(maxsplit=1) for line in result.output.splitlines()):
+            best[name] = min(float(figure), best.get(name, float("inf")))
+    return best
+
+
+@functools.cache
+def million_file_analysis():
+    """The "seconds", "peak_bytes" and "items" of analysing the million-file image: the yardstick of other figures."""
+    with Sandbox() as sandbox:
+        sandbox.attach("D", images.many_files(MILLION))
+        return best_figures(sandbox, "AnalysisBench", "analyze", "D")
