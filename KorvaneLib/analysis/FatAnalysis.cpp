@@ -20,7 +20,7 @@ public:
     bool Run() {
         run_.Report(EOperationState::Started);
         const bool walked = EnumerateVolumeFiles(GetDrivePath(run_.volume.GetLetter()), &AddRoot(),
-                                                    std::bind_front(&CFatAnalysis::AnalyzeFatFile, this));
+                                                 std::bind_front(&CFatAnalysis::AnalyzeFatFile, this));
         collection_.Dump();
         const bool completed = walked && VolumeStillAnswers();
         if (completed)

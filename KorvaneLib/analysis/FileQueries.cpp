@@ -4,7 +4,6 @@
 #include <winternl.h>
 
 #include <cstdint>
-#include <optional>
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/analysis/ntfs/format/ByteView.h"
@@ -24,24 +23,11 @@ namespace StreamEntry {
 constexpr size_t kNextEntry = 0x00, kNameBytes = 0x04, kName = 0x18;
 }
 
-template <typename FileData>
-int64_t SizeOf(const FileData& data) {
-    return int64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
-}
-
-std::optional<int64_t> QueryFileSize(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (::GetFileAttributesExW(ToLongPath(path).c_str(), GetFileExInfoStandard, &data))
-        return SizeOf(data);
-    LOG(1, L"ERROR: failed to retrieve file size! (err.code() is %d for file \"%s\")", ::GetLastError(), path);
-    return std::nullopt;
-}
-
 // It can be out of date, but is there even for a file that refuses every question.
 int64_t SizeInDirectoryEntry(const std::wstring& path) {
     WIN32_FIND_DATAW entry{};
     const FindHandle search{::FindFirstFileW(ToLongPath(path).c_str(), &entry)};
-    return search ? SizeOf(entry) : 0;
+    return search ? int64_t{entry.nFileSizeHigh} << 32 | entry.nFileSizeLow : 0;
 }
 
 // Empty on failure.
@@ -64,13 +50,18 @@ std::vector<uint8_t> QueryStreamList(HANDLE file) {
 namespace CAnalysis {
 
 void GetFileFragmentsAndSize(SFile& file, const std::wstring& path, CVolume& volume) {
-    if (const FileHandle handle = OpenFileForQuery(path))
+    const FileHandle handle = OpenFileForQuery(path);
+    if (handle)
         ReloadFileLocation(handle.Get(), file.extents, volume);
 
     // The file system tells no size for a folder.
-    const std::optional<int64_t> size = file.isDirectory ? std::nullopt : QueryFileSize(path);
-    file.sizeUnknown = !size;
-    file.size = size ? *size : SizeInDirectoryEntry(path);
+    LARGE_INTEGER size{};
+    file.sizeUnknown = file.isDirectory || !handle || !::GetFileSizeEx(handle.Get(), &size);
+    if (file.sizeUnknown && !file.isDirectory) {
+        LOG(1, L"ERROR: failed to retrieve file size! (err.code() is %d for file \"%s\")", ::GetLastError(), path);
+        size.QuadPart = SizeInDirectoryEntry(path);
+    }
+    file.size = size.QuadPart;
 }
 
 std::vector<std::wstring> GetFileStreamsFromFileSystem(const std::wstring& path) {

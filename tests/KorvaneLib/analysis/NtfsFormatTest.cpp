@@ -62,8 +62,9 @@ TEST_CASE("the boot sector's sizes are counts or negated exponents, and impossib
     CHECK(ParseBoot(512, 0x80, 0xF6).clusterSize == 64 * 1024);
     CHECK(ParseBoot(512, 0xF4, 0xF6).clusterSize == 2 * 1024 * 1024);
 
-    const std::tuple<uint16_t, uint8_t, uint8_t> impossible[] = {{0, 8, 0xF6},      {512, 0, 0xF6}, {512, 3, 0xF6}, {512, 0x81, 0xF6},
-                                                                 {512, 0xE9, 0xF6}, {512, 8, 0},    {512, 8, 0xFF}, {512, 8, 0xE1}};
+    const std::tuple<uint16_t, uint8_t, uint8_t> impossible[] = {{0, 8, 0xF6},      {512, 0, 0xF6},    {512, 3, 0xF6},
+                                                                 {512, 0x81, 0xF6}, {512, 0xE9, 0xF6}, {512, 8, 0},
+                                                                 {512, 8, 0xFF},    {512, 8, 0xE1}};
     for (const auto& sizes : impossible)
         CHECK_THROWS_AS(std::apply(ParseBoot, sizes), Ntfs::CDamageException);
 }
@@ -90,9 +91,17 @@ TEST_CASE_FIXTURE(SMft, "a record gives a file its first long name, its contents
         {Record().Name(L"bare"), "bare 0 [not loaded]"},
         {Record().Name(std::wstring(255, L'n')), std::string(255, 'n').append(" 0 [not loaded]")},
         {Record().Folder().Name(L"d").Resident(IndexRoot, L"$I30", Bytes(48)), "d 48 []"},
-        {Record().Folder().Name(L"d").Resident(IndexRoot, L"$I30", Bytes(48)).NonResident(IndexAllocation, L"$I30", At(9), 4096),
+        {Record()
+             .Folder()
+             .Name(L"d")
+             .Resident(IndexRoot, L"$I30", Bytes(48))
+             .NonResident(IndexAllocation, L"$I30", At(9), 4096),
          "d 4144 [9+1]"},
-        {Record().Name(L"f").Resident(Data, L"", {}).NonResident(Data, L"a", At(1), 10).NonResident(Data, L"ab", At(2), 20),
+        {Record()
+             .Name(L"f")
+             .Resident(Data, L"", {})
+             .NonResident(Data, L"a", At(1), 10)
+             .NonResident(Data, L"ab", At(2), 20),
          "f 0 []; f:a 10 [1+1]; f:ab 20 [2+1]"},
         {Record().Name(L"f").Resident(IndexRoot, L"$O", Bytes(8)).NonResident(IndexAllocation, L"$O", At(3), 30),
          "f 0 [not loaded]; f:$O 30 [3+1]"},
@@ -122,8 +131,10 @@ TEST_CASE_FIXTURE(SMft, "a damaged record is refused") {
 }
 
 TEST_CASE_FIXTURE(SMft, "the pieces in extension records are each taken once and joined by attribute") {
-    records[40] = Record().ExtensionOf(kBase).NonResident(Data, L"", At(10), 100).NonResident(Data, L"s", At(60), 99, 1);
-    records[41] = Record().ExtensionOf(kBase).NonResident(Data, L"", At(20), 99, 1).NonResident(Data, L"s", At(50), 200);
+    records[40] =
+        Record().ExtensionOf(kBase).NonResident(Data, L"", At(10), 100).NonResident(Data, L"s", At(60), 99, 1);
+    records[41] =
+        Record().ExtensionOf(kBase).NonResident(Data, L"", At(20), 99, 1).NonResident(Data, L"s", At(50), 200);
     CHECK(Parse(Record().List({kBase, 40, 41, 41, 40}).Name(L"f")) == "f 100 [10+1 20+1]; f:s 200 [50+1 60+1]");
 
     records[42] = Record().ExtensionOf(kBase).NonResident(IndexAllocation, L"$I30", At(20), 0, 1);

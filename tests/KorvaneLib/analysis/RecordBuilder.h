@@ -44,7 +44,10 @@ public:
                                 int64_t firstVcn = 0) {
         const size_t start = end_;
         const uint16_t runsOffset = Append(type, name, 0x40, runs);
-        return Set(start + 0x08, true).Set(start + 0x10, firstVcn).Set(start + 0x20, runsOffset).Set(start + 0x30, size);
+        return Set(start + 0x08, true)
+            .Set(start + 0x10, firstVcn)
+            .Set(start + 0x20, runsOffset)
+            .Set(start + 0x30, size);
     }
 
     static Bytes ListOf(std::initializer_list<uint64_t> records) {

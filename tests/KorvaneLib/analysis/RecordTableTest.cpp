@@ -41,7 +41,8 @@ TEST_CASE("files that come before their folder are connected with it, and stream
     table.LinkStreams();
     CHECK(table.TakeConnected() == Numbers{100});
     CHECK(table.BuildRecordPath(100) == L"\\outer\\inner\\a:s");
-    CHECK(ListCollection(table) == L"\\ \\$MFT \\outer \\outer\\b \\outer\\inner \\outer\\inner\\a \\outer\\inner\\a:s ");
+    CHECK(ListCollection(table) ==
+          L"\\ \\$MFT \\outer \\outer\\b \\outer\\inner \\outer\\inner\\a \\outer\\inner\\a:s ");
 }
 
 TEST_CASE("files without a way to the root are left out, and the root is nobody's child") {

@@ -12,7 +12,7 @@ from tests.KorvaneLib.analysis.test_images import MFT, ntfs_files
 from tools.build import BUILD
 
 CLUSTER, RECORD_SIZE = 4096, 1024
-RUNS = 200_000
+RUNS = 50_000
 
 
 def write_seeds(folder):

@@ -2,7 +2,7 @@
 
 import struct
 
-from tests.harness import images, judges
+from tests.harness import drives, images, judges
 from tests.harness.images import File
 from tests.harness.sandbox import SandboxTest
 
@@ -37,13 +37,38 @@ def crowd(count):
     return [File(f"crowd\\a file with quite a long name, number {number}.txt") for number in range(count)]
 
 
+def seen_by_fiwalk(image, files):
+    """(size, extents) by path, for the streams among the files too. A folder's size is None."""
+    seen = judges.files(image)
+    for file in files:
+        if ":" in file.path:
+            path, stream = file.path.split(":")
+            seen[file.path] = judges.streams(image, seen[path])[stream]
+    return ({path: (file.size, file.extents) for path, file in seen.items()}
+            | {path: (None, folder.extents) for path, folder in judges.folders(image).items()})
+
+
+def seen_by_ntfs_3g(image, files):
+    """The same, for clusters that are too large for fiwalk."""
+    sizes = {file.path: file.size for file in files if ":" in file.path}
+    folders = [""]
+    with drives.Drive(image) as drive:
+        for folder in folders:
+            for entry in drive.entries(folder.rstrip("\\")):
+                is_folder = entry.attributes & drives.FOLDER_ATTRIBUTE
+                sizes[folder + entry.name] = None if is_folder else entry.size
+                if is_folder:
+                    folders.append(f"{folder}{entry.name}\\")
+        return {path: (size, drives.join_runs(drive.runs(path))) for path, size in sizes.items()}
+
+
 class AnalysisTest(SandboxTest):
     def setUp(self):
         self.computer = self.sandbox()
         self.image = self.computer.folder / "drive.img"
 
     def analyze(self):
-        """The last status, and (size, extents) by path for the user's files. A folder's size is None."""
+        """The last status, and the user's files in the form in which the judges see them."""
         result = self.computer.run("ListVolume", "D")
         self.assertEqual(result.code, 0, result.errors)
         status, *lines = result.output.splitlines()
@@ -55,18 +80,9 @@ class AnalysisTest(SandboxTest):
                 found[path[1:]] = None if is_folder == "1" else int(size), extents
         return status, found
 
-    def outside_view(self, files):
-        seen = judges.files(self.image)
-        for file in files:
-            if ":" in file.path:
-                path, stream = file.path.split(":")
-                seen[file.path] = judges.streams(self.image, seen[path])[stream]
-        return ({path: (file.size, file.extents) for path, file in seen.items()}
-                | {path: (None, folder.extents) for path, folder in judges.folders(self.image).items()})
-
-    def assert_agrees(self, files):
-        expected = self.outside_view(files)
-        self.computer.attach("D", self.image)
+    def assert_agrees(self, files, judge=seen_by_fiwalk):
+        expected = judge(self.image, files)
+        self.drive = self.computer.attach("D", self.image)
         status, found = self.analyze()
         self.assertEqual(status, COMPLETE)
         for file in files:
@@ -74,15 +90,15 @@ class AnalysisTest(SandboxTest):
                 names = [file.path, *file.links]
                 self.assertEqual(sum(name in found for name in names), 1, "a file counts once, whatever its names")
                 expected = {path: seen for path, seen in expected.items() if path in found or path not in names}
-        self.maxDiff = None
-        self.assertEqual(found, expected)
+        for path in sorted(found.keys() | expected.keys()):
+            self.assertEqual(found.get(path), expected.get(path), path)
 
 
 class SoundVolumes(AnalysisTest):
-    def check_ntfs(self, cluster, megabytes, sector=512, more=()):
+    def check_ntfs(self, cluster, megabytes, sector=512, more=(), judge=seen_by_fiwalk):
         files = ntfs_files(cluster) + list(more)
         images.ntfs(self.image, files, megabytes=megabytes, cluster=cluster, sector=sector)
-        self.assert_agrees(files)
+        self.assert_agrees(files, judge)
 
     def check_fat(self, bits, cluster):
         files = common_files(cluster, depth=45) + crowd(100) + [File("crowd\\", fragments=3)]
@@ -97,12 +113,13 @@ class SoundVolumes(AnalysisTest):
 
     def test_ntfs_whose_mft_needs_an_attribute_list(self):
         self.check_ntfs(512, 32, more=[*crowd(300), File("$MFT", fragments=401)])
+        self.assertGreater(self.drive.calls(drives.Call.RETRIEVAL_POINTERS), 401 // 20)
 
     def test_ntfs_with_64k_clusters(self):
         self.check_ntfs(64 * 1024, 64)
 
     def test_ntfs_with_2m_clusters(self):
-        self.check_ntfs(2 * images.MEGABYTE, 1024)
+        self.check_ntfs(2 * images.MEGABYTE, 512, judge=seen_by_ntfs_3g)
 
     def test_ntfs_with_4k_sectors(self):
         self.check_ntfs(4096, 32, sector=4096)
@@ -126,7 +143,7 @@ class DamagedVolumes(AnalysisTest):
         super().setUp()
         self.files = [File(f"{name}.dat", 2 * self.CLUSTER, fragments=2) for name in "abcde"]
         images.ntfs(self.image, self.files)
-        self.expected = self.outside_view(self.files)
+        self.expected = seen_by_fiwalk(self.image, self.files)
         self.inodes = {path: seen.inode for path, seen in judges.files(self.image).items()}
         self.mft = [lcn + offset for lcn, count in judges.record_runs(self.image, MFT) for offset in range(count)]
         self.computer.attach("D", self.image)

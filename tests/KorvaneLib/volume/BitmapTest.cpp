@@ -17,7 +17,9 @@ TEST_CASE("word-wise bit operations agree with bit-by-bit ones") {
     std::vector<BitmapWord> words(kBits / kBitsPerWord);
     std::vector<bool> model(kBits);
     std::mt19937 random(1);
-    const auto randomRange = [&] { return std::minmax<int>({int(random() % (kBits + 1)), int(random() % (kBits + 1))}); };
+    const auto randomRange = [&] {
+        return std::minmax<int>({int(random() % (kBits + 1)), int(random() % (kBits + 1))});
+    };
 
     for (int round = 0; round < 5000; ++round) {
         const bool value = random() % 2;

@@ -17,8 +17,10 @@ Rig::Runs Scattered(int count) {
 
 TEST_CASE("a file's extents are read whatever their number, holes or the length of its path") {
     const std::wstring deep = std::wstring(200, L'd') + L"\\" + std::wstring(200, L'f');
-    const Rig::SFileLayout files[] = {
-        {L"empty"}, {L"sparse", {{Rig::kHole, 16}, {100, 16}, {Rig::kHole, 32}, {50, 16}}}, {L"many", Scattered(41)}, {deep, {{7, 1}}}};
+    const Rig::SFileLayout files[] = {{L"empty"},
+                                      {L"sparse", {{Rig::kHole, 16}, {100, 16}, {Rig::kHole, 32}, {50, 16}}},
+                                      {L"many", Scattered(41)},
+                                      {deep, {{7, 1}}}};
     const std::string expected[] = {"", "100+16/64 50+16", Rig::Describe(Scattered(41)), "7+1"};
     const Rig::CMemoryDrive drive(L'D', {.files = {std::begin(files), std::end(files)}});
     const auto volume = OpenVolume(L'D');

@@ -45,7 +45,8 @@ void Expect(bool condition) {
 void CheckFile(const SFile& file) {
     Expect(file.size >= 0);
     for (const SFileFragment& extent : file.extents)
-        Expect(extent.lcn >= 0 && extent.LcnCount > 0 && extent.EndLcn() <= kVolumeClusters && extent.Vcn >= extent.LcnCount);
+        Expect(extent.lcn >= 0 && extent.LcnCount > 0 && extent.EndLcn() <= kVolumeClusters &&
+               extent.Vcn >= extent.LcnCount);
 }
 
 void ParseBootSector(std::span<const uint8_t> bytes) {
