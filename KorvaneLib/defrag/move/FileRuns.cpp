@@ -25,7 +25,8 @@ SFilePart CFileRuns::FirstPart(const SVcnRange& range, int64_t room) const {
 }
 
 SFilePart CFileRuns::LastPart(const SVcnRange& range, int64_t room) const {
-    const int64_t end = RoundUp(range.end);
+    const int64_t clusters = ClustersBefore(range.end);
+    const int64_t end = clusters > 0 ? RoundUp(VcnOfCluster(clusters - 1) + 1) : 0;
     const int64_t overflowing = ClustersBefore(end) - room;
     const int64_t lowestThatFits = overflowing > 0 ? RoundUp(VcnOfCluster(overflowing - 1) + 1) : 0;
     return PartOf({RoundDown(VcnOfCluster(ClustersBefore(std::max(range.start, lowestThatFits)))), end});

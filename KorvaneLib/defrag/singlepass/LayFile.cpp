@@ -34,8 +34,6 @@ private:
         if (!piece || !laid_.file.Extents().IsLoaded())
             return E_FAIL;
         if (piece->Contains(cursor_)) {
-            LOG(3, L"Found proper fragment vcn:%I64d for file \"%s\" (start at %I64d, %I64d, %I64d), currentLcn: %I64d",
-                nextVcn_, laid_.file.Path(), piece->lcn, piece->vcn, piece->count, cursor_);
             cursor_ = piece->EndLcn();
             nextVcn_ = piece->EndVcn();
             return S_OK;

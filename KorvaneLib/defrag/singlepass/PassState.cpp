@@ -14,6 +14,22 @@ bool IsSamePlace(const Fragment& fragment, const SFileFragment& extent) {
     return extent == SFileFragment{fragment.lcn, fragment.count, fragment.virtualLength};
 }
 
+void LogLanding(const FileCollection& collection, COpenFile& file, int64_t vcn, int64_t targetLcn) {
+    const Fragment* piece = collection.FindFragmentByVcn(*file.FindItem(), vcn);
+    if (!piece)
+        return;
+    if (piece->Contains(targetLcn)) {
+        LOG(3, L"Found proper fragment vcn:%I64d for file \"%s\" (start at %I64d, %I64d, %I64d), currentLcn: %I64d",
+            vcn, file.Path(), piece->lcn, piece->vcn, piece->count, targetLcn);
+    } else {
+        const Fragment* next = collection.FindFragmentByVcn(*piece->owner, piece->EndVcn());
+        LOG(3,
+            L"Found fragment vcn:%I64d (start at %I64d, %I64d, %I64d), but it doesn't correspond to lcn:%I64d. "
+            L"(next fragment %I64d, %I64d, %I64d)",
+            vcn, piece->lcn, piece->vcn, piece->count, targetLcn, next->lcn, next->vcn, next->count);
+    }
+}
+
 }  // namespace
 
 SPassState::SPassState(SMoveContext& context, const SAdditionalDefragParameters& parameters)
@@ -56,6 +72,8 @@ HRESULT SPassState::LayPart(COpenFile& file, const SFilePart& part, int64_t targ
         L"MoveFileRegionWithMarking for file \"%s\" to %I64d, %I64d, %I64d finished (hr=0x%08x). "
         L"Destination block is not free.",
         file.Path(), targetLcn, part.vcn, part.length, result);
+    if (Logger::IsEnabled(3))
+        LogLanding(collection, file, part.vcn, targetLcn);
     return FAILED(result) ? S_FALSE : S_OK;
 }
 

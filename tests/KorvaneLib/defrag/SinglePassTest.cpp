@@ -67,7 +67,10 @@ TEST_CASE("a sparse file is packed by the clusters it has, wherever its holes ar
     CheckCases(EMethod::LargeFiles,
                {{"at the end, past an intruder",
                  {400, {{L"s.iso", {{0, 10}, {kHole, 70}, {50, 40}, {kHole, 8}}}, {L"a", {{355, 40}}}}},
-                 "s.iso 350+10 hole+70 360+40 hole+8, a 0+40"}});
+                 "s.iso 350+10 hole+70 360+40 hole+8, a 0+40"},
+                {"with a hole that ends inside a unit, and little room at a time",
+                 {.clusters = 100, .files = {{L"s.iso", {{10, 11}, {kHole, 6}, {85, 15}}}}, .reserved = {{60, 7}}},
+                 "s.iso 74+11 hole+6 85+15"}});
 }
 
 TEST_CASE("intruders go as high up as they can, or with zones into the buffer") {
