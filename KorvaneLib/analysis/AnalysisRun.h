@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,8 +25,8 @@ struct SAnalysisRun {
         Report(EOperationState::Finished);
     }
 
-    bool BelongsInList(bool fragmented, bool isDirectory) const {
-        return fragmented && (listFolderEntries || !isDirectory);
+    bool BelongsInList(int64_t extentCount, bool isDirectory) const {
+        return extentCount > 1 && (listFolderEntries || !isDirectory);
     }
 };
 

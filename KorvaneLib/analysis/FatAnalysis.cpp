@@ -52,7 +52,7 @@ private:
         if (file.extents.IsLoaded())
             AdvanceProgress(file.extents.AllocatedClusters());
         item = &collection_.AddFile(file, folder);
-        if (run_.BelongsInList(file.extents.IsFragmented(), file.isDirectory)) {
+        if (run_.BelongsInList(file.extents.ExtentCount(), file.isDirectory)) {
             ++rows_;
             run_.volume.UpdateFragmentedFiles({MakeRow(entry.path, file)});
         }

@@ -176,8 +176,7 @@ void CNtfsAnalysis::ProcessConnectedRecord(Index number, FragmentedFiles& rows) 
     if (record.parent == CRecordTable::kRoot && IsPagingOrHibernationFile(PathOf(number), run_.volume))
         run_.volume.SetSpecialFileFragments(ToLower(PathOf(number)), table_.GetFile(number).extents);
 
-    if (number >= kFirstUserRecord && run_.BelongsInList(record.extentCount > 1, record.isDirectory) &&
-        !record.IsStream())
+    if (number >= kFirstUserRecord && run_.BelongsInList(record.extentCount, record.isDirectory) && !record.IsStream())
         rows.push_back(MakeRow(PathOf(number), table_.GetFile(number)));
 }
 

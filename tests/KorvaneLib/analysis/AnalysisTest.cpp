@@ -99,6 +99,19 @@ TEST_CASE("fragmented folders are listed only on request, and a new analysis sta
     }
 }
 
+TEST_CASE("the file system is asked about what the MFT doesn't describe, the root included") {
+    Rig::Runs ofRoot, ofFile;
+    for (int i = 0; i < 400; ++i) {
+        ofRoot.push_back({4 * i, 1});
+        ofFile.push_back({4 * i + 2, 1});
+    }
+    CAnalyzedDrive d({.files = {{L"\\", ofRoot}, {L"a", ofFile}}});
+    CHECK(d.Analyze(true));
+    CHECK(d.Rows() == L"D:\\a 400;");
+    CHECK(d.volume->GetFragmentationStats().bytes == 400 * 4096);
+    CHECK(d.volume->GetFileCollection().Items().front().fragmentCount == 400);
+}
+
 TEST_CASE("the paging file, which doesn't open, is where the latest analysis found it") {
     CAnalyzedDrive d({});
     for (const Rig::Runs& runs : {Rig::Runs{{10, 5}}, Rig::Runs{{10, 5}, {90, 5}}}) {

@@ -1,4 +1,4 @@
-"""A brief, repeatable run of the NTFS fuzzer. For a long one, start build/host/ntfs-fuzzer on the same seeds."""
+"""A brief, repeatable run of the NTFS fuzzer."""
 
 import struct
 import subprocess
@@ -37,6 +37,6 @@ class Fuzzing(unittest.TestCase):
     def test_mutated_records_neither_crash_nor_hang_the_parser(self):
         folder = Path(self.enterContext(tempfile.TemporaryDirectory()))
         write_seeds(folder)
-        result = subprocess.run([BUILD / "host/ntfs-fuzzer", f"-runs={RUNS}", "-seed=1", "-timeout=60", "-detect_leaks=0",
-                                 f"-artifact_prefix={BUILD}/", folder], capture_output=True, text=True)
+        options = [f"-runs={RUNS}", "-seed=1", "-timeout=60", "-detect_leaks=0", f"-artifact_prefix={BUILD}/"]
+        result = subprocess.run([BUILD / "host/ntfs-fuzzer", *options, folder], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stderr[-5000:])
