@@ -19,6 +19,21 @@ size_t CopyOut(const Bytes& bytes, std::span<uint8_t> target) {
     return bytes.size();
 }
 
+// Wine finishes a socket call that has to wait by signalling the thread, which the emulator doesn't survive. So the
+// 32-bit rig polls.
+constexpr bool kPolls = sizeof(void*) == 4;
+
+// Calls send or recv until it has moved some bytes, and returns how many.
+template <typename Call>
+int Transfer(Call call) {
+    for (;; ::Sleep(0)) {
+        const int count = call();
+        if (count > 0)
+            return count;
+        RefuseIf(count == 0 || ::WSAGetLastError() != WSAEWOULDBLOCK, ERROR_NOT_READY);
+    }
+}
+
 }  // namespace
 
 CRemoteDrive::CRemoteDrive(wchar_t letter, uint32_t port) : port_(port), image_(OpenImage(letter)) {}
@@ -57,16 +72,14 @@ void CRemoteDrive::Move(const SStreamId& stream, int64_t vcn, int64_t lcn, int64
 CMessage CRemoteDrive::Exchange(CMessage& request) {
     if (!socket_)
         Connect();
-    const std::span sealed = request.Seal();
-    const int size = static_cast<int>(sealed.size());
-    RefuseIf(::send(*socket_, reinterpret_cast<const char*>(sealed.data()), size, 0) != size, ERROR_NOT_READY);
+    for (std::span rest = request.Seal(); !rest.empty();)
+        rest = rest.subspan(
+            Transfer([&] { return ::send(*socket_, reinterpret_cast<const char*>(rest.data()), rest.size(), 0); }));
 
     CMessage reply = CMessage::Receive([&](std::span<uint8_t> rest) {
-        while (!rest.empty()) {
-            const int count = ::recv(*socket_, reinterpret_cast<char*>(rest.data()), static_cast<int>(rest.size()), 0);
-            RefuseIf(count <= 0, ERROR_NOT_READY);
-            rest = rest.subspan(count);
-        }
+        while (!rest.empty())
+            rest = rest.subspan(
+                Transfer([&] { return ::recv(*socket_, reinterpret_cast<char*>(rest.data()), rest.size(), 0); }));
     });
     const auto error = reply.Take<uint32_t>();
     RefuseIf(error != ERROR_SUCCESS, error);
@@ -79,7 +92,14 @@ void CRemoteDrive::Connect() {
     socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in server{AF_INET, ::htons(static_cast<u_short>(port_))};
     server.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
-    RefuseIf(::connect(*socket_, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0, ERROR_NOT_READY);
+    u_long nonBlocking = kPolls;
+    ::ioctlsocket(*socket_, FIONBIO, &nonBlocking);
+    while (::connect(*socket_, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+        const int error = ::WSAGetLastError();
+        if (error == WSAEISCONN)
+            return;
+        RefuseIf(error != WSAEWOULDBLOCK && error != WSAEALREADY && error != WSAEINVAL, ERROR_NOT_READY);
+    }
 }
 
 }  // namespace Rig
