@@ -146,7 +146,7 @@ void PrepareLargeFilesLayoutData(SPassState& pass) {
             zones.smallFilesZoneEnd += file.allocatedClusters;
     }
     const double gap = static_cast<double>(zones.largeFilesZoneStart - zones.smallFilesZoneEnd);
-    const auto growth = static_cast<int64_t>(static_cast<double>(kZoneGrowth * gap));
+    const auto growth = static_cast<int64_t>(kZoneGrowth * gap);
     zones.smallFilesZoneEnd += growth;
     zones.largeFilesZoneStart -= growth;
     LOG(1, L"Small files zone end: %I64d", zones.smallFilesZoneEnd);

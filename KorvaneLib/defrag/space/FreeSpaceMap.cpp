@@ -13,6 +13,7 @@ namespace {
 constexpr DWORD kMinTreeLifetimeMilliseconds = 2000;
 constexpr DWORD kTreeLifetimePerBuildTime = 20;
 
+constexpr int kBitmapWindowClusters = 0x8000;
 constexpr int64_t kClustersReadBeforeSkipping = 4096;
 
 // Each class holds runs four times as long as the one before.
@@ -24,7 +25,8 @@ int SizeClassOf(int64_t length) {
 
 }  // namespace
 
-CFreeSpaceMap::CFreeSpaceMap(const CVolume& volume) : volume_{0, volume.GetClusterCount()}, bitmap_(volume) {}
+CFreeSpaceMap::CFreeSpaceMap(const CVolume& volume)
+    : volume_{0, volume.GetClusterCount()}, bitmap_(volume, EMftZone::CountsAsUsed, kBitmapWindowClusters) {}
 
 void CFreeSpaceMap::NoteChange(const SClusterRange& range) {
     bitmap_.Invalidate();

@@ -2,21 +2,17 @@
 
 #include <winioctl.h>
 
+#include <climits>
+#include <cstddef>
+
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/volume/Volume.h"
-#include "KorvaneLib/volume/VolumeDevice.h"
 
-namespace {
-
-SClusterRange WindowAround(int64_t lcn) {
-    const int64_t start = lcn & ~int64_t{CVolumeBitmapProvider::kWindowClusters - 1};
-    return {start, start + CVolumeBitmapProvider::kWindowClusters};
-}
-
-}  // namespace
-
-CVolumeBitmapProvider::CVolumeBitmapProvider(const CVolume& volume, EMftZone mftZone)
-    : volume_(volume), mftZone_(mftZone), reply_(std::make_unique_for_overwrite<SReply>()) {}
+CVolumeBitmapProvider::CVolumeBitmapProvider(const CVolume& volume, EMftZone mftZone, int windowClusters)
+    : volume_(volume),
+      mftZone_(mftZone),
+      windowClusters_(windowClusters),
+      reply_(std::make_unique_for_overwrite<SReply>()) {}
 
 HRESULT CVolumeBitmapProvider::ReloadFromCluster(int64_t lcn) {
     if (loaded_.Contains(lcn))
@@ -69,6 +65,11 @@ int64_t CVolumeBitmapProvider::FindLast(EClusterState state, const SClusterRange
     return range.start - 1;
 }
 
+SClusterRange CVolumeBitmapProvider::WindowAround(int64_t lcn) const {
+    const int64_t start = lcn & ~int64_t{windowClusters_ - 1};
+    return {start, start + windowClusters_};
+}
+
 CVolumeBitmapProvider::SWindowPart CVolumeBitmapProvider::LoadPart(int64_t lcn, const SClusterRange& range) {
     ReloadFromCluster(lcn);  // A failure leaves a window of used clusters.
     const SClusterRange window = WindowAround(lcn);
@@ -77,7 +78,11 @@ CVolumeBitmapProvider::SWindowPart CVolumeBitmapProvider::LoadPart(int64_t lcn, 
 }
 
 HRESULT CVolumeBitmapProvider::ReadWindow(int64_t start) {
-    const DWORD error = QueryDevice(volume_.GetHandle(), FSCTL_GET_VOLUME_BITMAP, start, *reply_);
+    const DWORD replySize = offsetof(SReply, words) + windowClusters_ / CHAR_BIT;
+    DWORD returned = 0;
+    const BOOL read = ::DeviceIoControl(volume_.GetHandle(), FSCTL_GET_VOLUME_BITMAP, &start, sizeof start,
+                                        reply_.get(), replySize, &returned, nullptr);
+    const DWORD error = read ? ERROR_SUCCESS : ::GetLastError();
     if (error == ERROR_SUCCESS || error == ERROR_MORE_DATA)
         return S_OK;
     LOG_AS("CVolumeBitmapProvider::ReloadFromCluster", 1,

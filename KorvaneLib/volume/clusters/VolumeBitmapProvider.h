@@ -23,7 +23,9 @@ class CVolumeBitmapProvider {
 public:
     static constexpr int kWindowClusters = 0x80000;
 
-    explicit CVolumeBitmapProvider(const CVolume& volume, EMftZone mftZone = EMftZone::CountsAsUsed);
+    // A smaller window, a power of two, suits a reader that jumps about and reads afresh after every move.
+    explicit CVolumeBitmapProvider(const CVolume& volume, EMftZone mftZone = EMftZone::CountsAsUsed,
+                                   int windowClusters = kWindowClusters);
 
     // Makes the next request read the bits afresh, as is needed after a move.
     void Invalidate() { loaded_ = {}; }
@@ -55,12 +57,14 @@ private:
         int to;
     };
 
+    SClusterRange WindowAround(int64_t lcn) const;
     SWindowPart LoadPart(int64_t lcn, const SClusterRange& range);
     HRESULT ReadWindow(int64_t start);
     void MarkUsed(const SClusterRange& range, int64_t windowStart);
 
     const CVolume& volume_;
     EMftZone mftZone_;
+    int windowClusters_;
     std::unique_ptr<SReply> reply_;
     SClusterRange loaded_;
 };

@@ -20,6 +20,13 @@ constexpr struct {
     {EMethod::ChosenFiles, "chosen files"},
 };
 
+// With its size and free space, which some methods go by.
+inline std::shared_ptr<CVolume> VolumeToDefragment(wchar_t letter) {
+    SVolumeProperties properties{.letter = letter, .driveType = DRIVE_FIXED};
+    ReadVolumeDetails(properties);
+    return std::make_shared<CVolume>(properties);
+}
+
 // Runs a method on a volume that has been analysed. The chosen files are all there are.
 inline bool RunMethod(EMethod method, const std::shared_ptr<CVolume>& volume, _SExecutionContext& context,
                       SAdditionalDefragParameters parameters) {

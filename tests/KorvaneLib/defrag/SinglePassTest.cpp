@@ -103,13 +103,18 @@ TEST_CASE("large files are packed downwards from the end") {
         });
 }
 
-TEST_CASE("a run with zones finds the room above an intruder that lies beyond the small files' zone") {
-    CTestDrive test({1000,
-                     {{L"x.keep", {{0, 10}}}, {L"a", {{600, 10}, {900, 10}}}, {L"b", {{610, 10}}}},
-                     {},
-                     {{10, 200}, {220, 380}}});
-    CHECK(test.Run(EMethod::LargeFiles) == S_OK);
-    CHECK(test.drive.Fragments(L"a") == 1);
+TEST_CASE("with zones an intruder finds room above itself, and failing that anywhere") {
+    const std::vector<Rig::SFileLayout> files{{L"a", {{600, 10}, {800, 10}}}, {L"b", {{610, 5}, {850, 20}}}};
+    const struct {
+        Rig::Runs reserved;
+        int64_t refuge;
+    } cases[] = {{{{0, 210}, {220, 380}, {870, 130}}, 615},
+                 {{{0, 210}, {220, 380}, {615, 185}, {810, 40}, {870, 130}}, 215}};
+    for (const auto& c : cases) {
+        CTestDrive test({.clusters = 1000, .files = files, .reserved = c.reserved});
+        CHECK(test.Run(EMethod::LargeFiles) == S_OK);
+        CHECK(test.drive.Moves().at(0).lcn == c.refuge);
+    }
 }
 
 TEST_CASE("a volume without a free cluster stays as it is") {

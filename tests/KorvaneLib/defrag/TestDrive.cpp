@@ -13,12 +13,6 @@ namespace {
 // A run that goes on for ever fails its test instead of hanging it.
 constexpr int64_t kMostCalls = 2'000'000;
 
-std::shared_ptr<CVolume> VolumeOfDriveD() {
-    SVolumeProperties properties{.letter = L'D', .driveType = DRIVE_FIXED};
-    ReadVolumeDetails(properties);
-    return std::make_shared<CVolume>(properties);
-}
-
 template <typename Run>
 HRESULT OutcomeOf(Run run) {
     try {
@@ -30,7 +24,7 @@ HRESULT OutcomeOf(Run run) {
 
 }  // namespace
 
-CTestDrive::CTestDrive(Rig::SLayout driveLayout) : layout(std::move(driveLayout)), volume(VolumeOfDriveD()) {
+CTestDrive::CTestDrive(Rig::SLayout driveLayout) : layout(std::move(driveLayout)), volume(VolumeToDefragment(L'D')) {
     REQUIRE(CAnalysis::AnalyzeVolume(volume, EOperationType::FileList, context, true));
     parameters.selectedTypesOnly = true;
     AddLargeFileType(parameters, L"*.iso", -1);

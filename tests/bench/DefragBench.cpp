@@ -1,0 +1,47 @@
+// DefragBench FILES [METHOD]: runs each method, or the named one, on an aged memory drive with that many files, and
+// prints figures as lines of a name and a number for bench_defrag.py.
+
+#include <cstdio>
+#include <string>
+
+#include "KorvaneLib/Public/Common/Stopwatch.h"
+#include "KorvaneLib/analysis/Analysis.h"
+#include "KorvaneLib/status/ExecutionContext.h"
+#include "KorvaneLib/status/Status.h"
+#include "WinKit/Text.h"
+#include "tests/KorvaneLib/defrag/Methods.h"
+#include "tests/rig/MemoryDrive.h"
+
+namespace {
+
+constexpr int64_t kClustersPerFile = 20;
+
+// With the clusters above, about one file in a hundred is large.
+const SAdditionalDefragParameters kParameters{.largeFileMinSizeMB = 1};
+
+bool Measure(EMethod method, const char* name, const Rig::SLayout& layout) {
+    const Rig::CMemoryDrive drive(L'D', layout);
+    const auto volume = VolumeToDefragment(L'D');
+    _SExecutionContext context;
+    if (!CAnalysis::AnalyzeVolume(volume, EOperationType::FileList, context, false))
+        return false;
+
+    const CStopwatch stopwatch;
+    const bool finished = RunMethod(method, volume, context, kParameters);
+    std::printf("%s/seconds %f\n", name, stopwatch.GetElapsedSeconds());
+    std::printf("%s/moved %f\n", name,
+                static_cast<double>(drive.ClustersMoved()) / static_cast<double>(volume->GetUsedClusters()));
+    return finished;
+}
+
+}  // namespace
+
+int wmain(int count, wchar_t** arguments) {
+    const int files = std::stoi(arguments[1]);
+    const Rig::SLayout layout = Rig::AgedLayout({.files = files, .clusters = files * kClustersPerFile});
+    for (const auto& [method, name] : kMethods) {
+        if ((count < 3 || Narrow(arguments[2]) == name) && !Measure(method, name, layout))
+            return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,29 @@
+"""How the defragmentation methods scale, on aged memory drives where a move costs nothing."""
+
+from tests.bench.measuring import MILLION, best_figures, million_file_analysis, report
+from tests.harness.sandbox import Sandbox
+
+FEW_FILES, MANY_FILES = 50_000, 200_000
+SINGLE_PASS = "single pass"
+
+
+def bench_growth(sandbox):
+    few, many = (best_figures(sandbox, "DefragBench", files, rounds=3) for files in (FEW_FILES, MANY_FILES))
+    for method in (name.removesuffix("/seconds") for name in many if name.endswith("/seconds")):
+        seconds, moved = many[f"{method}/seconds"], many[f"{method}/moved"]
+        report(f"Four times the files, {method} ({seconds:.2f} s, moves {moved:.2f} of the data)",
+               seconds / few[f"{method}/seconds"], 6, " times")
+
+
+def bench_million_files(sandbox):
+    figures = best_figures(sandbox, "DefragBench", MILLION, SINGLE_PASS, rounds=2)
+    seconds = figures[f"{SINGLE_PASS}/seconds"]
+    report(f"Single pass over a million files ({seconds:.1f} s), against their analysis",
+           seconds / million_file_analysis()["seconds"], 30, " times")
+    report("Clusters that it moves, against those in use", figures[f"{SINGLE_PASS}/moved"], 2.5, " times")
+
+
+def main():
+    with Sandbox() as sandbox:
+        bench_growth(sandbox)
+        bench_million_files(sandbox)
