@@ -7,6 +7,14 @@ void CDCRef::Fill(const CRect& area, COLORREF color) const {
     ::FillRect(dc_, &area, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
 }
 
+void CDCRef::FillPolygon(std::span<const POINT> corners, COLORREF color) const {
+    const CSelection brush(dc_, ::GetStockObject(DC_BRUSH));
+    const CSelection pen(dc_, ::GetStockObject(DC_PEN));
+    ::SetDCBrushColor(dc_, color);
+    ::SetDCPenColor(dc_, color);
+    ::Polygon(dc_, corners.data(), corners.size());
+}
+
 void CDCRef::Frame(const CRect& area, COLORREF topLeft, COLORREF bottomRight) const {
     Fill({area.left, area.top, area.right, area.top + 1}, topLeft);
     Fill({area.left, area.top, area.left + 1, area.bottom}, topLeft);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "WinKit/ui/Gdi.h"
@@ -13,6 +14,7 @@ public:
     operator HDC() const { return dc_; }
 
     void Fill(const CRect& area, COLORREF color) const;
+    void FillPolygon(std::span<const POINT> corners, COLORREF color) const;
     // A border of one pixel just inside the area.
     void Frame(const CRect& area, COLORREF color) const { Frame(area, color, color); }
     void Frame(const CRect& area, COLORREF topLeft, COLORREF bottomRight) const;

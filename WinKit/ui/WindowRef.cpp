@@ -68,6 +68,11 @@ void CWindowRef::Redraw(UINT flags) const {
         ::RedrawWindow(handle_, nullptr, nullptr, flags);
 }
 
+void CWindowRef::TrackMouseLeave() const {
+    TRACKMOUSEEVENT request{sizeof request, TME_LEAVE, handle_};
+    ::TrackMouseEvent(&request);
+}
+
 void CWindowRef::SetIcons(int iconId) const {
     const auto load = [iconId](int metric) {
         const int side = ::GetSystemMetrics(metric);

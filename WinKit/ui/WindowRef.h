@@ -70,6 +70,9 @@ public:
     void Invalidate(const CRect& area) const;
     void Redraw(UINT flags = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW) const;
 
+    // Asks for one WM_MOUSELEAVE.
+    void TrackMouseLeave() const;
+
     void SetTimer(UINT_PTR id, UINT milliseconds) const { ::SetTimer(handle_, id, milliseconds, nullptr); }
     void KillTimer(UINT_PTR id) const { ::KillTimer(handle_, id); }
 

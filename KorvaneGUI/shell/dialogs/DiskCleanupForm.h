@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "WinKit/Signal.h"
@@ -22,7 +23,7 @@ public:
 private:
     void OnInitDialog() override;
     bool OnCommand(int id, int code) override;
-    void SetTexts() const;
+    void SetTexts(int64_t size) const;
     void RememberAnswer(bool empty);
     void EmptyRecycleBin();
     void OnCancel();

@@ -13,7 +13,6 @@ private:
     bool OnCommand(int id, int code) override;
     void OnTimer();
     void ShowCountdown() const;
-    static void ShutdownSystem();
 
     int secondsLeft_ = 60;
 };

@@ -36,10 +36,9 @@ private:
     MessageResult OnMessage(const SMessage& message) override;
     void OnSize(CSize size);
     void OnViewFiles();
-    void OnTabCloseRequested(int index);
 
     void CreateImages();
-    void RefreshDriveTabIcon();
+    void OnCurrentVolumeChanged();
     std::wstring CaptionOf(ETab tab) const;
     void UpdateCaptions() const;
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
 
 #include "KorvaneGUI/shell/controls/color/ColorPalette.h"
 #include "WinKit/ui/Window.h"
@@ -30,6 +31,8 @@ public:
     COLORREF GetColor() const { return currentColor_; }
     void SetColor(COLORREF color);
     void SetDefaultColor(COLORREF color);
+    // An empty text takes the item out of the palette.
+    void SetAutomaticText(const std::wstring& text) { items_.automaticText = text; }
 
 private:
     MessageResult OnReflected(const SMessage& message) override;
@@ -39,6 +42,7 @@ private:
     std::optional<COLORREF> ChooseMoreColors() const;
     void Notify(UINT code) const;
 
+    SColorPickerItems items_;
     COLORREF currentColor_ = AutomaticColor;
     COLORREF defaultColor_ = ::GetSysColor(COLOR_APPWORKSPACE);
 };

@@ -49,7 +49,6 @@ namespace {
 
 constexpr int kColumns = 8;
 constexpr int kRows = kPaletteColors / kColumns;
-constexpr int kCellSize = 18;
 
 int StepOfKey(UINT key) {
     switch (key) {
@@ -84,16 +83,16 @@ int Neighbor(int item, int step) {
 }  // namespace
 
 bool SColorPickerItems::Has(int item) const {
-    return item >= 0 || (item == kAutomaticItem && automatic) || (item == kMoreColorsItem && moreColors);
+    return item >= 0 || (item == kAutomaticItem && !automaticText.empty()) || (item == kMoreColorsItem && !moreColorsText.empty());
 }
 
 int SColorPickerItems::FindCurrentItem(COLORREF color) const {
-    if (color == AutomaticColor && automatic)
+    if (color == AutomaticColor && Has(kAutomaticItem))
         return kAutomaticItem;
     const auto found = std::ranges::find(kColorPalette, color, &SNamedColor::color);
     if (found != kColorPalette.end())
         return static_cast<int>(found - kColorPalette.begin());
-    return moreColors ? kMoreColorsItem : kNoItem;
+    return Has(kMoreColorsItem) ? kMoreColorsItem : kNoItem;
 }
 
 int SColorPickerItems::AfterKey(int item, UINT key) const {
@@ -106,16 +105,16 @@ int SColorPickerItems::AfterKey(int item, UINT key) const {
     return item;
 }
 
-CColorPickerLayout::CColorPickerLayout(SColorPickerItems items, SIZE text, SIZE edge) {
+CColorPickerLayout::CColorPickerLayout(const SColorPickerItems& items, SIZE text, SIZE edge, int cellSize) : cellSize_(cellSize) {
     constexpr LONG kTextPadding = 2 * (kTextBorder + kTextMargin);
-    constexpr LONG kGridWidth = kColumns * kCellSize;
-    const LONG width = std::max(kGridWidth, text.cx + kTextPadding);
+    const LONG gridWidth = kColumns * cellSize_;
+    const LONG width = std::max(gridWidth, text.cx + kTextPadding);
     const LONG textHeight = text.cy + kTextPadding;
 
-    automatic_ = {edge.cx, edge.cy, edge.cx + width, edge.cy + (items.automatic ? textHeight : 0)};
-    const LONG gridLeft = edge.cx + (width - kGridWidth) / 2;
-    grid_ = {gridLeft, automatic_.bottom, gridLeft + kGridWidth, automatic_.bottom + kRows * kCellSize};
-    moreColors_ = {edge.cx, grid_.bottom, edge.cx + width, grid_.bottom + (items.moreColors ? textHeight : 0)};
+    automatic_ = {edge.cx, edge.cy, edge.cx + width, edge.cy + (items.Has(kAutomaticItem) ? textHeight : 0)};
+    const LONG gridLeft = edge.cx + (width - gridWidth) / 2;
+    grid_ = {gridLeft, automatic_.bottom, gridLeft + gridWidth, automatic_.bottom + kRows * cellSize_};
+    moreColors_ = {edge.cx, grid_.bottom, edge.cx + width, grid_.bottom + (items.Has(kMoreColorsItem) ? textHeight : 0)};
     size_ = {moreColors_.right + edge.cx, moreColors_.bottom + edge.cy};
 }
 
@@ -124,9 +123,9 @@ RECT CColorPickerLayout::GetCellRect(int item) const {
         return automatic_;
     if (item == kMoreColorsItem)
         return moreColors_;
-    const LONG left = grid_.left + item % kColumns * kCellSize;
-    const LONG top = grid_.top + item / kColumns * kCellSize;
-    return {left, top, left + kCellSize, top + kCellSize};
+    const LONG left = grid_.left + item % kColumns * cellSize_;
+    const LONG top = grid_.top + item / kColumns * cellSize_;
+    return {left, top, left + cellSize_, top + cellSize_};
 }
 
 int CColorPickerLayout::HitTest(POINT point) const {
@@ -136,7 +135,7 @@ int CColorPickerLayout::HitTest(POINT point) const {
         return kAutomaticItem;
     if (!::PtInRect(&grid_, point))
         return kNoItem;
-    return (point.y - grid_.top) / kCellSize * kColumns + (point.x - grid_.left) / kCellSize;
+    return (point.y - grid_.top) / cellSize_ * kColumns + (point.x - grid_.left) / cellSize_;
 }
 
 POINT CColorPickerLayout::Place(const RECT& button, const RECT& workArea) const {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <string>
 
 // What the colour picker offers, where each item lies, and how the arrow keys move among them.
 
@@ -22,9 +23,10 @@ constexpr int kNoItem = -1;
 constexpr int kMoreColorsItem = -2;
 constexpr int kAutomaticItem = -3;
 
+// An item without a text is left out.
 struct SColorPickerItems {
-    bool automatic = true;
-    bool moreColors = true;
+    std::wstring automaticText = L"Automatic";
+    std::wstring moreColorsText = L"More Colors...";
 
     bool Has(int item) const;
     int FindCurrentItem(COLORREF color) const;
@@ -35,12 +37,13 @@ struct SColorPickerItems {
 
 class CColorPickerLayout {
 public:
+    static constexpr int kCellSize = 18;  // at 96 dpi
     static constexpr int kCellBorder = 2;
     static constexpr int kTextBorder = 3;
     static constexpr int kTextMargin = 2;
 
     // text is the extent that holds either text; edge is the width of the window's border.
-    CColorPickerLayout(SColorPickerItems items, SIZE text, SIZE edge);
+    CColorPickerLayout(const SColorPickerItems& items, SIZE text, SIZE edge, int cellSize);
 
     SIZE Size() const { return size_; }
     RECT GetCellRect(int item) const;
@@ -50,6 +53,7 @@ public:
     POINT Place(const RECT& button, const RECT& workArea) const;
 
 private:
+    int cellSize_;
     RECT automatic_{};
     RECT grid_{};
     RECT moreColors_{};

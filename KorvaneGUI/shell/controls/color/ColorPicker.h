@@ -9,7 +9,7 @@
 // The palette that drops down from a colour button.
 class CColorPicker : public CBufferedWindow {
 public:
-    explicit CColorPicker(COLORREF currentColor);
+    CColorPicker(SColorPickerItems items, COLORREF currentColor);
 
     // Holds the mouse and the keyboard until the user has chosen an item, or kNoItem by cancelling.
     int Run(CWindowRef button);
@@ -27,6 +27,7 @@ private:
     void Paint(CDCRef dc) override;
     void DrawCell(CDCRef dc, int item) const;
 
+    SColorPickerItems items_;
     FontHandle font_;
     PaletteHandle palette_;
     CColorPickerLayout layout_;

@@ -25,6 +25,7 @@ private:
     void OnPauseButton();
     void OnStarted();
     void OnFinished();
+    void OnPaused();
 
     EOperationPhase CurrentPhase() const;
     void UpdateButtons() { ShowPhase(CurrentPhase()); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,18 +46,18 @@ private:
 
     void OnVolumesMapChange();
     void AddRow(wchar_t letter, const CVolume& volume);
-    void RemoveRow(wchar_t letter);
+    void RemoveRow(int row);
     void SetCell(wchar_t letter, EColumn column, const std::wstring& text) const;
     void UpdateDriveInformation(wchar_t letter, const SVolumeProperties& properties) const;
 
     void OnFileListInfo(wchar_t letter, const FileListInfo& info) const;
     void FollowAnalysis(wchar_t letter, const IStatus& status);
-    void ShowFragmentation(wchar_t letter, const CVolume& volume, const FileListInfo& info) const;
-    void ShowQueuedOperations() const;
+    void ShowFragmentation(const CVolume& volume, const FileListInfo& info) const;
 
     void OnSelectionChanged();
     void SelectRowOf(wchar_t letter);
     void SelectCurrentVolumeRow();
+    void WhileSelecting(const std::function<void()>& action);
 
     std::shared_ptr<CVolumeNavigator> navigator_;
     CDriveListView listView_;

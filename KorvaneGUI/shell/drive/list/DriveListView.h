@@ -16,7 +16,7 @@ public:
     wchar_t LetterOf(int row) const { return static_cast<wchar_t>(List().RowData(row)); }
     std::optional<int> FindRow(wchar_t letter) const;
     // Keeps the rows in the order of their letters.
-    int InsertRow(wchar_t letter, int image) const;
+    void InsertRow(wchar_t letter, int image) const;
     // Makes the row the only selected one.
     void SelectItem(int row) const;
 

@@ -22,7 +22,7 @@ public:
 private:
     void OnInitDialog() override;
     MessageResult OnMessage(const SMessage& message) override;
-    void PaintBackground(HDC target) const;
+    void PaintBackground(HDC target);
     void LayOut();
     void UpdateCaptions() const;
     void ShowProperties();
@@ -30,5 +30,6 @@ private:
     std::shared_ptr<CVolumeNavigator> navigator_;
     COperationStatusCtrl statusCtrl_;
     CDriveUsageForm usageForm_;
+    bool painting_ = false;
     CConnections connections_;
 };

@@ -8,7 +8,6 @@
 #include "WinKit/Signal.h"
 #include "WinKit/ui/BufferedWindow.h"
 
-class CVolume;
 class CVolumeNavigator;
 struct SStatusLayout;
 
@@ -28,7 +27,7 @@ public:
 private:
     MessageResult OnMessage(const SMessage& message) override;
     void Paint(CDCRef dc) override;
-    void OnCurrentVolumeChanged(wchar_t letter, const CVolume* volume);
+    void OnCurrentVolumeChanged();
     void OnFileListInfo(wchar_t letter, const FileListInfo& info);
     void OnLanguageChanged();
     void OnTimer();
