@@ -17,6 +17,10 @@ enum class EOperationType {
     DiskCleanup = 9,
 };
 
+inline bool IsAnalysis(EOperationType type) {
+    return type == EOperationType::Analysis || type == EOperationType::FileList;
+}
+
 enum class EOperationState { None, Started, Running, Paused, Resumed, Aborted, Finished, Failed, FailedByException };
 
 // How an operation is doing. A record never changes, so any thread may read it.

@@ -16,9 +16,9 @@ void DrawCross(CDCRef dc, const CRect& box) {
 }  // namespace
 
 void CTabCtrlEx::Create(HWND parent) {
-    CreateSubclassed(
-        WC_TABCONTROLW,
-        {.parent = parent, .style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_GROUP | WS_TABSTOP, .text = L"TabCtrl"});
+    CreateSubclassed(WC_TABCONTROLW, {.parent = parent,
+                                      .style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_GROUP | WS_TABSTOP,
+                                      .text = L"TabCtrl"});
 }
 
 void CTabCtrlEx::InsertTab(int index, int image, EClosable closable) {

@@ -11,7 +11,8 @@ void Unhook(HHOOK hook) {
     ::UnhookWindowsHookEx(hook);
 }
 
-// The box that is about to appear. A hook has no parameter of its own, and the update check shows boxes from its thread.
+// The box that is about to appear. A hook has no parameter of its own, and the update check shows boxes from its
+// thread.
 struct SComingBox {
     CWindowRef owner;
     UniqueHandle<HHOOK, Unhook> hook;

@@ -24,8 +24,8 @@ void CProgressDlg::Initialize(HWND owner, std::shared_ptr<CVolumeNavigator> navi
 
 void CProgressDlg::DefragFiles(EScope scope, std::vector<std::wstring> paths) {
     LongTask task =
-        MakeDefragFilesTask(navigator_->GetCurrentVolume(), std::move(paths), scope == EScope::FilesOnly ? 0 : INT32_MAX,
-                            CDefragmentation::EWow64Redirection::Disable);
+        MakeDefragFilesTask(navigator_->GetCurrentVolume(), std::move(paths),
+                            scope == EScope::FilesOnly ? 0 : INT32_MAX, CDefragmentation::EWow64Redirection::Disable);
     Close();
     navigator_->ExecuteLongTask(std::move(task));
     // What the task reports waits for the message loop, so the window misses none of it.
@@ -35,7 +35,8 @@ void CProgressDlg::DefragFiles(EScope scope, std::vector<std::wstring> paths) {
 
 void CProgressDlg::OnInitDialog() {
     CenterOver(owner_);
-    filter_ = CMessageLoop::Instance().AddFilter([this](MSG& message) { return ::IsDialogMessageW(handle_, &message); });
+    filter_ =
+        CMessageLoop::Instance().AddFilter([this](MSG& message) { return ::IsDialogMessageW(handle_, &message); });
     connections_ += navigator_->LongTaskStartedSignal.Connect([this] { OnLongTaskStarted(); });
     connections_ += navigator_->LongTaskFinishedSignal.Connect([this](HRESULT) { Close(); });
     connections_ += navigator_->LongTaskAbortingSignal.Connect([this] { OnLongTaskAborting(); });

@@ -60,7 +60,8 @@ int CUpgradedFileDialog::DoModal(HWND owner) {
 // The hook's window is an invisible child of the dialog that receives its notifications.
 UINT_PTR CALLBACK CUpgradedFileDialog::Hook(HWND window, UINT id, WPARAM /*wParam*/, LPARAM lParam) {
     if (id == WM_INITDIALOG) {
-        auto* const dialog = reinterpret_cast<CUpgradedFileDialog*>(reinterpret_cast<OPENFILENAMEW*>(lParam)->lCustData);
+        auto* const dialog =
+            reinterpret_cast<CUpgradedFileDialog*>(reinterpret_cast<OPENFILENAMEW*>(lParam)->lCustData);
         Guarded([&] { dialog->Subclass(window); });
     }
     return 0;

@@ -60,7 +60,8 @@ void CTabViewForm::Initialize(std::shared_ptr<CVolumeNavigator> navigator) {
     connections_ += navigator_->SelectedBlockFilesSignal.Connect([this](const auto&) { ShowHighlightedPage(); });
     connections_ += navigator_->SelectedBlockClearedSignal.Connect([this] { RemoveHighlightedPage(); });
     // The tab goes once the block inspector has answered by clearing the selection.
-    connections_ += tabCtrl_.CloseRequestedSignal.Connect([this](int) { navigator_->SelectedBlocksPageClosedSignal(); });
+    connections_ +=
+        tabCtrl_.CloseRequestedSignal.Connect([this](int) { navigator_->SelectedBlocksPageClosedSignal(); });
     OnCurrentVolumeChanged();
 }
 

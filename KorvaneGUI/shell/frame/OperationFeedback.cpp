@@ -15,11 +15,6 @@
 
 namespace {
 
-bool IsOfAnalysis(const IStatus& status) {
-    const EOperationType type = status.GetOperationType();
-    return type == EOperationType::Analysis || type == EOperationType::FileList;
-}
-
 bool Is(const IStatus& status, EOperationType type, EOperationState state) {
     return status.GetOperationType() == type && status.GetState() == state;
 }
@@ -53,7 +48,8 @@ void COperationFeedback::OnLongTaskFinished(HRESULT result) {
 }
 
 void COperationFeedback::OnOperationStatusChanged(wchar_t letter, const StatusPtr& status) {
-    if (IsOfAnalysis(*status) && SettingsValues::GetInt(SettingsKeys::kCacheFileCollectionAfterDriveSwitch) == 0)
+    if (IsAnalysis(status->GetOperationType()) &&
+        SettingsValues::GetInt(SettingsKeys::kCacheFileCollectionAfterDriveSwitch) == 0)
         ForgetOtherAnalyses();
     if (IsTimeToShutDown(*status)) {
         forms_.ShowFinalStatus(letter, status);
@@ -72,7 +68,7 @@ void COperationFeedback::ForgetOtherAnalyses() const {
         if (volume == navigator_->GetCurrentVolume() || !volume->IsAnalyzed())
             continue;
         volume->ResetAnalysis();
-        if (IsOfAnalysis(*volume->GetLastStatus()))
+        if (IsAnalysis(volume->GetLastStatus()->GetOperationType()))
             volume->PublishStatus(std::make_shared<OperationStatus>(EOperationType::None, EOperationState::None));
     }
 }

@@ -83,7 +83,8 @@ int Neighbor(int item, int step) {
 }  // namespace
 
 bool SColorPickerItems::Has(int item) const {
-    return item >= 0 || (item == kAutomaticItem && !automaticText.empty()) || (item == kMoreColorsItem && !moreColorsText.empty());
+    return item >= 0 || (item == kAutomaticItem && !automaticText.empty()) ||
+           (item == kMoreColorsItem && !moreColorsText.empty());
 }
 
 int SColorPickerItems::FindCurrentItem(COLORREF color) const {
@@ -105,7 +106,8 @@ int SColorPickerItems::AfterKey(int item, UINT key) const {
     return item;
 }
 
-CColorPickerLayout::CColorPickerLayout(const SColorPickerItems& items, SIZE text, SIZE edge, int cellSize) : cellSize_(cellSize) {
+CColorPickerLayout::CColorPickerLayout(const SColorPickerItems& items, SIZE text, SIZE edge, int cellSize)
+    : cellSize_(cellSize) {
     constexpr LONG kTextPadding = 2 * (kTextBorder + kTextMargin);
     const LONG gridWidth = kColumns * cellSize_;
     const LONG width = std::max(gridWidth, text.cx + kTextPadding);
@@ -114,7 +116,8 @@ CColorPickerLayout::CColorPickerLayout(const SColorPickerItems& items, SIZE text
     automatic_ = {edge.cx, edge.cy, edge.cx + width, edge.cy + (items.Has(kAutomaticItem) ? textHeight : 0)};
     const LONG gridLeft = edge.cx + (width - gridWidth) / 2;
     grid_ = {gridLeft, automatic_.bottom, gridLeft + gridWidth, automatic_.bottom + kRows * cellSize_};
-    moreColors_ = {edge.cx, grid_.bottom, edge.cx + width, grid_.bottom + (items.Has(kMoreColorsItem) ? textHeight : 0)};
+    moreColors_ = {edge.cx, grid_.bottom, edge.cx + width,
+                   grid_.bottom + (items.Has(kMoreColorsItem) ? textHeight : 0)};
     size_ = {moreColors_.right + edge.cx, moreColors_.bottom + edge.cy};
 }
 

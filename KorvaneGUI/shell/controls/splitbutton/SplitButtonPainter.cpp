@@ -35,7 +35,8 @@ void DrawDropDown(CDCRef dc, const CRect& part, bool disabled) {
     const POINT arrow[] = {{left, top}, {right, top}, {(left + right) / 2, top + ScaleY(kArrowHeight)}};
     dc.FillPolygon(arrow, disabled ? ::GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0));
 
-    const CRect separator = CRect(part.left, part.top, part.left + 1, part.bottom).Inflated(0, -ScaleY(kSeparatorInset));
+    const CRect separator =
+        CRect(part.left, part.top, part.left + 1, part.bottom).Inflated(0, -ScaleY(kSeparatorInset));
     dc.Fill(separator, ::GetSysColor(COLOR_BTNSHADOW));
     dc.Fill(separator.Offset(1, 0), ::GetSysColor(COLOR_3DLIGHT));
 }

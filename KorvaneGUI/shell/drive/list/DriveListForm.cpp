@@ -61,7 +61,8 @@ void CDriveListForm::Initialize(std::shared_ptr<CVolumeNavigator> navigator) {
     connections_ += navigator_->VolumesChangedSignal.Connect([this] { OnVolumesMapChange(); });
     connections_ += navigator_->CurrentVolumeChangedSignal.Connect([this](auto&&...) { SelectCurrentVolumeRow(); });
     connections_ += navigator_->SelectCurrentVolumeSignal.Connect([this] { SelectCurrentVolumeRow(); });
-    connections_ += navigator_->StatusChangedSignal.Connect(std::bind_front(&CDriveListForm::ShowOperationStatus, this));
+    connections_ +=
+        navigator_->StatusChangedSignal.Connect(std::bind_front(&CDriveListForm::ShowOperationStatus, this));
     connections_ += navigator_->FileListInfoSignal.Connect(std::bind_front(&CDriveListForm::OnFileListInfo, this));
     connections_ += navigator_->PropertiesChangedSignal.Connect(
         [this](wchar_t letter, const auto& volume) { UpdateDriveInformation(letter, volume->GetProperties()); });
@@ -175,7 +176,7 @@ void CDriveListForm::ShowOperationStatus(wchar_t letter, const StatusPtr& status
 }
 
 void CDriveListForm::FollowAnalysis(wchar_t letter, const IStatus& status) {
-    if (!IsAnalysis(status))
+    if (!IsAnalysis(status.GetOperationType()))
         return;
     if (status.GetState() == EOperationState::Started) {
         rows_[letter].showFragmentation = false;
@@ -194,7 +195,8 @@ void CDriveListForm::OnFileListInfo(wchar_t letter, const FileListInfo& info) co
 }
 
 void CDriveListForm::ShowFragmentation(const CVolume& volume, const FileListInfo& info) const {
-    SetCell(volume.GetLetter(), EColumn::Fragmentation, Format(L"%.0f%%", PERCENT));
+    const double percent = GetFragmentedPercent(info.bytes, volume.GetProperties());
+    SetCell(volume.GetLetter(), EColumn::Fragmentation, Format(L"%.0f%%", percent));
 }
 
 std::vector<std::shared_ptr<CVolume>> CDriveListForm::GetSelectedVolumes() const {

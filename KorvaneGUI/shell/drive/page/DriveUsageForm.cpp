@@ -113,7 +113,8 @@ void CDriveUsageForm::DrawLine(CDCRef dc, const SLegendLine& line) const {
     dc.Write(line.label, LabelRect(line.top - rise, line.labelHeight), kLabelFormat, ::GetSysColor(COLOR_WINDOWTEXT));
     DrawFigures(dc, line);
     if (line.box) {
-        const CRect box{CPoint(units_.X(kBoxLeft), line.top - ScaleY(1)), CSize(units_.X(kBoxSide), units_.X(kBoxSide))};
+        const CRect box{CPoint(units_.X(kBoxLeft), line.top - ScaleY(1)),
+                        CSize(units_.X(kBoxSide), units_.X(kBoxSide))};
         dc.Fill(box, *line.box);
         dc.Frame(box, RGB(0, 0, 0));
     }
@@ -133,7 +134,8 @@ void CDriveUsageForm::DrawFigures(CDCRef dc, const SLegendLine& line) const {
         write(LoadText(IDS_USAGE_BYTES), units_.X(kBytesWordLeft), width, DT_LEFT);
     }
     if (!exactFits || width > units_.X(kShortRight)) {
-        const int shift = exactFits ? 0 : std::min(units_.X(kLargestShift), units_.X(kShortRight + kShortMargin) - width);
+        const int shift =
+            exactFits ? 0 : std::min(units_.X(kLargestShift), units_.X(kShortRight + kShortMargin) - width);
         write(FormatByteSize(line.bytes, 1), units_.X(kShortLeft) - shift, units_.X(kShortRight) - shift, DT_RIGHT);
     }
 }

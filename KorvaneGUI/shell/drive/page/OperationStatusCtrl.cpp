@@ -54,7 +54,8 @@ void COperationStatusCtrl::Initialize(std::shared_ptr<CVolumeNavigator> navigato
     connections_ += navigator_->CurrentVolumeChangedSignal.Connect([this](auto&&...) { OnCurrentVolumeChanged(); });
     connections_ +=
         navigator_->StatusChangedSignal.Connect(std::bind_front(&COperationStatusCtrl::OnStatusChanged, this));
-    connections_ += navigator_->FileListInfoSignal.Connect(std::bind_front(&COperationStatusCtrl::OnFileListInfo, this));
+    connections_ +=
+        navigator_->FileListInfoSignal.Connect(std::bind_front(&COperationStatusCtrl::OnFileListInfo, this));
     connections_ += navigator_->LongTaskStartedSignal.Connect([this] { Refresh(); });
     connections_ += navigator_->LongTaskFinishedSignal.Connect([this](HRESULT) { Refresh(); });
     OnCurrentVolumeChanged();
@@ -84,7 +85,7 @@ void COperationStatusCtrl::OnFileListInfo(wchar_t letter, const FileListInfo& in
     if (letter != navigator_->GetCurrentLetter())
         return;
     summary_.current = info;
-    UpdateUsedBytes();
+    UpdateProperties();
     Invalidate();
 }
 
@@ -119,15 +120,13 @@ void COperationStatusCtrl::OnTimer() {
     Invalidate(AnimationRect());
 }
 
-void COperationStatusCtrl::UpdateUsedBytes() {
-    if (const auto volume = navigator_ ? navigator_->GetCurrentVolume() : nullptr) {
-        const SVolumeProperties properties = volume->GetProperties();
-        summary_.usedBytes = properties.size - properties.freeBytes;
-    }
+void COperationStatusCtrl::UpdateProperties() {
+    if (const auto volume = navigator_ ? navigator_->GetCurrentVolume() : nullptr)
+        summary_.drive = volume->GetProperties();
 }
 
 void COperationStatusCtrl::Refresh() {
-    UpdateUsedBytes();
+    UpdateProperties();
     if (const int height = GetContentHeight(); std::exchange(contentHeight_, height) != height)
         LayoutChangedSignal();
     PlaceButton();

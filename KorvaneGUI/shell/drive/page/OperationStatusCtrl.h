@@ -32,7 +32,7 @@ private:
     void OnLanguageChanged();
     void OnTimer();
 
-    void UpdateUsedBytes();
+    void UpdateProperties();
     void Refresh();
     void PlaceButton() const;
     SStatusLayout LayOut(const SOperationSummary& summary) const;

@@ -4,18 +4,18 @@
 
 void SOperationSummary::Follow(const StatusPtr& status) {
     lastStatus = status;
+    const EOperationType type = status->GetOperationType();
     const EOperationState state = status->GetState();
     busy = state == EOperationState::Started || state == EOperationState::Running || state == EOperationState::Resumed;
 
-    if (IsAnalysis(*status) && state == EOperationState::Started) {
+    if (IsAnalysis(type) && state == EOperationState::Started) {
         results.reset();
         current = {};
         currentVisible = false;
-    } else if (IsAnalysis(*status) && state == EOperationState::Finished) {
+    } else if (IsAnalysis(type) && state == EOperationState::Finished) {
         results = current;
     }
 
-    const EOperationType type = status->GetOperationType();
     const bool movingFiles =
         state == EOperationState::Running && (type == EOperationType::Defrag || type == EOperationType::QuickDefrag);
     message = movingFiles ? status->GetMessage() : std::wstring();

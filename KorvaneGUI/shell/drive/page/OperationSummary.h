@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "KorvaneLib/volume/VolumeProperties.h"
 #include "KorvaneLib/volume/files/FragmentedFileList.h"
 
 class IStatus;
@@ -16,7 +16,7 @@ struct SOperationSummary {
     std::optional<FileListInfo> results;  // of the last finished analysis
     FileListInfo current{};               // as last announced
     bool currentVisible = false;
-    int64_t usedBytes = 0;
+    SVolumeProperties drive;
     std::wstring message;
 
     void Follow(const std::shared_ptr<IStatus>& status);

@@ -39,13 +39,13 @@ public:
         layout_.height += Place(std::move(text), ScaleX(kMargin), right_, format);
     }
 
-    void AddSection(UINT headerId, const FileListInfo& totals, int64_t usedBytes) {
+    void AddSection(UINT headerId, const FileListInfo& totals, const SVolumeProperties& drive) {
         AddLine(LoadText(headerId));
         Skip(kGap);
         AddFigure(FormatCount(totals.files),
                   Format(L"%s (%s)", LoadText(IDS_FRAGMENTED_FILES), FormatByteSize(totals.bytes, 1)));
         AddFigure(FormatCount(totals.fragments), LoadText(IDS_TOTAL_FRAGMENTS));
-        AddFigure(Format(L"%.0f%%", PERCENT), LoadText(IDS_FRAGMENTATION));
+        AddFigure(Format(L"%.0f%%", GetFragmentedPercent(totals.bytes, drive)), LoadText(IDS_FRAGMENTATION));
     }
 
     void AddButton(int height) {
@@ -82,14 +82,14 @@ SStatusLayout LayOutStatus(const SOperationSummary& summary, CDCRef dc, int widt
     panel.AddTitle(summary.lastStatus ? summary.lastStatus->GetResultText() : std::wstring());
     panel.Skip(kGapBelowTitle);
     if (summary.results) {
-        panel.AddSection(IDS_ANALYSIS_RESULTS, *summary.results, summary.usedBytes);
+        panel.AddSection(IDS_ANALYSIS_RESULTS, *summary.results, summary.drive);
         panel.Skip(kGap);
         if (buttonHeight)
             panel.AddButton(*buttonHeight);
         panel.Skip(kGap);
     }
     if (summary.currentVisible)
-        panel.AddSection(IDS_CURRENT_STATE, summary.current, summary.usedBytes);
+        panel.AddSection(IDS_CURRENT_STATE, summary.current, summary.drive);
     if (!summary.message.empty()) {
         panel.Skip(2 * kGap);
         panel.AddLine(summary.message, kLineFormat | DT_PATH_ELLIPSIS);
