@@ -64,6 +64,8 @@ def drive_argument(text):
         raise argparse.ArgumentTypeError(f"expected a letter and a path, as in D=disk.img, not '{text}'")
     if not Path(path).exists():
         raise argparse.ArgumentTypeError(f"{path} does not exist")
+    if letter.upper() == "C" and Path(path).is_dir():
+        raise argparse.ArgumentTypeError("C: holds Windows and the programs; show the folder under another letter")
     return letter.upper(), Path(path).resolve()
 
 

@@ -91,6 +91,8 @@ std::wstring ReadLabel(ntfs_volume& volume) {
 CNtfsImage::CNtfsImage(const std::string& path)
     : CImageDrive(path),
       volume_(Own(ntfs_mount(path.c_str(), NTFS_MNT_FORENSIC | (image_.IsWritable() ? 0 : NTFS_MNT_RDONLY)))) {
+    // The library's lock would keep the judges out. Closing any descriptor of a file releases a process's locks on it.
+    CImageFile{path};
     const runlist_element& firstRun = *volume_->mft_na->rl;
     const int64_t zoneStart = firstRun.lcn + firstRun.length;
     info_ = {.fileSystem = L"NTFS",

@@ -1,0 +1,139 @@
+"""What is particular to NTFS images, to folders, and to attaching drives."""
+
+import struct
+
+from tests.harness import drives, images, judges
+from tests.harness.images import File
+from tests.harness.sandbox import SandboxTest
+from tests.harness.waiting import wait_until
+from tests.rig.proof.probe.probe import (
+    DISK_FULL, GET_PARTITION, GET_RETRIEVAL_POINTERS, INVALID_FUNCTION, INVALID_PARAMETER, MORE_DATA, SHARING_VIOLATION,
+    SUCCESS, WRITE_PROTECT, Probe, spread)
+
+CLUSTER = 4096
+MEGABYTE = 2**20
+
+
+class DriveTest(SandboxTest):
+    def setUp(self):
+        self.box = self.sandbox()
+        self.probe = Probe(self.box)
+        self.image = self.box.folder / "image"
+
+    def attach_ntfs(self, files, letter="D", **geometry):
+        self.drive = self.box.attach(letter, images.ntfs(self.image, files, **geometry))
+
+    def largest_gap(self):
+        return max(self.drive.free_runs(), key=lambda run: run[1])[0]
+
+
+class NtfsImages(DriveTest):
+    def test_streams_compressed_files_and_the_mft_move(self):
+        self.attach_ntfs([File("a", 3 * CLUSTER), File("a:ab", 4 * CLUSTER, fragments=2),
+                          File("packed", 40 * CLUSTER, fragments=3, compressed=True), File("$MFT", fragments=3)])
+        before = judges.files(self.image)
+        stream_before = judges.streams(self.image, before["a"])["ab"]
+
+        for path, vcn in (("$MFT", 4), ("a:ab", 0), ("packed", 0)):
+            self.assertEqual(self.probe.move(f"D:\\{path}", vcn, self.largest_gap(), 1000), SUCCESS, path)
+
+        judges.assert_clean(self.image)
+        after = judges.files(self.image)
+        stream = judges.streams(self.image, after["a"])["ab"]
+        self.assertEqual(judges.contents(after), judges.contents(before))
+        self.assertEqual((stream.sha1, stream.fragments, after["packed"].fragments), (stream_before.sha1, 1, 1))
+        self.assertEqual(len(judges.record_runs(self.image, 0)), 2)
+        self.assertEqual(self.probe.call("read", "D:", stream.runs[0][0] * CLUSTER, 4 * CLUSTER)[1],
+                         File("a:ab", 4 * CLUSTER).contents)
+
+        error, names = self.probe.call("streams", "D:\\a", 1000)
+        second = struct.unpack_from("<I", names)[0]
+        self.assertEqual((error, names[second + 24:].decode("utf-16-le")), (SUCCESS, ":ab:$DATA"))
+        self.assertEqual(self.probe.call("streams", "D:\\a", len(names) - 1)[0], MORE_DATA)
+
+    def test_system_files_stay_and_the_paging_file_moves_only_at_boot_time(self):
+        self.attach_ntfs([File("pagefile.sys", 4 * CLUSTER, fragments=2)])
+        for name in ("$MFT", "$MFTMirr", "$LogFile", "$Bitmap", "$Boot"):
+            self.assertEqual(self.probe.move(f"D:\\{name}", 0, self.largest_gap(), 1), INVALID_PARAMETER, name)
+        move = "D:\\pagefile.sys", 0, self.largest_gap(), 4
+        self.assertEqual(self.probe.move(*move), SHARING_VIOLATION)
+        self.assertEqual(Probe(self.box, native=True).move(*move), SUCCESS)
+
+    def test_a_run_list_may_outgrow_its_record_and_shrink_again(self):
+        self.attach_ntfs([File("a", 600 * CLUSTER)])
+        before, start = judges.files(self.image), self.largest_gap()
+        for vcn in range(600):
+            self.assertEqual(self.probe.move("D:\\a", vcn, start + 2 * vcn, 1), SUCCESS)
+        self.assertEqual(judges.files(self.image)["a"].fragments, 600)
+        judges.assert_clean(self.image)
+
+        self.assertEqual(self.probe.move("D:\\a", 0, self.largest_gap(), 600), SUCCESS)
+        after = judges.files(self.image)
+        self.assertEqual((judges.contents(after), after["a"].fragments), (judges.contents(before), 1))
+        judges.assert_clean(self.image)
+
+    def test_killing_the_program_leaves_the_image_sound(self):
+        self.attach_ntfs([File("a", 4 * MEGABYTE, fragments=1)])
+        before = judges.files(self.image)
+        places = self.largest_gap(), before["a"].runs[0][0]
+        for move in range(500):
+            self.probe.send("move", "D:\\a", 0, places[move % 2], 1024)
+        wait_until(lambda: self.drive.moves >= 3, "some moves")
+        self.probe.process.kill()
+        self.box.detach("D")
+
+        judges.assert_clean(self.image)
+        self.assertEqual(judges.contents(judges.files(self.image)), judges.contents(before))
+
+
+class Attaching(DriveTest):
+    def test_a_running_program_sees_drives_come_and_go(self):
+        no_such_root, unrecognized_volume = 1, 1005
+        self.assertEqual(self.probe.describe("D:\\")[0], no_such_root)
+
+        self.box.attach("D", drives.Memory(100, {"a": [(0, 40)]}, label="First"))
+        self.assertEqual(self.probe.describe("D:\\"), (drives.FIXED, "NTFS", "First", 100 * CLUSTER, 60 * CLUSTER))
+        self.box.attach("D", images.fat(self.image, bits=16, label="STICK"), kind=drives.REMOVABLE)
+        self.assertEqual(self.probe.describe("D:\\")[:3], (drives.REMOVABLE, "FAT", "STICK"))
+        partition = self.probe.call("query", "D:", GET_PARTITION, 0, 32)[1]
+        self.assertEqual(struct.unpack_from("<8xq", partition)[0], self.image.stat().st_size)
+
+        self.box.detach("D")
+        self.assertEqual(self.probe.describe("D:\\")[0], no_such_root)
+        self.image.write_bytes(bytes(MEGABYTE))
+        self.box.attach("D", self.image)
+        self.assertEqual(self.probe.call("describe", "D:\\")[0], unrecognized_volume)
+
+    def test_faults_reach_the_program(self):
+        crc_error = 23
+        drive = self.box.attach("D", drives.Memory(100, {"a": [(0, 4)]}))
+        drive.fail(drives.Call.MOVE, nth=2, error=crc_error)
+        self.assertEqual([self.probe.move("D:\\a", 0, lcn, 4) for lcn in (10, 20, 30)], [SUCCESS, crc_error, SUCCESS])
+
+        drive.allow_moves(0)
+        self.probe.send("move", "D:\\a", 0, 40, 4)
+        drive.wait_for_held_move()
+        self.assertEqual(drive.runs("a"), [(30, 4)])
+        drive.allow_moves()
+        wait_until(lambda: drive.runs("a") == [(40, 4)], "the move")
+
+    def test_an_image_as_the_system_drive_leaves_other_paths_to_wine(self):
+        self.attach_ntfs([File("windows\\system32\\config\\SAM", 4 * CLUSTER, fragments=2)], letter="C")
+        seen = judges.files(self.image)["windows\\system32\\config\\SAM"]
+        self.assertEqual(self.probe.clusters("C:\\windows\\system32\\config\\SAM"), spread(seen.runs))
+        self.assertEqual(self.probe.call("fill", "C:\\windows\\system32\\config\\SAM", 1)[0], WRITE_PROTECT)
+        self.assertEqual(self.probe.call("fill", "C:\\windows\\new.log", 1)[0], SUCCESS)
+        self.assertTrue(self.box.host_path("C:\\windows\\new.log").exists())
+
+    def test_a_folder_is_a_drive_of_bounded_size_without_clusters(self):
+        folder = self.box.folder / "folder"
+        folder.mkdir()
+        (folder / "old").write_bytes(bytes(MEGABYTE))
+        self.box.attach("E", folder, megabytes=3)
+        self.assertEqual(self.probe.describe("E:\\")[3:], (3 * MEGABYTE, 2 * MEGABYTE))
+        self.assertEqual(self.probe.call("query", "E:\\old", GET_RETRIEVAL_POINTERS, 0, 99)[0], INVALID_FUNCTION)
+
+        self.assertEqual(self.probe.call("fill", "E:\\filler", 10_000)[0], DISK_FULL)
+        self.assertEqual((folder / "filler").stat().st_size, 2 * MEGABYTE)
+        (folder / "old").unlink()
+        self.assertEqual(self.probe.call("fill", "E:\\second", MEGABYTE // CLUSTER)[0], SUCCESS)
