@@ -6,7 +6,6 @@
 #include <psapi.h>
 
 #include <bit>
-#include <cstdio>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "KorvaneLib/analysis/Analysis.h"
 #include "KorvaneLib/status/ExecutionContext.h"
 #include "KorvaneLib/volume/files/FileCollection.h"
+#include "tests/bench/Figures.h"
 #include "tests/rig/MemoryDrive.h"
 #include "tests/support/Volumes.h"
 
@@ -22,10 +22,6 @@ namespace {
 
 constexpr int64_t kHugeVolume = int64_t{1} << 30;
 constexpr size_t kMapBlocks = 10'000;
-
-void PrintFigure(const char* name, double value) {
-    std::printf("%s %f\n", name, value);
-}
 
 double PeakMemory() {
     PROCESS_MEMORY_COUNTERS counters{};

@@ -39,6 +39,7 @@ void CDriveMapColorsPropertyPage::Refresh() {
         const SLegendEntry& color = kLegendEntries[index];
         buttons_[index].SetColor(colors.GetColor(color.slot));
         buttons_[index].SetDefaultColor(colors.GetSchemeColor(color.slot));
+        buttons_[index].SetAutomaticText(LoadText(IDS_DEFAULT_COLOR));
         buttons_[index].Enable(settings_.IsCustom());
         names_[index].SetText(LoadText(color.nameId));
         names_[index].Enable(settings_.IsCustom());

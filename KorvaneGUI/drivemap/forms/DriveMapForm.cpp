@@ -164,8 +164,7 @@ void CDriveMapForm::OnDrawItem(const DRAWITEMSTRUCT& item) {
 }
 
 void CDriveMapForm::OnMouseMove(CPoint point) {
-    TRACKMOUSEEVENT tracking{sizeof tracking, TME_LEAVE, *this};
-    ::TrackMouseEvent(&tracking);
+    TrackMouseLeave();
     if (!inspector_.IsEnabled())
         return;
 

@@ -1,5 +1,7 @@
 #include "KorvaneGUI/drivemap/forms/DriveMapLegendDlg.h"
 
+#include <algorithm>
+
 #include "KorvaneGUI/drivemap/settings/LegendEntries.h"
 #include "KorvaneGUI/res/drivemap/DriveMapIds.h"
 #include "KorvaneGUI/shell/controls/WindowHelpers.h"
@@ -13,8 +15,6 @@ constexpr int kMargin = 16;
 constexpr int kSwatchSize = 16;
 constexpr int kRowHeight = 32;
 constexpr int kTextLeft = 40;
-constexpr int kTextTop = 2;
-constexpr int kTextBottom = 28;
 
 }  // namespace
 
@@ -33,6 +33,7 @@ CDriveMapLegendDlg::~CDriveMapLegendDlg() {
 void CDriveMapLegendDlg::OnInitDialog() {
     Item(IDOK).SetFont(DefaultGuiFont());
     OnLanguageChanged();
+    MakeRoomForRows();
     CenterWindowOnParent(*this);
 }
 
@@ -58,6 +59,15 @@ void CDriveMapLegendDlg::OnLanguageChanged() const {
     Redraw();
 }
 
+// The rows grow with the screen's resolution, but the dialog with its font, which may not keep up.
+void CDriveMapLegendDlg::MakeRoomForRows() const {
+    const CWindowRef close = Item(IDOK);
+    const int rows = std::ranges::count(kLegendEntries, false, &SLegendEntry::IsLowOccupancy);
+    const int shortfall = std::max<int>(ScaleY(kMargin + rows * kRowHeight) - close.Bounds().top, 0);
+    close.Move(close.Bounds().Offset(0, shortfall));
+    Resize(CSize(Bounds().Width(), Bounds().Height() + shortfall));
+}
+
 void CDriveMapLegendDlg::OnPaint() const {
     const CPaintDC dc{*this};
     const CSelection font{dc, DefaultGuiFont()};
@@ -69,9 +79,8 @@ void CDriveMapLegendDlg::OnPaint() const {
         const CRect swatch{ScaleX(kMargin), ScaleY(top), ScaleX(kMargin + kSwatchSize), ScaleY(top + kSwatchSize)};
         dc.Fill(swatch, colors_->GetColor(color.slot));
         dc.Frame(swatch, ink);
-        const CRect text{ScaleX(kTextLeft), ScaleY(top + kTextTop), ClientRect().right - ScaleX(kMargin),
-                         ScaleY(top + kTextBottom)};
-        dc.Write(LoadText(color.nameId), text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, ink);
+        const CRect text{ScaleX(kTextLeft), swatch.top, ClientRect().right - ScaleX(kMargin), swatch.bottom};
+        dc.Write(LoadText(color.nameId), text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP, ink);
         top += kRowHeight;
     }
 }

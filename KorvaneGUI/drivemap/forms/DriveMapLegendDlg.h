@@ -19,6 +19,7 @@ private:
     bool OnCommand(int id, int code) override;
 
     void OnLanguageChanged() const;
+    void MakeRoomForRows() const;
     void OnPaint() const;
 
     std::shared_ptr<const CDriveMapColorStorage> colors_;

@@ -1,0 +1,18 @@
+"""The drive map of a million files, against their analysis."""
+
+from tests.bench.measuring import MILLION, best_figures, million_file_analysis, report
+from tests.harness import images
+from tests.harness.drives import FOREVER, Call
+from tests.harness.sandbox import Sandbox
+
+
+def main():
+    limit = million_file_analysis()["seconds"] / 2
+    with Sandbox() as sandbox:
+        drive = sandbox.attach("D", images.many_files(MILLION))
+        usual = best_figures(sandbox, "DriveMapBench")
+        drive.fail(Call.OPEN_FILE, times=FOREVER)
+        locked = best_figures(sandbox, "DriveMapBench")
+    report("Drive map with 1,000 highlighted files, against half the analysis", usual["recomputation"], limit, " s")
+    report("The same when none of them opens", locked["recomputation"], limit, " s")
+    report("Counting the files of every block, against half the analysis", usual["counts"], limit, " s")
