@@ -32,7 +32,8 @@ void MeasureRecomputation(const std::shared_ptr<CVolume>& volume) {
     const CEvent highlighted{EReset::Manual};
     CDriveMap map;
     map.BlocksUpdatedSignal.Connect([&](wchar_t) {
-        if (const auto blocks = map.GetBlocks(); blocks && std::ranges::any_of(*blocks, &CDriveMapBlockInfo::highlight1))
+        if (const auto blocks = map.GetBlocks();
+            blocks && std::ranges::any_of(*blocks, &CDriveMapBlockInfo::highlight1))
             highlighted.Set();
     });
     map.SetBlockCount(kBlocks);

@@ -24,7 +24,8 @@ struct SInspectedDrives : CAnalyzedDrives {
     SInspectedDrives() : CAnalyzedDrives({kLayout, {.clusters = 4, .files = {{L"tiny.txt", {{3, 1}}}}}}) {
         inspector.Initialize(navigator);
         inspector.SetBlockCount(6);
-        connections += navigator->SelectedBlockFilesSignal.Connect([this](const FragmentedFiles& rows) { listed = rows; });
+        connections +=
+            navigator->SelectedBlockFilesSignal.Connect([this](const FragmentedFiles& rows) { listed = rows; });
         connections += navigator->SelectedBlockClearedSignal.Connect([this] { listed = FragmentedFiles{}; });
     }
 

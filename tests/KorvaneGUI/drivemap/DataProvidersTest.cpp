@@ -14,8 +14,9 @@ struct SChain {
 
     SharedMapBlocks model;
     CDriveMapSelectionHandler selection{[] {}};
-    std::shared_ptr<CBlockHighlightDataProviderDecorator> clicked = std::make_shared<CBlockHighlightDataProviderDecorator>(
-        std::make_shared<CCopyDataProvider>([this] { return model; }));
+    std::shared_ptr<CBlockHighlightDataProviderDecorator> clicked =
+        std::make_shared<CBlockHighlightDataProviderDecorator>(
+            std::make_shared<CCopyDataProvider>([this] { return model; }));
     std::shared_ptr<CSelectionModeFilterDataProviderDecorator> filter =
         std::make_shared<CSelectionModeFilterDataProviderDecorator>(clicked, selection);
     std::shared_ptr<IDataProvider> blocks = std::make_shared<CSeparateSelectedBlocksDataProviderDecorator>(filter);
@@ -27,9 +28,12 @@ std::string Marks(const DisplayBlocks& blocks) {
     std::string text;
     for (const SBlockDisplayInfo& block : blocks) {
         std::string word;
-        for (const auto& [marked, letter] :
-             {std::pair{block.fileListHighlight, 'L'}, {block.searchHighlight, 'S'}, {block.fragmented, 'f'},
-              {block.selected, 'C'}, {block.legendMatch, 'G'}, {block.faded, '-'}})
+        for (const auto& [marked, letter] : {std::pair{block.fileListHighlight, 'L'},
+                                             {block.searchHighlight, 'S'},
+                                             {block.fragmented, 'f'},
+                                             {block.selected, 'C'},
+                                             {block.legendMatch, 'G'},
+                                             {block.faded, '-'}})
             word.append(marked, letter);
         text += (text.empty() ? "" : " ") + (word.empty() ? "." : word);
     }

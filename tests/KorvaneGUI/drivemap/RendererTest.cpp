@@ -78,7 +78,8 @@ Picture Paint(const CBasicRenderer& renderer) {
 }  // namespace
 
 TEST_CASE("a bar wraps at the end of its row, and the next one follows it") {
-    const auto renderer = SmallMap({{3, EBlockState::Fragmented}, {6, EBlockState::NotFragmented}, {1, EBlockState::Fragmented}});
+    const auto renderer =
+        SmallMap({{3, EBlockState::Fragmented}, {6, EBlockState::NotFragmented}, {1, EBlockState::Fragmented}});
     CHECK(Paint(renderer) == Picture{
                                  "...............",
                                  "...............",
@@ -92,8 +93,8 @@ TEST_CASE("a bar wraps at the end of its row, and the next one follows it") {
 }
 
 TEST_CASE("the legend's blocks and the one under the mouse are framed") {
-    auto renderer =
-        SmallMap({{3, EBlockState::Fragmented}, {.count = 2, .state = EBlockState::NotFragmented, .legendMatch = true}});
+    auto renderer = SmallMap(
+        {{3, EBlockState::Fragmented}, {.count = 2, .state = EBlockState::NotFragmented, .legendMatch = true}});
     renderer.SetHoverPoint(CPoint(8, 6));
     CHECK(Paint(renderer) == Picture{
                                  "...............",
@@ -150,10 +151,17 @@ TEST_CASE("a gradient block has two rims and a face, each in its own shades") {
     surface.Flush();
 
     const std::pair<CPoint, COLORREF> pixels[] = {
-        {{0, 0}, RGB(89, 125, 162)}, {{9, 9}, RGB(77, 95, 113)},   {{0, 1}, RGB(94, 131, 170)},
-        {{9, 8}, RGB(80, 101, 122)}, {{1, 1}, RGB(174, 211, 232)}, {{8, 8}, RGB(92, 146, 190)},
-        {{1, 7}, RGB(97, 153, 193)}, {{2, 2}, RGB(93, 138, 183)},  {{7, 7}, RGB(79, 120, 162)},
-        {{10, 5}, kPaper},           {{5, 10}, kPaper},
+        {{0, 0}, RGB(89, 125, 162)},
+        {{9, 9}, RGB(77, 95, 113)},
+        {{0, 1}, RGB(94, 131, 170)},
+        {{9, 8}, RGB(80, 101, 122)},
+        {{1, 1}, RGB(174, 211, 232)},
+        {{8, 8}, RGB(92, 146, 190)},
+        {{1, 7}, RGB(97, 153, 193)},
+        {{2, 2}, RGB(93, 138, 183)},
+        {{7, 7}, RGB(79, 120, 162)},
+        {{10, 5}, kPaper},
+        {{5, 10}, kPaper},
     };
     // The last bit of a channel depends on the precision of the processor's arithmetic.
     for (const auto& [point, expected] : pixels) {
@@ -167,9 +175,15 @@ TEST_CASE("a gradient block has two rims and a face, each in its own shades") {
 
 TEST_CASE("colours convert to hue, saturation and value and back, all round the circle") {
     const std::pair<COLORREF, SHsv> cases[] = {
-        {kRed, {0, 255, 255}},           {RGB(255, 127, 0), {30, 255, 255}},  {RGB(127, 255, 0), {90, 255, 255}},
-        {RGB(0, 255, 0), {120, 255, 255}}, {RGB(0, 127, 255), {210, 255, 255}}, {RGB(127, 0, 255), {270, 255, 255}},
-        {RGB(255, 0, 127), {330, 255, 255}}, {RGB(128, 128, 128), {0, 0, 128}},   {kBlack, {0, 0, 0}},
+        {kRed, {0, 255, 255}},
+        {RGB(255, 127, 0), {30, 255, 255}},
+        {RGB(127, 255, 0), {90, 255, 255}},
+        {RGB(0, 255, 0), {120, 255, 255}},
+        {RGB(0, 127, 255), {210, 255, 255}},
+        {RGB(127, 0, 255), {270, 255, 255}},
+        {RGB(255, 0, 127), {330, 255, 255}},
+        {RGB(128, 128, 128), {0, 0, 128}},
+        {kBlack, {0, 0, 0}},
     };
     for (const auto& [rgb, hsv] : cases) {
         CAPTURE(hsv.hue);
