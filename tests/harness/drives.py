@@ -206,7 +206,7 @@ class DriveTable:
 
 
 def cast_shadow(drive, host_folder, most_entries=2000):
-    """Gives Wine's own dialogs and the current folder something to stand on: the drive's upper levels, as empty files."""
+    """Gives Wine's dialogs and the current folder something to stand on: the upper levels, with empty files."""
     host_folder.mkdir()
     waiting = [(drive.stream("")[0], host_folder)] if drive.info.file_system else []
     for node, folder in waiting:

@@ -80,7 +80,10 @@ def assert_clean(image):
 
 def _walk(image):
     first_cluster_offset, cluster_size = _geometry(image)
-    for element in ElementTree.fromstring(_run("fiwalk", "-x", image).stdout).iterfind(".//{*}fileobject"):
+    report = ElementTree.fromstring(_run("fiwalk", "-x", image).stdout)
+    if report.find(".//{*}volume") is None:
+        raise AssertionError(f"fiwalk finds no volume in {image}; it knows no clusters above 64 KiB")
+    for element in report.iterfind(".//{*}fileobject"):
         path = element.findtext("{*}filename", "")
         if element.findtext("{*}alloc") != "1" or not _is_users(path):
             continue

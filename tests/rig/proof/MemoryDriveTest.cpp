@@ -4,6 +4,7 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "WinKit/Handle.h"
 #include "WinKit/Thread.h"
@@ -97,9 +98,16 @@ TEST_CASE("moves are recorded, and those that fail change nothing") {
         CHECK(Rig::Describe(drive.FreeRuns()) == "0+10 15+15 35+5 41+19 65+35");
     }
     SUBCASE("vacated clusters are held back") {
-        drive.HoldVacated(1);
+        drive.HoldVacated(1, Rig::EHeldClusters::LookUsed);
         CHECK(Move(L"b", 60, 5) == ERROR_SUCCESS);
+        CHECK(Rig::Describe(drive.FreeRuns()) == "0+10 15+5 25+5 35+25 65+35");
         CHECK(Move(L"a", 15, 10) == ERROR_ACCESS_DENIED);
+    }
+    SUBCASE("a slow move takes at least its time") {
+        drive.SlowMoves(100);
+        const auto start = std::chrono::steady_clock::now();
+        CHECK(Move(L"b", 60, 5) == ERROR_SUCCESS);
+        CHECK((std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(100)));
     }
     CHECK(drive.Describe(L"a") == "10+5 30+5");
     CHECK(Move(L"a", 15, 99) == ERROR_SUCCESS);

@@ -21,6 +21,7 @@ class DriveTest(SandboxTest):
         self.image = self.box.folder / "image"
 
     def attach_ntfs(self, files, letter="D", **geometry):
+        self.box.detach(letter)
         self.drive = self.box.attach(letter, images.ntfs(self.image, files, **geometry))
 
     def largest_gap(self):
@@ -71,6 +72,19 @@ class NtfsImages(DriveTest):
         after = judges.files(self.image)
         self.assertEqual((judges.contents(after), after["a"].fragments), (judges.contents(before), 1))
         judges.assert_clean(self.image)
+
+    def test_a_move_that_a_full_volume_cannot_record_changes_nothing(self):
+        self.attach_ntfs([File("a")], megabytes=8)
+        self.attach_ntfs([File("a", (self.drive.info.free_clusters - 1) * CLUSTER)], megabytes=8)
+        contents = judges.contents(judges.files(self.image))
+        for vcn in range(0, 1000, 2):
+            layout = self.drive.runs("a"), self.drive.free_runs()
+            if error := self.probe.move("D:\\a", vcn, self.largest_gap(), 1):
+                break
+        self.assertEqual(error, DISK_FULL)
+        self.assertEqual((self.drive.runs("a"), self.drive.free_runs()), layout)
+        judges.assert_clean(self.image)
+        self.assertEqual(judges.contents(judges.files(self.image)), contents)
 
     def test_killing_the_program_leaves_the_image_sound(self):
         self.attach_ntfs([File("a", 4 * MEGABYTE, fragments=1)])
