@@ -45,14 +45,16 @@ def loader(bits):
         subprocess.run([LOADER_32, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         return [LOADER_32]
     except (OSError, subprocess.CalledProcessError):
-        return ["qemu-i386", "-E", "WINELOADERNOEXEC=1", "-E", f"LD_PRELOAD={_no_replace_library()}", LOADER_32]
+        return ["qemu-i386", "-E", "WINELOADERNOEXEC=1", "-E", f"LD_PRELOAD={_emulator_fixes()}", LOADER_32]
 
 
-def _no_replace_library():
-    source, library = Path(__file__).with_name("no_replace.c"), BUILD / "no_replace.so"
+def _emulator_fixes():
+    """A library of the C files in this folder, each of which makes up for one of the emulator's shortcomings."""
+    sources, library = sorted(Path(__file__).parent.glob("*.c")), BUILD / "emulator_fixes.so"
     with exclusive("wine"):
-        if not library.exists() or library.stat().st_mtime < source.stat().st_mtime:
-            subprocess.run(["clang", "-m32", "-O2", "-fPIC", "-shared", "-nostdlib", "-o", library, source], check=True)
+        if not library.exists() or any(library.stat().st_mtime < source.stat().st_mtime for source in sources):
+            command = ["clang", "-m32", "-O2", "-fPIC", "-shared", "-nostdlib", "-o", library, *sources]
+            subprocess.run(command, check=True)
     return library
 
 
