@@ -32,8 +32,8 @@ class SettingsTest(KorvaneTest):
 
         main = self.start()
         self.assertEqual((main.rect, main.drive_list.rect, main.tabs.rect), layout)
-        self.assertEqual([main.menu_item(*path).checked for path in (BACKGROUND, NORMAL, korvane.SHUTDOWN_AFTER_DEFRAG)],
-                         [True, False, False])
+        checks = [main.menu_item(*path).checked for path in (BACKGROUND, NORMAL, korvane.SHUTDOWN_AFTER_DEFRAG)]
+        self.assertEqual(checks, [True, False, False])
         return main
 
     def test_a_first_start_has_the_defaults_and_the_registry_keeps_what_is_changed(self):

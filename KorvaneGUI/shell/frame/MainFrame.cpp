@@ -39,11 +39,13 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::Create(int showCommand) {
+    // Disabled at first, or a form that takes the focus would activate it unseen, and its caption would stay grey.
     CWindow::Create({.name = L"Korvane_MainFrame", .style = 0},
-                    {.style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                    {.style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_DISABLED,
                      .exStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE,
                      .menu = LoadMenuResource(IDR_MAINFRAME).Release(),
                      .text = Caption()});
+    Enable();
     layout_.RestoreWindowState();
     if (!IsVisible())
         ::ShowWindow(*this, showCommand);
