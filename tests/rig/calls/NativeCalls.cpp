@@ -6,6 +6,7 @@
 
 #include "WinKit/Format.h"
 #include "tests/rig/StandIn.h"
+#include "tests/rig/calls/BootConsoleCalls.h"
 #include "tests/rig/drives/LittleEndian.h"
 #include "tests/rig/system/Controls.h"
 
@@ -59,8 +60,12 @@ NTSTATUS Complete(IO_STATUS_BLOCK* block, HANDLE event, auto body) {
     return block->Status;
 }
 
+std::wstring_view NameOf(const OBJECT_ATTRIBUTES& object) {
+    return {object.ObjectName->Buffer, object.ObjectName->Length / sizeof(wchar_t)};
+}
+
 SPlace LocateObject(const OBJECT_ATTRIBUTES& object) {
-    const std::wstring_view name(object.ObjectName->Buffer, object.ObjectName->Length / sizeof(wchar_t));
+    const std::wstring_view name = NameOf(object);
     return !object.RootDirectory && name.starts_with(L"\\??\\") ? Locate(name) : SPlace{};
 }
 
@@ -92,6 +97,10 @@ SControlResult DescribeStreams(const COpenFile& file, std::span<uint8_t> output)
 STAND_IN(NTSTATUS, NtCreateFile,
          (HANDLE * handle, ACCESS_MASK access, OBJECT_ATTRIBUTES* object, IO_STATUS_BLOCK* block, LARGE_INTEGER* size,
           ULONG attributes, ULONG share, ULONG disposition, ULONG options, void* extended, ULONG extendedSize)) {
+    if (const HANDLE keyboard = Keyboard::Open(NameOf(*object))) {
+        *handle = keyboard;
+        return Complete(block, nullptr, [] { return SControlResult{FILE_OPENED}; });
+    }
     const SPlace place = LocateObject(*object);
     if (!place.IsSimulated()) {
         return ::NtCreateFile(handle, access, object, block, size, attributes, share, disposition, options, extended,
@@ -117,6 +126,8 @@ STAND_IN(NTSTATUS, NtClose, (HANDLE handle)) {
 STAND_IN(NTSTATUS, NtReadFile,
          (HANDLE handle, HANDLE event, PIO_APC_ROUTINE routine, void* context, IO_STATUS_BLOCK* block, void* buffer,
           ULONG size, LARGE_INTEGER* offset, ULONG* key)) {
+    if (Keyboard::Owns(handle))
+        return Keyboard::Read(event, block, buffer, size);
     const auto file = FromHandle<COpenFile>(handle);
     if (!file)
         return ::NtReadFile(handle, event, routine, context, block, buffer, size, offset, key);
