@@ -1,0 +1,5 @@
+#include "KrNative/run/NativeMain.h"
+
+int Native::NativeMain() {
+    return 0;
+}
