@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/Public/Common/Stopwatch.h"
 #include "KorvaneLib/analysis/Analysis.h"
 #include "KorvaneLib/status/ExecutionContext.h"
@@ -37,6 +38,7 @@ bool Measure(EMethod method, const char* name, const Rig::SLayout& layout) {
 }  // namespace
 
 int wmain(int count, wchar_t** arguments) {
+    Logger::InstallCrashHandler(0, false);  // no log, as in a run without /debug
     const int files = std::stoi(arguments[1]);
     const Rig::SLayout layout = Rig::AgedLayout({.files = files, .clusters = files * kClustersPerFile});
     for (const auto& [method, name] : kMethods) {
