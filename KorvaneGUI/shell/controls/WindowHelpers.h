@@ -10,7 +10,7 @@
 // A message box in the middle of its owner, or of the foreground window when it has none.
 int CenteredMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
 
-// Over the desktop when the parent is not visible.
+// In the middle of the screen when the parent is not visible.
 void CenterWindowOnParent(CWindowRef window);
 
 // The x at which to open a menu: a point that lies on no monitor is moved sideways to the nearest one.

@@ -18,6 +18,7 @@ public:
     // Puts the bar at the bottom of its parent, and returns the client area that is left above it.
     CRect Dock() const {
         Send(WM_SIZE);
+        Invalidate();
         CRect rest = Parent().ClientRect();
         rest.bottom -= ScreenRect().Height();
         return rest;

@@ -114,10 +114,12 @@ std::optional<CRect> CSplitButton::DropDownRect() const {
     return part;
 }
 
-void CSplitButton::ShowDropDownMenu() const {
+void CSplitButton::ShowDropDownMenu() {
     const HMENU popup = ::GetSubMenu(menu_.Get(), 0);
     SetMenuItemText(popup, 0, LoadText(IDS_DROP_DOWN_DEFRAGMENT));
     SetMenuItemText(popup, 1, LoadText(IDS_DROP_DOWN_QUICK_DEFRAG));
     const CPoint corner = ToScreen({1, ClientRect().bottom + 1});
     ::TrackPopupMenuEx(popup, TPM_RIGHTBUTTON, KeepPointOnMonitor(corner.x, corner.y), corner.y, handle_, nullptr);
+    // The mouse may have left unannounced while the menu held it.
+    SetHot(false);
 }

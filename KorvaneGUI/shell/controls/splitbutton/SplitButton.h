@@ -19,7 +19,7 @@ private:
     void SetHot(bool hot);
     bool OpensMenu(UINT message, WPARAM key) const;
     std::optional<CRect> DropDownRect() const;
-    void ShowDropDownMenu() const;
+    void ShowDropDownMenu();
 
     MenuHandle menu_;
     bool dropDownEnabled_ = true;

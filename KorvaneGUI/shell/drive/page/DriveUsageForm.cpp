@@ -25,15 +25,12 @@ constexpr int kBoxLeft = 2;
 constexpr int kBoxSide = 8;
 constexpr int kLabelLeft = 12;
 constexpr int kLabelRight = 70;
-constexpr int kExactLeft = 75;
-constexpr int kExactRight = 121;
-constexpr int kBytesWordLeft = 125;
+constexpr int kExactLeft = 70;
+constexpr int kExactRight = 116;
+constexpr int kBytesWordLeft = 119;
 constexpr int kBytesWordRight = 141;
-constexpr int kShortLeft = 132;
 constexpr int kShortRight = 168;
-// On a narrow chart the short figure moves left, to stay this far inside.
 constexpr int kShortMargin = 3;
-constexpr int kLargestShift = 88;
 
 constexpr UINT kLabelFormat = DT_WORDBREAK | DT_NOPREFIX;
 constexpr UINT kFigureFormat = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP;
@@ -134,8 +131,11 @@ void CDriveUsageForm::DrawFigures(CDCRef dc, const SLegendLine& line) const {
         write(LoadText(IDS_USAGE_BYTES), units_.X(kBytesWordLeft), width, DT_LEFT);
     }
     if (!exactFits || width > units_.X(kShortRight)) {
-        const int shift =
-            exactFits ? 0 : std::min(units_.X(kLargestShift), units_.X(kShortRight + kShortMargin) - width);
-        write(FormatByteSize(line.bytes, 1), units_.X(kShortLeft) - shift, units_.X(kShortRight) - shift, DT_RIGHT);
+        const int right = exactFits ? units_.X(kShortRight) : width - units_.X(kShortMargin);
+        const std::wstring figure = FormatByteSize(line.bytes, 1);
+        const int labelEnd = units_.X(kLabelLeft) + dc.Measure(line.label, kLabelFormat, LabelRect(0, 0).Width()).cx;
+        // Rather cut off at the edge than written over the label.
+        const int left = std::max<int>(right - dc.Measure(figure).cx, labelEnd + units_.X(kShortMargin));
+        write(figure, left, right, DT_LEFT);
     }
 }

@@ -137,7 +137,7 @@ void COperationStatusCtrl::PlaceButton() const {
     const std::optional<CPoint> corner = FittingLayout().button;
     if (corner)
         viewFilesButton_.MoveTo(*corner);
-    viewFilesButton_.Show(corner.has_value());
+    viewFilesButton_.Show(corner && viewFilesButton_.Bounds().bottom <= ClientRect().bottom);
 }
 
 int COperationStatusCtrl::GetContentHeight() const {

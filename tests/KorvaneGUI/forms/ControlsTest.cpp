@@ -1,0 +1,168 @@
+#include <vector>
+
+#include "KorvaneGUI/shell/controls/ControlTexts.h"
+#include "KorvaneGUI/shell/controls/LimitedSplitterWindow.h"
+#include "KorvaneGUI/shell/controls/ProgramVersion.h"
+#include "KorvaneGUI/shell/controls/color/ColorPalette.h"
+#include "KorvaneGUI/shell/controls/splitbutton/ButtonAnimation.h"
+#include "KorvaneGUI/shell/dialogs/DiskCleanup.h"
+#include "KorvaneGUI/shell/dialogs/UpgradedFileDialog.h"
+#include "tests/support/Test.h"
+
+namespace {
+
+// A parent that needs no screen.
+struct SHiddenParent : CWindow {
+    SHiddenParent() { Create({L"Parent"}, {.parent = HWND_MESSAGE, .style = 0}); }
+};
+
+struct SSplitterFixture {
+    SSplitterFixture() {
+        splitter.Create(parent);
+        splitter.SetFirstPaneMinimum(50);
+        splitter.SetSecondPaneMinimum(100);
+    }
+
+    int PositionAt(int usableHeight) {
+        splitter.Resize({100, usableHeight + splitter.BarHeight()});
+        return splitter.Position();
+    }
+
+    SHiddenParent parent;
+    CLimitedSplitterWindowT splitter;
+};
+
+}  // namespace
+
+TEST_CASE_FIXTURE(SSplitterFixture, "the bar respects both minimums, and the limit only when the window grows") {
+    splitter.SetFirstPaneLimit(120);
+    PositionAt(400);
+    for (const auto& [wanted, got] : {std::pair{10, 50}, {390, 300}, {CSplitterWindow::kMiddle, 200}, {100, 100}}) {
+        splitter.SetSplitterPos(wanted);
+        CHECK(splitter.Position() == got);
+    }
+    CHECK(PositionAt(440) == 110);
+    CHECK(PositionAt(800) == 120);
+    CHECK(PositionAt(400) == 100);
+}
+
+TEST_CASE_FIXTURE(SSplitterFixture, "shared growth is halved, and shrinking moves the bar only below the threshold") {
+    PositionAt(600);
+    splitter.SetSplitterPos(100);
+    splitter.ShareGrowth(450);
+    const struct {
+        int height, position;
+    } steps[] = {{601, 100}, {602, 101}, {800, 200}, {500, 200}, {400, 200}, {300, 150}};
+    for (const auto& step : steps) {
+        CAPTURE(step.height);
+        CHECK(PositionAt(step.height) == step.position);
+    }
+}
+
+TEST_CASE("a fitted label is as wide as its text, and its neighbour follows it") {
+    const SHiddenParent parent;
+    const CWindowRef label = CreateControl(L"STATIC", {.parent = parent, .bounds = {10, 10, 20, 20}});
+    const CWindowRef neighbor = CreateControl(L"STATIC", {.parent = parent, .bounds = {30, 8, 80, 28}});
+    SetWindowTextAndFit(label, neighbor, L"A rather long translation", {.neighborOffset = 7, .extraWidth = 3});
+    CHECK(label.Bounds().Width() == MeasureWindowText(label).cx + 3);
+    CHECK(neighbor.Bounds() == CRect(CPoint(label.Bounds().right + 12, 8), CSize(50, 20)));
+}
+
+TEST_CASE("the arrow keys go round the colour picker and pass over the items that it lacks") {
+    const SColorPickerItems both, none{L"", L""};
+    const struct {
+        const SColorPickerItems& items;
+        int from;
+        UINT key;
+        int to;
+    } cases[] = {
+        {both, kNoItem, VK_DOWN, kAutomaticItem},
+        {both, kNoItem, VK_UP, kMoreColorsItem},
+        {both, kAutomaticItem, VK_DOWN, 0},
+        {both, kAutomaticItem, VK_LEFT, kMoreColorsItem},
+        {both, 3, VK_DOWN, 11},
+        {both, 3, VK_UP, kAutomaticItem},
+        {both, 39, VK_RIGHT, kMoreColorsItem},
+        {both, kMoreColorsItem, VK_RIGHT, kAutomaticItem},
+        {both, kMoreColorsItem, VK_UP, 39},
+        {both, 5, VK_HOME, 5},
+        {none, 39, VK_RIGHT, 0},
+        {none, 0, VK_LEFT, 39},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(&c - cases);
+        CHECK(c.items.AfterKey(c.from, c.key) == c.to);
+    }
+    CHECK(both.FindCurrentItem(AutomaticColor) == kAutomaticItem);
+    CHECK(both.FindCurrentItem(RGB(255, 0, 0)) == 16);
+    CHECK(both.FindCurrentItem(RGB(1, 2, 3)) == kMoreColorsItem);
+    CHECK(none.FindCurrentItem(AutomaticColor) == kNoItem);
+}
+
+TEST_CASE("the colour picker finds each item where it draws it, and stays in the work area") {
+    const CColorPickerLayout layout({}, {190, 14}, {2, 2}, 18);
+    REQUIRE(CSize(layout.Size()) == CSize(204, 142));
+    for (int item = kAutomaticItem; item < kPaletteColors; ++item) {
+        if (item != kNoItem)
+            CHECK(layout.HitTest(CRect(layout.GetCellRect(item)).TopLeft()) == item);
+    }
+    CHECK(layout.HitTest({10, 70}) == kNoItem);
+
+    const CRect work{0, 0, 800, 600};
+    CHECK(CPoint(layout.Place({100, 100, 140, 120}, work)) == CPoint(100, 120));
+    CHECK(CPoint(layout.Place({750, 550, 790, 570}, work)) == CPoint(596, 408));
+    CHECK(CPoint(layout.Place({-20, 100, 20, 120}, work)) == CPoint(0, 120));
+}
+
+TEST_CASE("a button's fade lasts by where it comes from and goes to, and the default one then glows and dims") {
+    using enum EButtonState;
+    const struct {
+        EButtonState from, to;
+        int ticks;
+    } cases[] = {{Hot, Normal, 20}, {Hot, Pressed, 2}, {Pressed, Hot, 4}, {Normal, Disabled, 4}, {Hot, Defaulted, 20}};
+    CButtonAnimation animation;
+    for (const auto& c : cases) {
+        animation.StartFade(c.from, c.to);
+        CHECK(animation.FadeOpacity() >= 240);
+        int ticks = 0;
+        while (animation.IsFading() && animation.Tick(c.to))
+            ++ticks;
+        CHECK(ticks == c.ticks);
+    }
+
+    std::vector<int> glow;
+    for (int tick = 0; tick <= 41; ++tick, animation.Tick(Defaulted))
+        glow.push_back(animation.GlowOpacity());
+    CHECK(std::vector{glow[0], glow[10], glow[20], glow[30], glow[41]} == std::vector{0, 125, 250, 125, 0});
+    CHECK(!animation.Tick(Normal));
+}
+
+TEST_CASE("typed file names are joined to the folder unless they have a root of their own") {
+    const struct {
+        const wchar_t *folder, *names;
+        std::vector<std::wstring> paths;
+    } cases[] = {
+        {L"C:\\x", L"a b.txt", {L"C:\\x\\a b.txt"}},
+        {L"C:\\", L"\"b c.txt\" \"a.txt\" ", {L"C:\\b c.txt", L"C:\\a.txt"}},
+        {L"C:\\x", L"sub/a.txt", {L"C:\\x\\sub\\a.txt"}},
+        {L"C:\\x", L"\"D:\\a\\b.bin\" \"c.bin\"", {L"D:\\a\\b.bin", L"C:\\x\\c.bin"}},
+        {L"C:\\x", L"\\a\\b.bin", {L"C:\\a\\b.bin"}},
+        {L"C:\\x", L"\\\\server\\share\\b.bin", {L"\\\\server\\share\\b.bin"}},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(std::wstring(c.names));
+        CHECK(ResolveChosenFiles(c.folder, c.names) == c.paths);
+    }
+}
+
+TEST_CASE("the Recycle Bin's size is given in whole units") {
+    CHECK(CDiskCleanup::FormatSize(1023) == L"1023 B");
+    CHECK(CDiskCleanup::FormatSize(1536) == L"1 KB");
+    CHECK(CDiskCleanup::FormatSize(5LL << 30) == L"5 GB");
+    CHECK(CDiskCleanup::FormatSize(1LL << 52) == L"4096 TB");
+}
+
+TEST_CASE("the version text leaves out the third number") {
+    CHECK(FormatVersion({.dwFileVersionMS = 0x0002'0001, .dwFileVersionLS = 0x0003'002D}) == L"2.01.045");
+    CHECK(GetProgramVersionText() == L"1.00.000");
+}

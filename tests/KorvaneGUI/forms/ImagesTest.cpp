@@ -1,0 +1,82 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "KorvaneGUI/res/images/ImageIds.h"
+#include "KorvaneGUI/shell/controls/image/ImageFilters.h"
+#include "KorvaneGUI/shell/controls/pie/PieChart.h"
+#include "tests/support/Test.h"
+
+namespace {
+
+ATLX::CImage MakeImage(int width, int height) {
+    ATLX::CImage image;
+    REQUIRE(image.Create(width, height));
+    return image;
+}
+
+COLORREF ColorAt(const ATLX::CImage& image, int x, int y) {
+    return ::GetPixel(ATLX::CImageDC(image), x, y);
+}
+
+}  // namespace
+
+TEST_CASE("the used slice runs clockwise from the front, with its wall below the front rim") {
+    constexpr COLORREF kUsed = RGB(255, 0, 0), kFree = RGB(0, 0, 255), kPage = RGB(255, 255, 255);
+    const struct {
+        double angle;
+        COLORREF frontLeft, backLeft, backRight, frontRight;
+    } cases[] = {
+        {0, kFree, kFree, kFree, kFree},   {90, kUsed, kFree, kFree, kFree},    {180, kUsed, kUsed, kFree, kFree},
+        {270, kUsed, kUsed, kUsed, kFree}, {359.5, kUsed, kUsed, kUsed, kUsed},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.angle);
+        // The top face is centred on (102, 52), with radii of 100 and 50.
+        ATLX::CImage image = MakeImage(204, 114);
+        DrawPieChart({c.angle, {{255, 0, 0, 255}, {0, 0, 0, 255}}, {{0, 0, 255, 255}, {}}, {255, 255, 255, 255}, 10},
+                     image);
+        CHECK(ColorAt(image, 62, 77) == c.frontLeft);
+        CHECK(ColorAt(image, 62, 27) == c.backLeft);
+        CHECK(ColorAt(image, 142, 27) == c.backRight);
+        CHECK(ColorAt(image, 142, 77) == c.frontRight);
+        CHECK(ColorAt(image, 72, 105) == c.frontLeft);
+        CHECK(ColorAt(image, 132, 105) == c.frontRight);
+        CHECK(ColorAt(image, 10, 10) == kPage);
+        CHECK(ColorAt(image, 10, 110) == kPage);
+    }
+}
+
+TEST_CASE("resampling keeps an image of the same size, and averages detail that a smaller one cannot hold") {
+    ATLX::CImage stripes = MakeImage(16, 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 16; ++x)
+            stripes.Row(y)[x] = {static_cast<uint8_t>(x % 2 * 200), static_cast<uint8_t>(y * 60), 77, 255};
+    }
+
+    ATLX::CImage same = MakeImage(16, 4);
+    ResampleImage(stripes, same);
+    const auto alike = [](SPixel a, SPixel b) { return std::abs(a.blue - b.blue) + std::abs(a.green - b.green) <= 2; };
+    for (int y = 0; y < 4; ++y)
+        CHECK(std::ranges::equal(stripes.Row(y), same.Row(y), alike));
+
+    ATLX::CImage half = MakeImage(8, 4);
+    ResampleImage(stripes, half);
+    CHECK(alike(half.Row(3)[4], {100, 180}));
+    CHECK(half.Row(0)[0].red >= 76);
+}
+
+TEST_CASE("the logo keeps its alpha, so that its corners let the background through") {
+    ATLX::CImage logo;
+    REQUIRE(logo.Load(IDB_LOGO));
+    logo.Row(0)[1] = {200, 100, 50, 0};
+    logo.Row(0)[2] = {200, 100, 50, 128};
+    PremultiplyAlpha(logo);
+
+    ATLX::CImage page = MakeImage(128, 128);
+    ATLX::CImageDC(page).Fill({0, 0, 128, 128}, RGB(0, 0, 100));
+    logo.AlphaBlendDraw(ATLX::CImageDC(page), {});
+    CHECK(ColorAt(page, 0, 0) == RGB(0, 0, 100));
+    CHECK(ColorAt(page, 1, 0) == RGB(0, 0, 100));
+    CHECK(ColorAt(page, 2, 0) == RGB(25, 50, 150));
+    CHECK(GetRValue(ColorAt(page, 32, 32)) > 200);
+}
