@@ -32,11 +32,14 @@ void CTabCtrlEx::SetTabText(int index, std::wstring text) const {
         text += kRoomForCloseBox;
     const TCITEMW item{.mask = TCIF_TEXT, .pszText = text.data()};
     Send(TCM_SETITEMW, index, &item);
+    // The control repaints only as far as its tabs reach now.
+    Invalidate();
 }
 
 void CTabCtrlEx::RemoveTab(int index) {
     closable_.erase(closable_.begin() + index);
     Send(TCM_DELETEITEM, index);
+    Invalidate();
 }
 
 MessageResult CTabCtrlEx::OnMessage(const SMessage& message) {

@@ -72,5 +72,6 @@ void CUpgradedFolderDialog::OnFolderSelChanged(CWindowRef browser, const std::ws
     const bool approved = !path.empty() && Approves(filter_, path);
     if (approved)
         rememberedFolder = path;
-    browser.Send(BFFM_ENABLEOK, 0, approved);
+    // Posted, since a browser may pass its own verdict on the item after this call.
+    browser.Post(BFFM_ENABLEOK, 0, approved);
 }

@@ -126,11 +126,9 @@ void CTabViewForm::OnViewFiles() {
 }
 
 void CTabViewForm::OnCurrentVolumeChanged() {
-    UpdateCaptions();
-    if (const wchar_t letter = navigator_->GetCurrentLetter()) {
+    if (const wchar_t letter = navigator_->GetCurrentLetter())
         ::ImageList_ReplaceIcon(images_.Get(), ImageOf(ETab::Drive), GetSmallDriveIcon(letter).Get());
-        tabCtrl_.Invalidate();
-    }
+    UpdateCaptions();
 }
 
 std::wstring CTabViewForm::CaptionOf(ETab tab) const {

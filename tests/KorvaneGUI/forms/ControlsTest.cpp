@@ -69,7 +69,7 @@ TEST_CASE("a fitted label is as wide as its text, and its neighbour follows it")
 }
 
 TEST_CASE("the arrow keys go round the colour picker and pass over the items that it lacks") {
-    const SColorPickerItems both, none{L"", L""};
+    const SColorPickerItems both, none{{}, {}};
     const struct {
         const SColorPickerItems& items;
         int from;

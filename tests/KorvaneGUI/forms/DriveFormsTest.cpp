@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include "KorvaneGUI/res/StringIds.h"
@@ -69,7 +70,7 @@ TEST_CASE("drives without a size, without free space or without a file system st
     CHECK(GetUsedAngle(400, 0) == 359.5);
     CHECK(GetSpaceText(IDS_USED_SPACE_FORMAT, 0, 0) == L"0.0 GB (0%)");
     CHECK(GetSpaceText(IDS_FREE_SPACE_FORMAT, 3LL << 29, 6LL << 30) == L"1.5 GB (25%)");
-    CHECK(GetFileSystemText(L"") == L"Unknown");
+    CHECK(GetFileSystemText({}) == L"Unknown");
     CHECK(GetFileSystemText(L"-") == L"Unknown");
 }
 

@@ -70,14 +70,16 @@ class ChoosersTest(KorvaneTest):
         self.drive = self.computer.attach("D", scattered_drive(["docs\\a.txt", "docs\\b.txt"]))
         (share := self.computer.folder / "share" / "docs").mkdir(parents=True)
         (share / "far.txt").write_text("far")
-        self.main = self.start()
         self.computer.attach("N", share.parent, kind=drives.REMOTE)
+        self.computer.start("Korvane")
+        self.main = self.gui.window(kind=korvane.MainWindow)
+        wait_until(lambda: self.main.letters == "CD", "the local drives to be listed")
 
     def test_a_typed_path_counts_by_its_own_drive_whatever_folder_is_open(self):
         self.main.choose(*korvane.DEFRAGMENT_FILE)
         dialog = self.gui.file_dialog()
         dialog.enter("N:\\docs\\far.txt")
-        self.assertTrue(dialog.visible)
+        self.assertEqual((dialog.visible, self.gui.message_boxes()), (True, []))
         dialog.enter("C:\\windows")
         dialog.enter("D:\\docs\\a.txt")
         self.main.wait_for_end("D", "Defrag Complete")

@@ -104,8 +104,10 @@ void CDriveOperationsButtonsForm::OnFinished() {
 
 // The button rests until the task reports again, so that it isn't pressed twice while the pause takes effect.
 void CDriveOperationsButtonsForm::OnPaused() {
-    if (CurrentPhase() == EOperationPhase::Paused)
-        ShowPhase(EOperationPhase::Pausing);
+    if (CurrentPhase() != EOperationPhase::Paused)
+        return;
+    pauseHadFocus_ = Item(IDC_PAUSE).HasFocus();
+    ShowPhase(EOperationPhase::Pausing);
 }
 
 EOperationPhase CDriveOperationsButtonsForm::CurrentPhase() const {
@@ -122,6 +124,8 @@ void CDriveOperationsButtonsForm::ShowPhase(EOperationPhase phase) {
     Item(ID_BUTTON_DEFRAG).Enable(enabled.defragment);
     Item(IDC_PAUSE).Enable(enabled.pause);
     Item(ID_BUTTON_STOP).Enable(enabled.stop);
+    if (enabled.pause && std::exchange(pauseHadFocus_, false) && !::GetFocus())
+        Item(IDC_PAUSE).Focus();
 
     const bool paused = phase == EOperationPhase::Pausing || phase == EOperationPhase::Paused;
     if (phase != EOperationPhase::Stopping && std::exchange(offersResume_, paused) != paused)

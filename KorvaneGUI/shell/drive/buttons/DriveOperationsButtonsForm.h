@@ -37,5 +37,6 @@ private:
     EDefragButtonMode mode_ = EDefragButtonMode::Nothing;
     bool singleSelection_ = true;
     bool offersResume_ = false;
+    bool pauseHadFocus_ = false;  // when it was disabled for the pause to take effect
     CConnections connections_;
 };
