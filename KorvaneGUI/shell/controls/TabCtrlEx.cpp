@@ -42,6 +42,15 @@ void CTabCtrlEx::RemoveTab(int index) {
     Invalidate();
 }
 
+void CTabCtrlEx::CutOut(const CRect& area) const {
+    const CRect client = ClientRect();
+    RegionHandle shape{::CreateRectRgnIndirect(&client)};
+    const RegionHandle hole{::CreateRectRgnIndirect(&area)};
+    ::CombineRgn(shape.Get(), shape.Get(), hole.Get(), RGN_DIFF);
+    if (::SetWindowRgn(handle_, shape.Get(), TRUE))
+        shape.Release();
+}
+
 MessageResult CTabCtrlEx::OnMessage(const SMessage& message) {
     return message.id == WM_LBUTTONDOWN ? OnLButtonDown(message.Point()) : CBufferedWindow::OnMessage(message);
 }

@@ -17,6 +17,9 @@ public:
     void SetTabText(int index, std::wstring text) const;
     void RemoveTab(int index);
 
+    // Lets what lies behind the control show in this area.
+    void CutOut(const CRect& area) const;
+
     int Selection() const { return Send(TCM_GETCURSEL); }
     void Select(int index) const { Send(TCM_SETCURSEL, index); }
 

@@ -36,8 +36,8 @@ void AddBitmap(HIMAGELIST images, int bitmapId) {
 CTabViewForm::CTabViewForm() : CDialog(IDD_TAB_VIEW) {}
 
 void CTabViewForm::OnInitDialog() {
-    buttonsForm_.Create(handle_);
     tabCtrl_.Create(handle_);
+    buttonsForm_.Create(handle_);
     CreateImages();
     connections_ += CLanguageManager::GetInstance().ConnectLanguageChanged([this] { UpdateCaptions(); });
 }
@@ -69,7 +69,7 @@ void CTabViewForm::AddPage(ETab tab, CWindowRef page) {
     pages_[tab] = page;
     tabCtrl_.InsertTab(IndexOf(tab), ImageOf(tab), tab == ETab::Highlighted ? EClosable::Yes : EClosable::No);
     tabCtrl_.SetTabText(IndexOf(tab), CaptionOf(tab));
-    ::SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    ::SetWindowPos(page, tabCtrl_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_HIDEWINDOW);
     if (!currentPage_)
         ShowTab(tab);
 }
@@ -107,7 +107,7 @@ void CTabViewForm::OnSize(CSize size) {
     buttonsForm_.Move({0, barTop, size.cx, size.cy});
     tabCtrl_.Move({CPoint(ScaleX(kTabCtrlOffset), ScaleY(kTabCtrlOffset)),
                    CSize(size.cx - ScaleX(kTabCtrlShortfall), barTop - ScaleY(kTabCtrlShortfall))});
-    currentPage_.Move(PageRect());
+    PlaceCurrentPage();
     Redraw(RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
@@ -118,6 +118,13 @@ CRect CTabViewForm::PageRect() const {
     tabCtrl_.Send(TCM_ADJUSTRECT, FALSE, &display);
     const int left = std::max(display.left, tabCtrl_.Bounds().left + 1);
     return {left, display.top + ScaleY(kPageDrop), client.right, client.bottom};
+}
+
+// The Tab key goes from the tabs to the page, so the page lies behind the tab control and shows through a hole in it.
+void CTabViewForm::PlaceCurrentPage() const {
+    const CRect page = PageRect();
+    currentPage_.Move(page);
+    tabCtrl_.CutOut(page.Offset(-tabCtrl_.Bounds().left, -tabCtrl_.Bounds().top));
 }
 
 void CTabViewForm::OnViewFiles() {
@@ -164,7 +171,7 @@ void CTabViewForm::ShowTab(ETab tab) {
 
 void CTabViewForm::ShowCurrentPage() {
     const CWindowRef previous = std::exchange(currentPage_, std::next(pages_.begin(), tabCtrl_.Selection())->second);
-    currentPage_.Move(PageRect());
+    PlaceCurrentPage();
     currentPage_.Show();
     if (previous && previous != currentPage_) {
         if (::IsChild(previous, ::GetFocus()))

@@ -44,6 +44,7 @@ private:
 
     int IndexOf(ETab tab) const;
     CRect PageRect() const;
+    void PlaceCurrentPage() const;
     void ShowTab(ETab tab);
     void ShowCurrentPage();
     void ShowHighlightedPage();

@@ -83,6 +83,13 @@ class ButtonsTest(KorvaneTest):
         self.button.click(10, 10)
         self.main.wait_for_end("D", "Defrag Complete")
 
+    def test_tab_goes_down_the_window(self):
+        self.main.run("D", korvane.ANALYZE, until="Analysis Complete")
+        self.main.drive_list.focus()
+        for control in (self.main.tabs, self.main.child("View files..."), self.main.analyze_button, self.button):
+            self.gui.press_key("Tab")
+            self.assertEqual(self.main.focused, control)
+
     def test_a_run_can_be_started_paused_and_resumed_with_enter(self):
         self.drive.allow_moves(2)
         self.button.press_key("Enter")

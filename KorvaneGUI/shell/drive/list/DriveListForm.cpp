@@ -171,8 +171,11 @@ void CDriveListForm::ShowOperationStatus(wchar_t letter, const StatusPtr& status
         SetCell(letter, EColumn::Status, status->GetText());
         FollowAnalysis(letter, *status);
     }
-    for (const PendingOperation& entry : navigator_->GetDefragSchedule().GetEntries())
-        SetCell(entry.volume->GetLetter(), EColumn::Status, GetQueuedText(entry.kind));
+    for (const PendingOperation& entry : navigator_->GetDefragSchedule().GetEntries()) {
+        // Another drive may have taken the letter since.
+        if (navigator_->GetVolume(entry.volume->GetLetter()) == entry.volume)
+            SetCell(entry.volume->GetLetter(), EColumn::Status, GetQueuedText(entry.kind));
+    }
 }
 
 void CDriveListForm::FollowAnalysis(wchar_t letter, const IStatus& status) {
