@@ -20,7 +20,8 @@ enum ECommand { kSelectBlock = 100, kDefragFolder, kColorButton };
 class CHost : public CWindow {
 public:
     CHost() {
-        Create({L"FormsHost"}, {.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, .bounds = {0, 0, 800, 500}, .text = L"Host"});
+        Create({L"FormsHost"},
+               {.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, .bounds = {0, 0, 800, 500}, .text = L"Host"});
         colorButton_.SubclassWindow(CreateControl(
             WC_BUTTONW, {.parent = *this, .bounds = {10, 10, ScaleX(60), ScaleY(30)}, .id = kColorButton}));
         CreateTabView();
