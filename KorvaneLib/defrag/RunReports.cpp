@@ -3,9 +3,21 @@
 #include <memory>
 #include <string_view>
 
+#include "KorvaneLib/volume/Volume.h"
+#include "KorvaneLib/volume/VolumeDevice.h"
+#include "WinKit/Error.h"
+
 namespace {
+
 constexpr DWORD kProgressIntervalMilliseconds = 500;
+
+// Files that fail are skipped, so on a drive that was pulled out a run reaches its end as if it had done its work.
+void ThrowIfVolumeIsGone(const CVolume& volume) {
+    int64_t clusters = 0;
+    ThrowIfFailed(GetClustersCount(volume.GetHandle(), clusters));
 }
+
+}  // namespace
 
 void ReportProgressWithLastText(CStatusReporter& reporter, EOperationType type, double progress) {
     const auto last = std::dynamic_pointer_cast<OperationStatus>(reporter.LastStatus());
@@ -18,6 +30,8 @@ void ReportProgressNowAndThen(CStatusReporter& reporter, EOperationType type, do
 }
 
 bool ReportEnd(CStatusReporter& reporter, EOperationType type, bool reachedEnd, EResultDetail detail) {
+    if (reachedEnd && !reporter.Context().IsStopped())
+        ReportingExceptions(reporter, type, [&] { ThrowIfVolumeIsGone(reporter.Volume()); });
     const bool finished = reachedEnd && !reporter.Context().IsStopped();
     reporter.Report(type, finished ? EOperationState::Finished : EOperationState::Aborted, detail);
     return finished;

@@ -25,6 +25,7 @@ public:
     bool IsProgressDue(EOperationType type, double progress) const;
 
     const _SExecutionContext& Context() const { return *context_; }
+    const CVolume& Volume() const { return *volume_; }
     const StatusPtr& LastStatus() const { return lastStatus_; }
     DWORD MillisecondsSinceLastStatus() const { return ::GetTickCount() - lastTick_; }
 

@@ -119,14 +119,15 @@ HRESULT DefragInternal(SMoveContext& context, const SAdditionalDefragParameters&
 
 HRESULT Defrag(SMoveContext& context, const SAdditionalDefragParameters& parameters) {
     context.reporter.Report(kType, EOperationState::Started);
-    return ReportingExceptions(context.reporter, kType, [&] {
+    const bool reachedEnd = ReportingExceptions(context.reporter, kType, [&] {
         const HRESULT result = DefragInternal(context, parameters);
         LOG_AS("DefragVolumeSinglePassHelper::Defrag", 1,
                L"DefragVolumeSinglePass for volume %c: finished with status: 0x%08x.", context.volume.GetLetter(),
                result);
         ThrowIf(FAILED(result) && result != E_ABORT, result);
-        return ReportEnd(context.reporter, kType, SUCCEEDED(result)) ? S_OK : E_ABORT;
+        return SUCCEEDED(result);
     });
+    return ReportEnd(context.reporter, kType, reachedEnd) ? S_OK : E_ABORT;
 }
 
 }  // namespace

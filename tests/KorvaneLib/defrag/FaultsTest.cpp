@@ -80,13 +80,16 @@ TEST_CASE("whenever Stop comes, no further move begins and the run is reported a
     });
 }
 
-TEST_CASE("a run ends when the drive goes away, whenever that is") {
+TEST_CASE("a run fails when the drive goes away, whenever that is") {
     for (const auto& [method, name] : kMethods) {
         for (int nth = 1; nth < 60; ++nth) {
             INFO(std::string{name}, ", call ", nth);
             CTestDrive test(kLayout);
+            const int64_t callsBefore = test.drive.Calls(ECall::Any);
             test.drive.Fail({.nth = nth, .times = Rig::kForever});
-            CheckOutcomeIsReported(test, test.Run(method));
+            const HRESULT outcome = test.Run(method);
+            CHECK(FAILED(outcome) == (test.drive.Calls(ECall::Any) - callsBefore >= nth));
+            CheckOutcomeIsReported(test, outcome);
         }
     }
 }
