@@ -216,7 +216,7 @@ class Sandbox(ExitStack):
         with open(self.prefix / "user.reg", "a") as registry:
             registry.write(f'\n[Control Panel\\\\Desktop]\n"LogPixels"=dword:{self._dpi:08x}\n')
         self.callback(wine.end_processes, self.variables)
-        wine.run_quietly([wine.SERVER, "-p"], self.variables).check_returncode()
+        wine.run_quietly([*wine.server(self.bits), "-p"], self.variables).check_returncode()
         wine.run_quietly([wine.LOADER_64, "cmd", "/c", "exit"], self.variables, self.program_folder)
 
 

@@ -45,17 +45,22 @@ def loader(bits):
         subprocess.run([LOADER_32, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         return [LOADER_32]
     except (OSError, subprocess.CalledProcessError):
-        return ["qemu-i386", "-E", "WINELOADERNOEXEC=1", "-E", f"LD_PRELOAD={_emulator_fixes()}", LOADER_32]
+        return ["qemu-i386", "-E", "WINELOADERNOEXEC=1", "-E", _emulator_fixes("loader", 32), LOADER_32]
 
 
-def _emulator_fixes():
-    """A library of the C files in this folder, each of which makes up for one of the emulator's shortcomings."""
-    sources, library = sorted(Path(__file__).parent.glob("*.c")), BUILD / "emulator_fixes.so"
+def server(bits):
+    """The command that starts the server for programs of that width."""
+    return ["env", _emulator_fixes("server", 64), SERVER] if loader(bits)[0] == "qemu-i386" else [SERVER]
+
+
+def _emulator_fixes(folder, bits):
+    """The variable that preloads a folder's C files, each of which makes up for one of the emulator's shortcomings."""
+    sources, library = sorted(Path(__file__).parent.glob(f"emulator/{folder}/*.c")), BUILD / f"{folder}_fixes.so"
     with exclusive("wine"):
         if not library.exists() or any(library.stat().st_mtime < source.stat().st_mtime for source in sources):
-            command = ["clang", "-m32", "-O2", "-fPIC", "-shared", "-nostdlib", "-o", library, *sources]
+            command = ["clang", f"-m{bits}", "-O2", "-fPIC", "-shared", "-nostdlib", "-o", library, *sources]
             subprocess.run(command, check=True)
-    return library
+    return f"LD_PRELOAD={library}"
 
 
 def run_quietly(command, variables, cwd=None):
