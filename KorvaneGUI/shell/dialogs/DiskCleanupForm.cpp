@@ -91,7 +91,7 @@ void CDiskCleanupForm::OnOperationStarted() {
 void CDiskCleanupForm::ShowWorking() const {
     for (const int answer : {IDYES, IDNO, IDC_CLEANUP_DO_NOT_SHOW})
         Item(answer).Show(false);
-    Item(IDC_CLEANUP_MESSAGE).SetText(LoadText(IDS_CLEANUP_RUNNING));
+    Item(IDC_CLEANUP_MESSAGE).SetText(LoadText(IDS_CLEANUP_IN_PROGRESS));
     Redraw();
 }
 
