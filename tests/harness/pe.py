@@ -1,10 +1,12 @@
 """What a Windows program's headers say, as objdump reads them."""
 
 import re
+import struct
 import subprocess
 from dataclasses import dataclass
 
 SUBSYSTEM_NATIVE, SUBSYSTEM_WINDOWS, SUBSYSTEM_CONSOLE = 1, 2, 3
+RT_RCDATA = 10
 
 
 @dataclass
@@ -31,3 +33,20 @@ def read_headers(path):
                    subsystem_version=(field("MajorSubsystemVersion", 10), field("MinorSubsystemVersion", 10)),
                    flags=set(re.findall(r"^\t+(.+)$", dump.partition("The Data Directory")[0], re.MULTILINE)),
                    imports=imports)
+
+
+def read_resource(path, kind, identifier):
+    """The bytes of a numbered resource, in its first language."""
+    image = path.read_bytes()
+    # The section's header, which follows its name.
+    _, address, size, start = struct.unpack_from("<4I", image, image.index(b".rsrc\0\0\0") + 8)
+    section = image[start:start + size]
+
+    def entries(directory):
+        count = sum(struct.unpack_from("<2H", section, directory + 12))
+        table = section[directory + 16:directory + 16 + 8 * count]
+        return {name: offset & 0x7FFFFFFF for name, offset in struct.iter_unpack("<2I", table)}
+
+    leaf, *_ = entries(entries(entries(0)[kind])[identifier]).values()
+    data_address, data_size = struct.unpack_from("<2I", section, leaf)
+    return section[data_address - address:][:data_size]

@@ -5,6 +5,8 @@
 #include <exception>
 #include <memory>
 
+#include "KorvaneGUI/boottime/BootTimeCommands.h"
+#include "KorvaneGUI/boottime/NativeInstaller.h"
 #include "KorvaneGUI/res/StringIds.h"
 #include "KorvaneGUI/shell/app/CommandLine.h"
 #include "KorvaneGUI/shell/app/GuiProgramInstance.h"
@@ -54,6 +56,7 @@ bool DealWithOtherInstances(std::shared_ptr<IProgramInstance> instance, const SC
     try {
         CProgramInstanceMonitor monitor(std::move(instance), EStartedBy::User);
         if (options.appStop || options.hostCleanup) {
+            CNativeInstaller().Uninstall();
             monitor.TerminateOtherInstances();
             return false;
         }
@@ -65,6 +68,8 @@ bool DealWithOtherInstances(std::shared_ptr<IProgramInstance> instance, const SC
 }
 
 int RunWorkMode(const SCommandLineOptions& options, int showCommand) {
+    if (options.debugBoot)
+        return RunDebugBoot();
     if (options.chkdskDrive)
         return Verification::RunChkdsk(options.chkdskDrive);
     if (options.translate)

@@ -110,6 +110,8 @@ void CMainFrame::OnCreate() {
     LOG_SCOPE();
     SetIcons(IDI_KORVANE);
     menu_.Attach(*this);
+    bootTimeCommands_.emplace(*this, CBootTimeCommands::SFrameActions{.updateChecks = [this] { menu_.UpdateChecks(); },
+                                                                      .saveState = [this] { SaveState(); }});
     layout_.Create(*this);
     forms_.CreateChildWindows();
 
@@ -199,7 +201,7 @@ MessageResult CMainFrame::OnCommandMessage(const SMessage& message) {
 }
 
 bool CMainFrame::RunCommand(int id, HWND control) {
-    return RunOwnCommand(id) || forms_.OnCommand(id) ||
+    return RunOwnCommand(id) || forms_.OnCommand(id) || (bootTimeCommands_ && bootTimeCommands_->OnCommand(id)) ||
            (operationCommands_ && operationCommands_->OnCommand(id, control));
 }
 

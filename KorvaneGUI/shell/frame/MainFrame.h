@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "KorvaneGUI/boottime/BootTimeCommands.h"
 #include "KorvaneGUI/shell/frame/FrameForms.h"
 #include "KorvaneGUI/shell/frame/FrameLayout.h"
 #include "KorvaneGUI/shell/frame/MainMenu.h"
@@ -48,6 +49,7 @@ private:
     CMainMenu menu_;
     CFrameLayout layout_;
     CFrameForms forms_{layout_};
+    std::optional<CBootTimeCommands> bootTimeCommands_;
 
     // These need the navigator, and stay empty when the workers could not be started.
     std::optional<CScheduleDispatcher> dispatcher_;

@@ -1,5 +1,6 @@
 #include "KorvaneGUI/shell/frame/MainMenu.h"
 
+#include "KorvaneGUI/boottime/BootTimeCommands.h"
 #include "KorvaneGUI/res/CommandIds.h"
 #include "KorvaneGUI/res/StringIds.h"
 #include "KorvaneGUI/shell/frame/ProcessPriority.h"
@@ -102,6 +103,9 @@ void CMainMenu::UpdateChecks() const {
     states.Check(ID_SHUTDOWN_AFTER_DEFRAG, SettingsValues::GetBool(SettingsKeys::kShutdownAfterDefrag));
     for (const int command : {ID_PRIORITY_NORMAL, ID_PRIORITY_BACKGROUND})
         states.Check(command, command == CurrentPriorityCommand());
+    const std::optional<int> bootTimeCommand = CBootTimeCommands::CheckedCommand();
+    for (const int command : {ID_BOOT_TIME_DISABLED, ID_BOOT_TIME_ONCE, ID_BOOT_TIME_ALWAYS})
+        states.Check(command, command == bootTimeCommand);
     states.ApplyTo(Bar());
 }
 

@@ -20,8 +20,12 @@ STAND_IN(HANDLE, CreateFileW,
          (const wchar_t* path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security, DWORD disposition, DWORD flags,
           HANDLE model)) {
     const SPlace place = Locate(path);
-    if (!place.IsSimulated())
-        return LimitGrowth(place, ::CreateFileW(path, access, share, security, disposition, flags, model));
+    if (!place.IsSimulated()) {
+        const HANDLE file = ::CreateFileW(path, access, share, security, disposition, flags, model);
+        if (disposition == CREATE_ALWAYS)
+            FailWritesOnRequest(place, file);
+        return LimitGrowth(place, file);
+    }
     return OrFailWith(INVALID_HANDLE_VALUE, [&] {
         RefuseIf(disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS, ERROR_WRITE_PROTECT);
         auto file = std::make_shared<COpenFile>(place, access, ECaller::Win32);
@@ -35,7 +39,7 @@ STAND_IN(HANDLE, CreateFileW,
 STAND_IN(BOOL, CloseHandle, (HANDLE handle)) {
     if (RemoveHandle(handle))
         return TRUE;
-    ForgetGrowthLimit(handle);
+    ForgetWrittenFile(handle);
     return ::CloseHandle(handle);
 }
 

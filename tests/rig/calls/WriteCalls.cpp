@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "WinKit/Error.h"
 #include "WinKit/Format.h"
 #include "tests/rig/StandIn.h"
 #include "tests/rig/system/FolderDrive.h"
@@ -13,6 +14,19 @@ namespace Rig {
 namespace {
 
 CTaggedHandles& limitedFiles = *new CTaggedHandles;
+CTaggedHandles& failingFiles = *new CTaggedHandles;
+
+bool IsToFail(const std::wstring& name) {
+    const CLastErrorKeeper keeper;
+    return Switch(L"failing-writes") == name;
+}
+
+BOOL WriteHalf(HANDLE file, const void* bytes, DWORD size, DWORD* written, OVERLAPPED* overlapped) {
+    ::WriteFile(file, bytes, size / 2, written, overlapped);
+    const bool silent = Switch(L"silent-failure") == L"1";
+    ::SetLastError(ERROR_DISK_FULL);
+    return silent;
+}
 
 int64_t WritePosition(HANDLE file, const OVERLAPPED* overlapped) {
     if (overlapped)
@@ -40,7 +54,13 @@ HANDLE LimitGrowth(const SPlace& place, HANDLE file) {
     return file;
 }
 
-void ForgetGrowthLimit(HANDLE file) {
+void FailWritesOnRequest(const SPlace& place, HANDLE file) {
+    if (place.mount && file != INVALID_HANDLE_VALUE && IsToFail(place.Name()))
+        failingFiles.Add(file, place.mount->Letter());
+}
+
+void ForgetWrittenFile(HANDLE file) {
+    failingFiles.Remove(file);
     limitedFiles.Remove(file);
 }
 
@@ -63,7 +83,13 @@ BOOL FlushAtGate(HANDLE file) {
 STAND_IN(BOOL, WriteFile, (HANDLE file, const void* bytes, DWORD size, DWORD* written, OVERLAPPED* overlapped)) {
     if (written)
         *written = 0;
+    if (failingFiles.LetterOf(file))
+        return WriteHalf(file, bytes, size, written, overlapped);
     return TakeRoom(file, size, overlapped) && ::WriteFile(file, bytes, size, written, overlapped);
+}
+
+STAND_IN(LSTATUS, RegSetValueExW, (HKEY key, const wchar_t* name, DWORD, DWORD type, const BYTE* bytes, DWORD size)) {
+    return name && IsToFail(name) ? ERROR_ACCESS_DENIED : ::RegSetValueExW(key, name, 0, type, bytes, size);
 }
 
 STAND_IN(BOOL, SetEndOfFile, (HANDLE file)) {

@@ -1,0 +1,3 @@
+#pragma once
+
+#define IDR_NATIVE_PROGRAM 1153
