@@ -1,13 +1,12 @@
-#include <windows.h>
-#include <winternl.h>
-
 #include "KrNative/run/NativeMain.h"
+#include "KrNative/startup/Runtime.h"
 
-extern "C" NTSTATUS NTAPI NtTerminateProcess(HANDLE process, NTSTATUS status);
-// The label gives the linker one name for both widths.
-extern "C" void NTAPI NativeEntry(PEB* environment) asm("NativeEntry");
+// The label gives the linker one name at both widths.
+void NTAPI NativeEntry(PEB* environment) asm("NativeEntry");
 
-void NTAPI NativeEntry(PEB*) {
-    Native::NativeMain();
-    ::NtTerminateProcess(INVALID_HANDLE_VALUE, 0);
+void NTAPI NativeEntry(PEB* environment) {
+    Native::InitializeRuntime(*environment);
+    const UNICODE_STRING& commandLine = ::RtlNormalizeProcessParams(environment->ProcessParameters)->CommandLine;
+    Native::NativeMain({commandLine.Buffer, commandLine.Length / sizeof(wchar_t)});
+    Native::EndProcess();
 }

@@ -1,0 +1,84 @@
+#include "KrNative/defrag/Volume.h"
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include <algorithm>
+
+#include "KrNative/system/Logger.h"
+
+namespace Native {
+namespace {
+
+constexpr SOpenMode kOpenForControls{FILE_READ_DATA, kShareReadWrite | FILE_SHARE_DELETE};
+constexpr SOpenMode kOpenForFlushing{GENERIC_READ | GENERIC_WRITE | SYNCHRONIZE, kShareReadWrite, FILE_OPEN,
+                                     FILE_SYNCHRONOUS_IO_NONALERT};
+
+enum class EHardErrors : ULONG { Hidden, Shown };
+
+NTSTATUS SetHardErrorMode(EHardErrors mode) {
+    const NTSTATUS status =
+        ::NtSetInformationProcess(CurrentProcess(), ProcessDefaultHardErrorMode, &mode, sizeof mode);
+    if (!NT_SUCCESS(status)) {
+        LOG_AS("FlushBuffers", 1,
+               "NtSetInformationProcess (ProcessDefaultHardErrorMode/%s) failed with error code 0x%x",
+               mode == EHardErrors::Hidden ? "NOERROR" : "DEFAULT", status);
+    }
+    return status;
+}
+
+NTSTATUS OpenAndFlush(const std::wstring& name) {
+    CFile device;
+    NTSTATUS status = device.Open(name, kOpenForFlushing);
+    if (!NT_SUCCESS(status)) {
+        LOG_AS("FlushBuffers", 1, "NtCreateFile failed with error code 0x%x", status);
+        return status;
+    }
+    status = device.Flush();
+    if (!NT_SUCCESS(status))
+        LOG_AS("FlushBuffers", 1, "NtFlushBuffersFile failed with error code 0x%x (handle: 0x%x)", status,
+               device.Get());
+    return status;
+}
+
+}  // namespace
+
+bool CVolume::Initialize(const std::wstring& name) {
+    name_ = name;
+    return NT_SUCCESS(device_.Open(name, kOpenForControls)) && !NT_ERROR(CountClusters()) &&
+           NT_SUCCESS(GetVolumeInfo());
+}
+
+NTSTATUS CVolume::CountClusters() {
+    VOLUME_BITMAP_BUFFER bitmap{};
+    const NTSTATUS status = device_.Control(FSCTL_GET_VOLUME_BITMAP, Input(int64_t{0}), Output(bitmap));
+    totalClusters_ = std::max<int64_t>(bitmap.BitmapSize.QuadPart, 0);
+    return status;
+}
+
+NTSTATUS CVolume::GetVolumeInfo() {
+    LOG(1, "Trying to obtain reserved zones");
+    NTFS_VOLUME_DATA_BUFFER data{};
+    const NTSTATUS status = device_.Control(FSCTL_GET_NTFS_VOLUME_DATA, {}, Output(data));
+    if (!NT_SUCCESS(status)) {
+        LOG(1, "Failed to get volume info (code: 0x%x, handle=0x%x)", status, device_.Get());
+        return status;
+    }
+    LOG(1, "MftZone: <%I64d, %I64d)", data.MftZoneStart.QuadPart, data.MftZoneEnd.QuadPart);
+    reservedZone_.start = std::clamp<int64_t>(data.MftZoneStart.QuadPart, 0, totalClusters_);
+    reservedZone_.end = std::clamp<int64_t>(data.MftZoneEnd.QuadPart, reservedZone_.start, totalClusters_);
+    return status;
+}
+
+NTSTATUS FlushBuffers(const CVolume& volume) {
+    // Nobody could answer a hard error's question this early.
+    if (const NTSTATUS status = SetHardErrorMode(EHardErrors::Hidden); !NT_SUCCESS(status))
+        return status;
+    const NTSTATUS status = OpenAndFlush(volume.Name());
+    SetHardErrorMode(EHardErrors::Shown);
+    if (NT_SUCCESS(status))
+        LOG(1, "Successfully flushed buffer for volume %S", volume.Name());
+    return status;
+}
+
+}  // namespace Native

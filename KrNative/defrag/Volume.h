@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "KrNative/system/File.h"
+
+namespace Native {
+
+// Paths and volume names begin with "\??\" and go on with the drive letter.
+constexpr std::wstring_view kPathPrefix = L"\\??\\";
+
+// The clusters from start up to, but without, end.
+struct SClusterRange {
+    int64_t start = 0;
+    int64_t end = 0;
+
+    int64_t Length() const { return end - start; }
+};
+
+// An NTFS volume; no other kind can be initialized.
+class CVolume {
+public:
+    // The name is as in "\??\C:".
+    bool Initialize(const std::wstring& name);
+
+    const std::wstring& Name() const { return name_; }
+    wchar_t Letter() const { return name_[kPathPrefix.size()]; }
+    const CFile& Device() const { return device_; }
+    int64_t TotalClusters() const { return totalClusters_; }
+    // The MFT zone, where no file is to lie.
+    const SClusterRange& ReservedZone() const { return reservedZone_; }
+
+private:
+    NTSTATUS CountClusters();
+    NTSTATUS GetVolumeInfo();
+
+    std::wstring name_;
+    CFile device_;
+    int64_t totalClusters_ = 0;
+    SClusterRange reservedZone_;
+};
+
+NTSTATUS FlushBuffers(const CVolume& volume);
+
+}  // namespace Native

@@ -1,0 +1,57 @@
+#include "KrNative/defrag/VolumeBitmapCache.h"
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include <algorithm>
+
+#include "KrNative/system/Logger.h"
+
+namespace Native {
+
+void CVolumeBitmapCache::Invalidate() {
+    needsReload_ = true;
+    failureLogged_ = false;
+}
+
+bool CVolumeBitmapCache::IsClusterUsed(int64_t cluster) {
+    return cluster >= volume_.TotalClusters() || (WordsFrom(cluster).front() >> cluster % kWordBits & 1);
+}
+
+std::span<const CVolumeBitmapCache::Word> CVolumeBitmapCache::WordsFrom(int64_t cluster) {
+    if (NT_ERROR(ReloadFromCluster(cluster)) && !std::exchange(failureLogged_, true)) {
+        LOG_AS("CVolumeBitmapCache::IsClusterUsed", 1,
+               "Error occured while reloading from cluster %I64d. Marking cluster as used", cluster);
+    }
+    return std::span(window_->words).subspan((cluster - window_->start) / kWordBits);
+}
+
+NTSTATUS CVolumeBitmapCache::ReloadFromCluster(int64_t cluster) {
+    const int64_t start = cluster - cluster % kWindowClusters;
+    if (!needsReload_ && start == window_->start)
+        return kStatusSuccess;
+
+    const NTSTATUS status = volume_.Device().Control(FSCTL_GET_VOLUME_BITMAP, Input(start), Output(*window_));
+    if (NT_ERROR(status) && !failureLogged_)
+        LOG(1, "NtFsControlFile error. Code: 0x%x", status);
+    const int64_t known = NT_ERROR(status) ? 0 : std::clamp<int64_t>(window_->clustersToVolumeEnd, 0, kWindowClusters);
+    window_->start = start;
+    needsReload_ = false;
+    MarkUsed({start + known, start + kWindowClusters});
+    MarkUsed(volume_.ReservedZone());
+    return status;
+}
+
+void CVolumeBitmapCache::MarkUsed(const SClusterRange& range) {
+    const auto inWindow = [this](int64_t cluster) {
+        return static_cast<int>(std::clamp<int64_t>(cluster - window_->start, 0, kWindowClusters));
+    };
+    const int end = inWindow(range.end);
+    for (int bit = inWindow(range.start); bit < end;) {
+        const int count = std::min(kWordBits - bit % kWordBits, end - bit);
+        window_->words[bit / kWordBits] |= ~Word{0} >> (kWordBits - count) << bit % kWordBits;
+        bit += count;
+    }
+}
+
+}  // namespace Native

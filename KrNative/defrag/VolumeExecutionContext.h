@@ -1,0 +1,32 @@
+#pragma once
+
+#include "KrNative/defrag/Volume.h"
+#include "KrNative/defrag/VolumeBitmapCache.h"
+#include "KrNative/system/Threading.h"
+
+namespace Native {
+
+// One volume's work, as the main thread and the worker share it.
+struct SVolumeExecutionContext {
+    bool Initialize();
+
+    // The worker asks before every step.
+    bool IsRunning() const;
+    void Cancel();
+
+    void Finish(NTSTATUS status);
+    // Returns whether the worker has finished.
+    bool WaitUntilFinished(ULONG milliseconds) const;
+    NTSTATUS Status() const;
+
+    CVolume volume;
+    CVolumeBitmapCache bitmap{volume};
+
+private:
+    bool running_ = true;
+    NTSTATUS status_ = kStatusSuccess;
+    CEvent processingFinishedEvent_;
+    CDataSynchronizationLock lock_;
+};
+
+}  // namespace Native
