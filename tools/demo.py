@@ -41,7 +41,7 @@ def _show_window():
         before = {letter: judges.files(image) for letter, image, _ in disks}
         for letter, image, kind in disks:
             sandbox.attach(letter, image, kind).slow_moves(VISIBLE_MOVE_MILLISECONDS)
-        _say("Opening Korvane. Choose D: or E:, then Analyze or Defrag; close the window to see what changed.")
+        _say("Opening Korvane. Choose D: or E:, then Analyze or Defragment; close the window to see what changed.")
         sandbox.run_in_foreground("Korvane")
         for letter in before:
             sandbox.detach(letter)

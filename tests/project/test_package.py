@@ -11,6 +11,7 @@ from tools.build import output_folder
 from tools.package import DATA_FILES, PROGRAMS, package
 
 UNPACKED = "C:\\Unpacked"
+STRIPPED = "debugging information removed"
 
 
 def xp_imports():
@@ -43,8 +44,7 @@ class Package(SandboxTest):
                 headers = pe.read_headers(program)
                 self.assertTrue(headers.is_32_bit)
                 self.assertLessEqual(headers.subsystem_version, (5, 1))
-                self.assertLessEqual({"large address aware", "NX_COMPAT", "DYNAMIC_BASE", "symbols stripped"},
-                                     headers.flags)
+                self.assertLessEqual({"large address aware", "NX_COMPAT", "DYNAMIC_BASE", STRIPPED}, headers.flags)
                 imports = {(library, name) for library, names in headers.imports.items() for name in names}
                 self.assertTrue(imports)
                 self.assertEqual(imports - set(xp_imports()), set(), "not listed in xp_imports.txt")
