@@ -11,16 +11,6 @@ bool SVolumeExecutionContext::Initialize() {
     return NT_SUCCESS(status);
 }
 
-bool SVolumeExecutionContext::IsRunning() const {
-    const CLockGuard guard(lock_);
-    return running_;
-}
-
-void SVolumeExecutionContext::Cancel() {
-    const CLockGuard guard(lock_);
-    running_ = false;
-}
-
 void SVolumeExecutionContext::Finish(NTSTATUS status) {
     const CLockGuard guard(lock_);
     status_ = status;

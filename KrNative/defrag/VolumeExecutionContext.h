@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "KrNative/defrag/Volume.h"
 #include "KrNative/defrag/VolumeBitmapCache.h"
 #include "KrNative/system/Threading.h"
@@ -11,8 +13,8 @@ struct SVolumeExecutionContext {
     bool Initialize();
 
     // The worker asks before every step.
-    bool IsRunning() const;
-    void Cancel();
+    bool IsRunning() const { return running_; }
+    void Cancel() { running_ = false; }
 
     void Finish(NTSTATUS status);
     // Returns whether the worker has finished.
@@ -23,7 +25,7 @@ struct SVolumeExecutionContext {
     CVolumeBitmapCache bitmap{volume};
 
 private:
-    bool running_ = true;
+    std::atomic<bool> running_ = true;
     NTSTATUS status_ = kStatusSuccess;
     CEvent processingFinishedEvent_;
     CDataSynchronizationLock lock_;

@@ -22,7 +22,7 @@ std::unique_ptr<SVolumeJob> CreateJob(wchar_t letter) {
         return nullptr;
     }
     FlushBuffers(job->context.volume);
-    ScreenPrint("Initialized Volume %C:\n", letter);
+    ScreenPrint("Initialized Volume %c:\n", static_cast<char>(letter));
     LOG_AS(kOperation, 1, "Successfully initialized volume %S", name);
     if (!job->context.Initialize()) {
         LOG_AS(kOperation, 1, "Failed to initialize processing context");

@@ -156,11 +156,13 @@ STAND_IN(NTSTATUS, NtFsControlFile,
     const auto file = FromHandle<COpenFile>(handle);
     if (!file && !WouldWineInvent(code))
         return ::NtFsControlFile(handle, event, routine, context, block, code, input, inputSize, output, outputSize);
-    return Complete(block, event, [&] {
+    const NTSTATUS status = Complete(block, event, [&] {
         RefuseIf(!file, ERROR_INVALID_FUNCTION);
         return Control(*file, code, {static_cast<const uint8_t*>(input), inputSize},
                        {static_cast<uint8_t*>(output), outputSize});
     });
+    // A move takes its time on a real drive, so a caller that can wait has to fetch the outcome from the block.
+    return event && code == FSCTL_MOVE_FILE ? STATUS_PENDING : status;
 }
 
 STAND_IN(NTSTATUS, NtQueryInformationFile,

@@ -1,0 +1,110 @@
+#include "KrNative/defrag/Defragmentation.h"
+
+#include "tests/rig/MemoryDrive.h"
+#include "tests/support/Test.h"
+
+using namespace Native;
+using Rig::ECall;
+using Rig::kHole;
+
+namespace {
+
+struct SFixture {
+    explicit SFixture(const Rig::SLayout& layout) : drive(L'D', layout) {
+        REQUIRE(context.volume.Initialize(L"\\??\\D:"));
+    }
+
+    NTSTATUS Defragment() { return CDefragmentation::DefragmentFile(context, L"\\??\\D:\\a", info); }
+
+    const Rig::CMemoryDrive drive;
+    SVolumeExecutionContext context;
+    SFileFragmentsInfo info;
+};
+
+Rig::SLayout WithFile(const Rig::Runs& runs, Rig::SLayout layout) {
+    layout.files = {{L"a", runs}};
+    return layout;
+}
+
+Rig::Runs SingleClusters(int count) {
+    Rig::Runs runs;
+    for (int index = 0; index < count; ++index)
+        runs.push_back({2 * index, 1});
+    return runs;
+}
+
+const Rig::SLayout kThreeChunks = WithFile({{0, 5000}, {5001, 5000}}, {.clusters = 30'000});
+
+}  // namespace
+
+TEST_CASE("a file goes to the first gap outside the MFT zone, or is joined as far as the largest gap allows") {
+    const struct {
+        const char* name;
+        Rig::Runs runs;
+        Rig::SLayout layout;
+        NTSTATUS status;
+        const char* after;
+    } cases[] = {
+        {"whole", {{100, 10}}, {.mftZone = {110, 50}}, kStatusNothingToDo, "100+10"},
+        {"empty", {}, {}, kStatusNothingToDo, ""},
+        {"touching across a hole", {{96, 16}, {kHole, 16}, {112, 16}}, {}, kStatusNothingToDo, "96+16 hole+16 112+16"},
+        {"one cluster in the zone", {{100, 10}}, {.mftZone = {0, 101}}, kStatusSuccess, "110+10"},
+        {"first fit", {{19, 10}, {49, 10}}, {}, kStatusSuccess, "29+20"},
+        {"more extents than one reply holds", SingleClusters(45), {}, kStatusSuccess, "89+45"},
+        {"holes across chunks",
+         {{kHole, 4096}, {0, 16}, {kHole, 8176}, {32, 16}},
+         {.clusters = 30'000},
+         kStatusSuccess,
+         "hole+4096 48+16 hole+8176 64+16"},
+        {"only the most fragments that fit",
+         {{0, 30}, {31, 5}, {37, 5}, {43, 5}, {49, 31}},
+         {.clusters = 100, .reserved = {{30, 1}, {36, 1}, {42, 1}, {48, 1}}},
+         kStatusStillFragmented,
+         "0+30 80+15 49+31"},
+        {"no two fragments fit", {{0, 40}, {50, 40}}, {.clusters = 100}, kStatusNoFreeBlock, "0+40 50+40"},
+        {"full", {{50, 50}, {0, 50}}, {.clusters = 100}, kStatusNoFreeBlock, "50+50 0+50"},
+    };
+    for (const auto& c : cases) {
+        INFO(std::string(c.name));
+        SFixture fixture(WithFile(c.runs, c.layout));
+        CHECK(fixture.Defragment() == c.status);
+        CHECK(fixture.drive.Describe(L"a") == c.after);
+        CHECK(std::ssize(fixture.info.fragments) == fixture.drive.Fragments(L"a"));
+    }
+}
+
+TEST_CASE("a refused move is made up for by joining fragments") {
+    SFixture fixture(WithFile({{0, 10}, {20, 10}}, {}));
+    fixture.drive.TakeTarget(1);
+    CHECK(fixture.Defragment() == kStatusSuccess);
+    CHECK(fixture.drive.Describe(L"a") == "31+20");
+}
+
+TEST_CASE("moves that are always refused are given up") {
+    SFixture fixture({.files = {{L"a", {{0, 10}, {20, 10}}, Rig::EMobility::Unmovable}}});
+    CHECK(fixture.Defragment() == kStatusStillFragmented);
+    CHECK(fixture.drive.Calls(ECall::Move) == 11);
+}
+
+TEST_CASE("cancelling ends a large move after the chunk under way") {
+    SFixture fixture(kThreeChunks);
+    fixture.drive.BeforeCall([&](ECall call) {
+        if (call == ECall::Move)
+            fixture.context.Cancel();
+    });
+    CHECK(fixture.Defragment() == kStatusCancelled);
+    CHECK(fixture.drive.ClustersMoved() == 4096);
+}
+
+TEST_CASE("whichever call fails, success means a whole file, and the file is closed") {
+    for (const int times : {1, Rig::kForever}) {
+        for (int nth = 1; nth <= 12; ++nth) {
+            INFO(nth, " ", times);
+            SFixture fixture(kThreeChunks);
+            fixture.drive.Fail({.nth = nth, .times = times});
+            const NTSTATUS status = fixture.Defragment();
+            CHECK((!NT_SUCCESS(status) || fixture.drive.Fragments(L"a") == 1));
+            CHECK(fixture.drive.OpenHandles() == 1);
+        }
+    }
+}
