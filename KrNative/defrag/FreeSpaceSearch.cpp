@@ -15,16 +15,33 @@ Word BitsBefore(int64_t cluster) {
     return (Word{1} << cluster % kWordBits) - 1;
 }
 
-// The bits at which so many free clusters begin that lie wholly in the word.
-Word FreeRunStarts(Word used, int clusters) {
-    Word starts = ~used;
-    for (int covered = 1; covered < clusters && starts != 0;) {
-        const int step = std::min(covered, clusters - covered);
-        starts &= starts >> step;
-        covered += step;
+// Finds a number of free clusters in a row inside one word, without a branch that depends on the word.
+class CRunMatcher {
+public:
+    explicit CRunMatcher(int64_t clusters) : fitsInWord_(clusters < kWordBits) {
+        int64_t covered = 1;
+        for (int& step : steps_) {
+            step = std::clamp<int64_t>(clusters - covered, 0, covered);
+            covered += step;
+        }
     }
-    return starts;
-}
+
+    // The bits at which such a run begins.
+    Word Starts(Word used) const {
+        if (!fitsInWord_)
+            return 0;
+        Word starts = ~used;
+#pragma GCC unroll 6
+        for (const int step : steps_)
+            starts &= starts >> step;
+        return starts;
+    }
+
+private:
+    bool fitsInWord_;
+    // Each step at most doubles the length of run that a remaining bit stands for.
+    int steps_[std::countr_zero(unsigned{kWordBits})];
+};
 
 }  // namespace
 
@@ -36,6 +53,7 @@ std::optional<int64_t> CFreeSpaceSearch::FirstFit(int64_t clusters, const SClust
     const auto ifWithin = [&](int64_t start) {
         return start + clusters <= within.end ? std::optional(start) : std::nullopt;
     };
+    const CRunMatcher matcher(clusters);
     int64_t runStart = within.start;
     int64_t wordStart = within.start - within.start % kWordBits;
     Word skipped = BitsBefore(within.start);
@@ -44,11 +62,9 @@ std::optional<int64_t> CFreeSpaceSearch::FirstFit(int64_t clusters, const SClust
             const Word used = word | std::exchange(skipped, 0);
             if (wordStart + std::countr_zero(used) - runStart >= clusters)
                 return ifWithin(runStart);
-            if (used != 0) {
-                if (const Word starts = clusters < kWordBits ? FreeRunStarts(used, clusters) : 0)
-                    return ifWithin(wordStart + std::countr_zero(starts));
-                runStart = wordStart + std::bit_width(used);
-            }
+            if (const Word starts = matcher.Starts(used))
+                return ifWithin(wordStart + std::countr_zero(starts));
+            runStart = used != 0 ? wordStart + std::bit_width(used) : runStart;
             wordStart += kWordBits;
         }
     }

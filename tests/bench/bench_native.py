@@ -6,7 +6,7 @@ from tests.harness.sandbox import Sandbox
 
 def main():
     with Sandbox() as sandbox:
-        for longest_gap in 60, 100_000:
+        for longest_gap in 60, 300, 100_000:
             figures = best_figures(sandbox, "NativeBench", longest_gap, rounds=3)
             report(f"Largest free block among gaps of up to {longest_gap:,} clusters, against a bit count",
                    figures["search"] / figures["count"], 5, " times")
