@@ -1,5 +1,7 @@
 #include "KrNative/defrag/Defragmentation.h"
 
+#include <winioctl.h>
+
 #include "tests/rig/MemoryDrive.h"
 #include "tests/support/Test.h"
 
@@ -78,6 +80,19 @@ TEST_CASE("a refused move is made up for by joining fragments") {
     fixture.drive.TakeTarget(1);
     CHECK(fixture.Defragment() == kStatusSuccess);
     CHECK(fixture.drive.Describe(L"a") == "31+20");
+}
+
+TEST_CASE("a file that every move leaves in pieces is tried in ten rising places") {
+    SFixture fixture(WithFile({{0, 10}, {20, 10}}, {}));
+    CFile file;
+    REQUIRE(file.Open(L"\\??\\D:\\a", kOpenForClusters) == kStatusSuccess);
+    fixture.drive.BeforeCall([&](ECall call) {
+        const MOVE_FILE_DATA splitOff{file.Get(), {.QuadPart = 19}, {.QuadPart = 8000}, 1};
+        if (call == ECall::RetrievalPointers && fixture.drive.Fragments(L"a") == 1)
+            fixture.context.volume.Device().Control(FSCTL_MOVE_FILE, Input(splitOff));
+    });
+    CHECK(fixture.Defragment() == kStatusStillFragmented);
+    CHECK(fixture.drive.Describe(L"a") == "210+19 8000+1");
 }
 
 TEST_CASE("moves that are always refused are given up") {
