@@ -10,7 +10,7 @@ std::wstring GetFileSystemText(const std::wstring& name) {
 
 std::wstring GetSpaceText(unsigned formatId, int64_t bytes, int64_t size) {
     constexpr double kGigabyte = 1 << 30;
-    return FormatText(formatId, FormatNumber(bytes / kGigabyte), size > 0 ? 100.0 * bytes / size : 0.0);
+    return FormatText(formatId, FormatNumber(bytes / kGigabyte), size > 0 && bytes > 0 ? 100.0 * bytes / size : 0.0);
 }
 
 std::wstring GetQueuedText(PendingOperation::EKind kind) {
