@@ -146,7 +146,7 @@ void CExcludeDialog::UpdateKindControls() const {
         Item(row.radioId).SetChecked(chosen);
         Item(row.browseId).Enable(chosen);
         Item(row.pathId).Enable(chosen);
-        Item(row.pathId).SetText(chosen ? rule_.path : L"");
+        Item(row.pathId).SetText(chosen ? rule_.path : std::wstring());
     }
 }
 
