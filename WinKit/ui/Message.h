@@ -19,6 +19,11 @@ struct SMessage {
 
     CPoint Point() const { return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
     CSize Size() const { return {LOWORD(lParam), HIWORD(lParam)}; }
+
+    // From the mouse or the keyboard.
+    bool IsUserInput() const {
+        return (id >= WM_MOUSEFIRST && id <= WM_MOUSELAST) || (id >= WM_KEYFIRST && id <= WM_KEYLAST);
+    }
 };
 
 // A handler's answer. Without one, the message goes on to its next receiver and in the end to default processing.

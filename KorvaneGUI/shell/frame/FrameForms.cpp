@@ -9,6 +9,14 @@
 #include "KorvaneGUI/shell/operations/VolumeNavigator.h"
 #include "KorvaneLib/Public/Common/Log.h"
 
+namespace {
+
+SActivePage DescribeList(SActivePage::EKind kind, const CGeneralFileListForm& page) {
+    return {kind, page.GetListView().HasCheckedRecords(), page.GetListView().HasSelectedRecords()};
+}
+
+}  // namespace
+
 void CFrameForms::CreateChildWindows() {
     LOG(1, L"Creating driveListForm_.");
     driveListForm_.Create(layout_.DriveListParent());
@@ -16,9 +24,14 @@ void CFrameForms::CreateChildWindows() {
     LOG(1, L"Creating driveMapForm_.");
     driveMap_.MapForm().Create(layout_.LowerPanesParent());
 
+    LOG(1, L"Creating fileListForm_.");
     tabView_.Create(layout_.LowerPanesParent());
     driveOperationsForm_.Create(tabView_);
     tabView_.AddPage(CTabViewForm::ETab::Drive, driveOperationsForm_);
+    fileListForm_.Create(tabView_);
+    tabView_.AddPage(CTabViewForm::ETab::FileList, fileListForm_);
+    selectedBlocksForm_.Create(tabView_);
+    tabView_.SetHighlightedPage(selectedBlocksForm_);
     driveMap_.LegendTab().Create(tabView_);
     tabView_.AddPage(CTabViewForm::ETab::DriveMap, driveMap_.LegendTab());
 
@@ -33,13 +46,22 @@ void CFrameForms::Initialize(HWND frame, std::shared_ptr<CVolumeNavigator> navig
 
     progressDlg_.Initialize(frame, navigator_);
     driveListForm_.Initialize(navigator_);
+    fileListForm_.Initialize(navigator_, progressDlg_);
+    selectedBlocksForm_.Initialize(navigator_, progressDlg_);
     driveMap_.Initialize(frame, navigator_);
     driveOperationsForm_.SetVolumeNavigator(navigator_);
     tabView_.Initialize(navigator_);
     taskBarProgress_.Initialize(frame, navigator_);
 
+    Follow(fileListForm_);
+    Follow(selectedBlocksForm_);
     connections_ += tabView_.PageChangedSignal.Connect([this] { RefreshOperationUI(); });
     RefreshOperationUI();
+}
+
+void CFrameForms::Follow(CGeneralFileListForm& page) {
+    connections_ += page.GetListView().SelectionChangedSignal.Connect([this] { RefreshOperationUI(); });
+    connections_ += page.GetListView().CheckStateChangedSignal.Connect([this] { RefreshOperationUI(); });
 }
 
 bool CFrameForms::OnCommand(int id) {
@@ -66,6 +88,10 @@ void CFrameForms::RefreshOperationUI() {
 }
 
 SActivePage CFrameForms::GetActivePage() const {
+    if (tabView_.GetCurrentPage() == fileListForm_)
+        return DescribeList(SActivePage::EKind::FileList, fileListForm_);
+    if (tabView_.GetCurrentPage() == selectedBlocksForm_)
+        return DescribeList(SActivePage::EKind::SelectedBlocks, selectedBlocksForm_);
     if (driveMap_.IsLegendTab(tabView_.GetCurrentPage()))
         return {SActivePage::EKind::Legend};
     return {SActivePage::EKind::Drive};

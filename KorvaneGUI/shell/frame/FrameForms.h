@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "KorvaneGUI/drivemap/forms/DriveMapWindows.h"
+#include "KorvaneGUI/filelists/FileListForm.h"
+#include "KorvaneGUI/filelists/SelectedBlocksFileListForm.h"
 #include "KorvaneGUI/shell/dialogs/ProgressDlg.h"
 #include "KorvaneGUI/shell/dialogs/TaskBarProgressUpdater.h"
 #include "KorvaneGUI/shell/drive/TabViewForm.h"
@@ -31,10 +33,15 @@ public:
     // The progress dialog goes along when the frame is dragged.
     void MoveProgressDialogBy(CSize offset) const;
 
+    void RefreshFileList() { fileListForm_.RefreshList(); }
+    void SaveFileListColumns() const { fileListForm_.SaveColumns(); }
+
     void FocusDriveList() const { driveListForm_.Focus(); }
     std::vector<std::shared_ptr<CVolume>> GetSelectedVolumes() const { return driveListForm_.GetSelectedVolumes(); }
 
 private:
+    // The Defragment button follows the list's selection and check marks.
+    void Follow(CGeneralFileListForm& page);
     SActivePage GetActivePage() const;
 
     CFrameLayout& layout_;
@@ -44,6 +51,8 @@ private:
     CDriveListForm driveListForm_;
     CTabViewForm tabView_;
     CDriveOperationsForm driveOperationsForm_;
+    CFileListForm fileListForm_;
+    CSelectedBlocksFileListForm selectedBlocksForm_;
     CDriveMapWindows driveMap_;
     CConnections connections_;
 };

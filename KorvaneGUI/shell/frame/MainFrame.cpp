@@ -185,6 +185,7 @@ void CMainFrame::OnDestroy() {
 
 void CMainFrame::SaveState() const {
     layout_.SaveWindowState();
+    forms_.SaveFileListColumns();
     SaveSettings();
 }
 

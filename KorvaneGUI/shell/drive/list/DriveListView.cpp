@@ -16,10 +16,6 @@ constexpr CPoint kFromKeyboard{-1, -1};
 enum EMenuItem { kAnalyze, kDefragment, kQuickDefrag, kAdvanced = 4 };
 enum EAdvancedItem { kVerify, kFreeSpace = 2, kFreeSpaceFragmenting };
 
-bool IsUserInput(UINT message) {
-    return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || (message >= WM_KEYFIRST && message <= WM_KEYLAST);
-}
-
 }  // namespace
 
 std::optional<int> CDriveListView::FindRow(wchar_t letter) const {
@@ -42,7 +38,7 @@ void CDriveListView::SelectItem(int row) const {
 }
 
 MessageResult CDriveListView::OnMessage(const SMessage& message) {
-    if (busy_ && (IsUserInput(message.id) || message.id == WM_CONTEXTMENU))
+    if (busy_ && (message.IsUserInput() || message.id == WM_CONTEXTMENU))
         return 0;
     if (message.id == WM_CONTEXTMENU) {
         OnContextMenu(message.Point() == kFromKeyboard ? KeyboardMenuPoint() : message.Point());

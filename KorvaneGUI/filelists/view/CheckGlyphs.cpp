@@ -1,0 +1,37 @@
+#include "KorvaneGUI/filelists/view/CheckGlyphs.h"
+
+namespace {
+
+constexpr int kIndent = 4;
+constexpr int kRowHeight = 16;
+
+}  // namespace
+
+void CCheckGlyphs::Attach(CListViewRef list, int column) {
+    list_ = list;
+    column_ = column;
+    list.AddExtendedStyle(LVS_EX_CHECKBOXES);
+    images_.Reset(::ImageList_Duplicate(reinterpret_cast<HIMAGELIST>(list.Send(LVM_GETIMAGELIST, LVSIL_STATE))));
+    list.Send(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, 0);
+    // Images that never show, and only keep the rows high enough. The list destroys them.
+    list.Send(LVM_SETIMAGELIST, LVSIL_STATE, ::ImageList_Create(1, ScaleY(kRowHeight), ILC_COLOR, 0, 1));
+}
+
+CRect CCheckGlyphs::GlyphRect(int row) const {
+    int width = 0;
+    int height = 0;
+    ::ImageList_GetIconSize(images_.Get(), &width, &height);
+    return {list_.CellRect(row, column_).Offset(ScaleX(kIndent), 0).TopLeft(), CSize(width, height)};
+}
+
+void CCheckGlyphs::Draw(HDC dc, int row, bool checked) const {
+    const CRect glyph = GlyphRect(row);
+    const UINT style = list_.RowState(row, LVIS_SELECTED) ? ILD_SELECTED : ILD_NORMAL;
+    ::ImageList_Draw(images_.Get(), checked ? 1 : 0, dc, glyph.left, glyph.top, style);
+}
+
+int CCheckGlyphs::HitTestCheckGlyph(CPoint point) const {
+    LVHITTESTINFO hit{.pt = point};
+    list_.Send(LVM_SUBITEMHITTEST, 0, &hit);
+    return hit.iItem >= 0 && hit.iSubItem == column_ && GlyphRect(hit.iItem).Contains(point) ? hit.iItem : -1;
+}

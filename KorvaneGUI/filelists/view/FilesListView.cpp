@@ -1,0 +1,222 @@
+#include "KorvaneGUI/filelists/view/FilesListView.h"
+
+#include <utility>
+
+#include "KorvaneGUI/filelists/view/FileColumns.h"
+#include "KorvaneGUI/filelists/view/RowScrolling.h"
+#include "KorvaneGUI/res/CommandIds.h"
+#include "KorvaneLib/Public/Common/Log.h"
+#include "KorvaneLib/Public/Common/Stopwatch.h"
+#include "KorvaneLib/Public/Common/text/LanguageManager.h"
+#include "WinKit/ui/DeviceContext.h"
+
+namespace {
+
+constexpr int kCheckColumn = static_cast<int>(EFileColumn::Check);
+
+}  // namespace
+
+CFilesListViewImpl::CFilesListViewImpl() : header_(kCheckColumn), menu_(*this) {}
+
+void CFilesListViewImpl::SubclassWindow(HWND list) {
+    Subclass(list);
+    List().AddExtendedStyle(LVS_EX_GRIDLINES);
+    InsertFileColumns(List());
+    glyphs_.Attach(List(), kCheckColumn);
+    header_.Subclass(List().Header());
+    header_.ModifyStyle(0, HDS_BUTTONS | HDS_DRAGDROP | HDS_FULLDRAG | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    header_.ShowHeaderCheckBox(true);
+    connections_ += header_.CheckBoxClickedSignal.Connect([this](bool checked) { SetHeaderCheck(checked); });
+    connections_ += CLanguageManager::GetInstance().ConnectLanguageChanged([this] { SetFileColumnTitles(List()); });
+}
+
+void CFilesListViewImpl::SetRecords(FragmentedFiles records) {
+    DoSort(records);
+    SetSortedRecords(std::move(records));
+    SetHeaderCheck(false);
+}
+
+void CFilesListViewImpl::SetSortedRecords(FragmentedFiles records) {
+    ClearSelection();
+    header_.ShowHeaderCheckBox(true);
+    records_ = std::move(records);
+    Send(LVM_SETITEMCOUNT, records_.size());
+    Invalidate();
+}
+
+void CFilesListViewImpl::AddRecords(FragmentedFiles records) {
+    ClearSelection();
+    header_.ShowHeaderCheckBox(true);
+    MergeRecords(records_, std::move(records), sort_);
+    Send(LVM_SETITEMCOUNT, records_.size(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    SetHeaderCheck(false);
+    Invalidate();
+}
+
+void CFilesListViewImpl::ShowMessage(std::wstring text) {
+    ClearSelection();
+    header_.ShowHeaderCheckBox(false);
+    message_ = std::move(text);
+    records_.clear();
+    Send(LVM_SETITEMCOUNT, 1);
+    ClearChecked();
+    Invalidate();
+}
+
+std::wstring CFilesListViewImpl::GetItemText(int column, int row) const {
+    if (HasRecord(row))
+        return CellText(*records_[row], EFileColumn{column});
+    return ShowsMessage() && EFileColumn{column} == EFileColumn::Name ? message_ : std::wstring{};
+}
+
+void CFilesListViewImpl::SetHeaderCheck(bool checked) {
+    header_.SetCheck(checked);
+    if (checked)
+        SetChecked(records_, true);
+    else
+        ClearChecked();
+}
+
+void CFilesListViewImpl::SetSort(SSortState sort) {
+    // Only a click puts an arrow up, but one that is no longer true has to go.
+    if (std::exchange(sort_, sort) != sort)
+        header_.SetSortArrow({});
+}
+
+void CFilesListViewImpl::OnColumnClick(EFileColumn column) {
+    const bool reverse = sort_ == SSortState{column, ESortOrder::Ascending};
+    sort_ = {column, reverse ? ESortOrder::Descending : ESortOrder::Ascending};
+    ClearSelection();
+    DoSort(records_);
+    header_.SetSortArrow(sort_);
+    Invalidate();
+}
+
+void CFilesListViewImpl::DoSort(FragmentedFiles& records) const {
+    const CStopwatch stopwatch;
+    SortRecords(records, sort_);
+    LOG(1, L"Sorting %d elements took %0.4f seconds", static_cast<int>(records.size()), stopwatch.GetElapsedSeconds());
+}
+
+ListViewState CFilesListViewImpl::CaptureListViewState() const {
+    ListViewState state{.widths = {}, .sort = sort_};
+    for (int column = 0; column < List().ColumnCount(); ++column)
+        state.widths[column] = List().ColumnWidth(column);
+    return state;
+}
+
+void CFilesListViewImpl::ApplyListViewState(const ListViewState& state) {
+    for (const auto& [column, width] : state.widths)
+        List().SetColumnWidth(column, LOWORD(width));
+    SetSort(state.sort);
+}
+
+void CFilesListViewImpl::LoadConfiguration() {
+    if (const auto state = CRecallFileListViewConfigurationImpl::Load())
+        ApplyListViewState(*state);
+}
+
+void CFilesListViewImpl::SetLocked(bool locked) {
+    header_.SetLocked(locked);
+    if (locked)
+        ForgetHeldKeys();
+}
+
+MessageResult CFilesListViewImpl::OnMessage(const SMessage& message) {
+    if (header_.IsLocked() && message.IsUserInput())
+        return 0;
+    switch (message.id) {
+    case WM_VSCROLL:
+        return ScrollByRows(List(), LOWORD(message.wParam)) ? MessageResult(0) : kNotHandled;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        return OnLButtonDown(message);
+    case WM_GETDLGCODE:
+        // Enter activates a row, and is not for the dialog manager.
+        return Default(message) | (message.wParam == VK_RETURN ? DLGC_WANTMESSAGE : 0);
+    case WM_CONTEXTMENU:
+        OnContextMenu(message.Point());
+        return 0;
+    case WM_MENUCOMMAND:
+        menu_.OnMenuCommand(reinterpret_cast<HMENU>(message.lParam), static_cast<int>(message.wParam));
+        return 0;
+    case WM_COMMAND:
+        return Forward(message, Parent());
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        OnPaint(reinterpret_cast<HDC>(message.wParam));
+        return 0;
+    default:
+        return CVirtualListViewImpl::OnMessage(message);
+    }
+}
+
+// A click on a check mark leaves the selection alone, and the second one of a double click does nothing.
+MessageResult CFilesListViewImpl::OnLButtonDown(const SMessage& message) {
+    const int row = glyphs_.HitTestCheckGlyph(message.Point());
+    if (row < 0)
+        return kNotHandled;
+    if (message.id == WM_LBUTTONDOWN)
+        ToggleChecked(row);
+    return 0;
+}
+
+void CFilesListViewImpl::OnContextMenu(CPoint point) {
+    if (contextMenuEnabled_ && !records_.empty() && ClientRect().Contains(ToClient(point)) &&
+        !header_.ScreenRect().Contains(point))
+        menu_.Show(point);
+}
+
+MessageResult CFilesListViewImpl::OnReflected(const SMessage& message) {
+    if (message.id != WM_NOTIFY)
+        return kNotHandled;
+    switch (message.Data<NMHDR>().code) {
+    case LVN_COLUMNCLICK:
+        OnColumnClick(EFileColumn{message.Data<NMLISTVIEW>().iSubItem});
+        return 0;
+    case LVN_ITEMACTIVATE:
+        OnItemActivate();
+        return 0;
+    case NM_CUSTOMDRAW:
+        return OnCustomDraw(message.Data<NMLVCUSTOMDRAW>());
+    default:
+        return CVirtualListViewImpl::OnReflected(message);
+    }
+}
+
+void CFilesListViewImpl::OnItemActivate() const {
+    Post(WM_COMMAND, IsChecked(List().NextRow(LVNI_FOCUSED)) ? ID_UNCHECK_HIGHLIGHTED : ID_CHECK_HIGHLIGHTED);
+}
+
+LRESULT CFilesListViewImpl::OnCustomDraw(const NMLVCUSTOMDRAW& draw) const {
+    const DWORD stage = draw.nmcd.dwDrawStage;
+    if (stage == CDDS_PREPAINT)
+        return CDRF_NOTIFYITEMDRAW;
+    if (stage == CDDS_ITEMPREPAINT)
+        return CDRF_NOTIFYSUBITEMDRAW;
+    const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+    if (stage != (CDDS_ITEMPREPAINT | CDDS_SUBITEM) || draw.iSubItem != kCheckColumn || !HasRecord(row))
+        return CDRF_DODEFAULT;
+    glyphs_.Draw(draw.nmcd.hdc, row, IsChecked(row));
+    return CDRF_SKIPDEFAULT;
+}
+
+void CFilesListViewImpl::OnPaint(HDC dc) const {
+    if (dc) {
+        DoPaint(dc, ClientRect());
+    } else {
+        const CPaintDC paint(handle_);
+        DoPaint(paint, paint.DirtyRect());
+    }
+}
+
+// The control paints off screen, and the copy spares the header, so that neither flickers.
+void CFilesListViewImpl::DoPaint(HDC dc, const CRect& area) const {
+    const CRect header = header_.Bounds();
+    ::ExcludeClipRect(dc, header.left, header.top, header.right, header.bottom);
+    const CBufferedDC buffer(dc, area);
+    buffer.Fill(area, ::GetSysColor(COLOR_WINDOW));
+    Default({WM_PAINT, reinterpret_cast<WPARAM>(HDC{buffer})});
+}

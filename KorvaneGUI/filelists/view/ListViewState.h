@@ -1,0 +1,27 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "KorvaneGUI/filelists/view/RecordOrder.h"
+
+struct ListViewState {
+    std::map<int, int> widths;  // in pixels, by column
+    SSortState sort{EFileColumn::Name, ESortOrder::Unmarked};
+
+    bool operator==(const ListViewState&) const = default;
+};
+
+// "2;0;(0;180);(1;28);" is sort column 2, order 0, and the widths of two columns.
+std::wstring FormatListViewState(const ListViewState& state);
+// Takes what it can from any text.
+ListViewState ParseListViewState(std::wstring text);
+
+// The layout that the file lists start with.
+namespace CRecallFileListViewConfigurationImpl {
+
+std::optional<ListViewState> Load();
+void Save(const ListViewState& state);
+
+}  // namespace CRecallFileListViewConfigurationImpl
