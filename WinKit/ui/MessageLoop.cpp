@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "WinKit/ui/WindowRef.h"
+
 namespace {
 
 // Visits copies and finds its place again after each, so that a handler may remove itself or others.
@@ -68,4 +70,14 @@ void CMessageLoop::RunIdleHandlers() {
         handler();
         return false;
     });
+}
+
+bool HandleDialogKeys(HWND window, MSG& message) {
+    const CWindowRef control = message.hwnd;
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && ::IsChild(window, control) &&
+        control.Send(WM_GETDLGCODE) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+        control.Send(BM_CLICK);
+        return true;
+    }
+    return ::IsDialogMessageW(window, &message);
 }

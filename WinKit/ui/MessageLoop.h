@@ -30,3 +30,7 @@ private:
     std::map<Cookie, Filter, std::greater<>> filters_;
     std::map<Cookie, IdleHandler> idleHandlers_;
 };
+
+// A filter's dialog keys for a window whose controls lie on child forms. Enter on a button clicks it, where the dialog
+// manager would report to the window, and not to the form that the button belongs to.
+bool HandleDialogKeys(HWND window, MSG& message);

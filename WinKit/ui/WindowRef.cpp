@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <utility>
+
+#include "WinKit/ui/Gdi.h"
 
 std::wstring CWindowRef::ClassName() const {
     wchar_t name[256];
@@ -74,9 +78,14 @@ void CWindowRef::TrackMouseLeave() const {
 }
 
 void CWindowRef::SetIcons(int iconId) const {
+    // The system's own cache (LR_SHARED) ignores the size, and would give the large icon again for the small one.
+    static std::map<std::pair<int, int>, IconHandle> loaded;
     const auto load = [iconId](int metric) {
         const int side = ::GetSystemMetrics(metric);
-        return ::LoadImageW(ProgramInstance(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, side, side, LR_SHARED);
+        IconHandle& icon = loaded[{iconId, side}];
+        if (!icon)
+            icon = LoadIconResource(iconId, {side, side});
+        return icon.Get();
     };
     Send(WM_SETICON, ICON_BIG, load(SM_CXICON));
     Send(WM_SETICON, ICON_SMALL, load(SM_CXSMICON));

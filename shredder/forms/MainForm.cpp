@@ -10,6 +10,7 @@
 #include "WinKit/Module.h"
 #include "WinKit/ScopeExit.h"
 #include "WinKit/Text.h"
+#include "WinKit/ui/MessageLoop.h"
 #include "shredder/files/FileChoice.h"
 #include "shredder/files/FileFacts.h"
 #include "shredder/forms/ProgressForm.h"
@@ -85,7 +86,7 @@ bool Tfrmmain::PreTranslateMessage(MSG& message) {
         PageControl1.Focus();
         return true;
     }
-    return ::IsDialogMessageW(handle_, &message);
+    return HandleDialogKeys(handle_, message);
 }
 
 void Tfrmmain::UpdateActions() const {
@@ -155,6 +156,9 @@ void Tfrmmain::ShowPage(int index) {
     TabSheet1.Show(index == kShredPage);
     if (TabSheet2)
         TabSheet2->Show(index == kWipePage);
+    // A click on a tab leaves the focus where it is, and the space bar would press a button of the hidden page.
+    if (const CWindowRef focus = ::GetFocus(); focus && !focus.IsVisible())
+        PageControl1.Focus();
 }
 
 // The pages are the tab control's siblings, above it.

@@ -136,13 +136,14 @@ class QuestionsTest(KorvaneTest):
         self.answer("appears to be solid state", "No")
 
     def test_a_drive_that_cannot_be_opened_is_reported_and_passed_over(self):
-        broken, sound = (self.computer.attach(letter, scattered_drive()) for letter in "DE")
+        first, broken, last = (self.computer.attach(letter, scattered_drive()) for letter in "DEF")
         broken.fail(drives.Call.OPEN_VOLUME, times=drives.FOREVER, error=5)
         main = self.start()
-        main.begin("DE", korvane.DEFRAGMENT)
+        main.begin("DEF", korvane.DEFRAGMENT)
         self.answer("Processing aborted due to: Access", "OK")
-        main.wait_for_end("E", "Defrag Complete")
-        self.assertEqual(fragmented_files(sound), 0)
+        main.wait_for_end("F", "Defrag Complete")
+        self.assertEqual([fragmented_files(drive) for drive in (first, last)], [0, 0])
+        self.assertEqual(main.status("E"), "Defrag Aborted")
 
     def test_a_drive_that_arrives_can_be_worked_on(self):
         main = self.start()

@@ -204,6 +204,13 @@ class Wiping(ShredderTest):
         self.assertEqual(self.process.wait().code, 0)
         self.wait_for_fillers_to_go()
 
+    def test_enter_presses_the_button_of_the_page(self):
+        self.start()
+        self.main.child(kind=Tabs).select("Wipe Free Space")
+        self.main.child(kind=ListView).check_row(0, False)
+        self.main.child("Wipe Now").press_key("Enter")
+        self.gui.message_box("Information").answer("OK")
+
 
 class Texts(ShredderTest):
     def test_the_chosen_language_is_used_and_a_missing_one_falls_back_to_english(self):

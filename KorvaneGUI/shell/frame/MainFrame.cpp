@@ -24,17 +24,6 @@ std::wstring Caption() {
     return LoadText(IDS_PRODUCT_NAME) + (level > 0 ? Format(L" [DEBUG %d]", level) : std::wstring{});
 }
 
-// The dialog manager would report Enter on a button to the frame, and not to the form that the button belongs to.
-bool HandleDialogKeys(HWND frame, MSG& message) {
-    const CWindowRef control = message.hwnd;
-    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && ::IsChild(frame, control) &&
-        control.Send(WM_GETDLGCODE) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
-        control.Send(BM_CLICK);
-        return true;
-    }
-    return ::IsDialogMessageW(frame, &message);
-}
-
 }  // namespace
 
 CMainFrame::CMainFrame() {

@@ -42,6 +42,9 @@ void CScheduleDispatcher::DispatchNextScheduledOperation() {
         const EOutcome outcome = Dispatch(*operation);
         if (outcome == EOutcome::Started)
             return;
+        // Its row in the drive list may read "(Queued)".
+        if (operation->severalVolumes && IsVolumePresent(operation->volume))
+            operation->ReportAborted();
         if (outcome == EOutcome::Declined)
             schedule.AbortAll();
     }

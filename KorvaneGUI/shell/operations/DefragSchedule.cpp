@@ -18,6 +18,10 @@ EOperationType OperationTypeOf(PendingOperation::EKind kind) {
 
 }  // namespace
 
+void PendingOperation::ReportAborted() const {
+    volume->PublishStatus(std::make_shared<OperationStatus>(OperationTypeOf(kind), EOperationState::Aborted));
+}
+
 std::optional<PendingOperation> CDefragSchedule::Pop() {
     if (entries_.empty())
         return std::nullopt;
@@ -27,8 +31,6 @@ std::optional<PendingOperation> CDefragSchedule::Pop() {
 }
 
 void CDefragSchedule::AbortAll() {
-    while (const auto operation = Pop()) {
-        operation->volume->PublishStatus(
-            std::make_shared<OperationStatus>(OperationTypeOf(operation->kind), EOperationState::Aborted));
-    }
+    while (const auto operation = Pop())
+        operation->ReportAborted();
 }

@@ -16,6 +16,9 @@ struct PendingOperation {
     bool severalVolumes = false;
     EMethod method = EMethod::SinglePass;  // of Defragment
     bool noFragmentation = false;          // of FreeSpace
+
+    // Has the drive show that this operation will not run.
+    void ReportAborted() const;
 };
 
 // The whole-drive operations that wait for their turn. For the window thread alone.
