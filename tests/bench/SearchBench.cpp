@@ -1,7 +1,7 @@
 // Analyses drive D, searches it for everything and saves some of the hits, for bench_search.py.
 
 #include <windows.h>
-#include <psapi.h>
+#include <malloc.h>
 
 #include <memory>
 
@@ -19,10 +19,15 @@ namespace {
 
 constexpr size_t kExportedRows = 100'000;
 
+// The working set would hide whatever fits into the memory that the analysis has given back.
 double MemoryInUse() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
-    return static_cast<double>(counters.WorkingSetSize);
+    const auto heap = reinterpret_cast<HANDLE>(::_get_heap_handle());
+    double bytes = 0;
+    ::HeapLock(heap);
+    for (PROCESS_HEAP_ENTRY block{}; ::HeapWalk(heap, &block);)
+        bytes += block.wFlags & PROCESS_HEAP_ENTRY_BUSY ? block.cbData + block.cbOverhead : 0;
+    ::HeapUnlock(heap);
+    return bytes;
 }
 
 // Like the results page, this keeps the newest results and puts each set in order as it arrives.

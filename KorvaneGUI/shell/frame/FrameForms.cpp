@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "KorvaneGUI/drivemap/model/DriveMap.h"
+#include "KorvaneGUI/filelists/search/FileSearcher.h"
 #include "KorvaneGUI/res/CommandIds.h"
 #include "KorvaneGUI/shell/operations/VolumeNavigator.h"
 #include "KorvaneLib/Public/Common/Log.h"
@@ -32,6 +33,8 @@ void CFrameForms::CreateChildWindows() {
     tabView_.AddPage(CTabViewForm::ETab::FileList, fileListForm_);
     selectedBlocksForm_.Create(tabView_);
     tabView_.SetHighlightedPage(selectedBlocksForm_);
+    searchForm_.Create(tabView_);
+    tabView_.AddPage(CTabViewForm::ETab::Search, searchForm_);
     driveMap_.LegendTab().Create(tabView_);
     tabView_.AddPage(CTabViewForm::ETab::DriveMap, driveMap_.LegendTab());
 
@@ -48,6 +51,9 @@ void CFrameForms::Initialize(HWND frame, std::shared_ptr<CVolumeNavigator> navig
     driveListForm_.Initialize(navigator_);
     fileListForm_.Initialize(navigator_, progressDlg_);
     selectedBlocksForm_.Initialize(navigator_, progressDlg_);
+    const auto searcher = std::make_shared<CFileSearcher>();
+    searcher->Initialize(navigator_);
+    searchForm_.Initialize(searcher, navigator_, progressDlg_);
     driveMap_.Initialize(frame, navigator_);
     driveOperationsForm_.SetVolumeNavigator(navigator_);
     tabView_.Initialize(navigator_);
@@ -55,6 +61,8 @@ void CFrameForms::Initialize(HWND frame, std::shared_ptr<CVolumeNavigator> navig
 
     Follow(fileListForm_);
     Follow(selectedBlocksForm_);
+    Follow(searchForm_.GetResultsPage());
+    connections_ += searchForm_.PageChangedSignal.Connect([this] { RefreshOperationUI(); });
     connections_ += tabView_.PageChangedSignal.Connect([this] { RefreshOperationUI(); });
     RefreshOperationUI();
 }
@@ -92,6 +100,11 @@ SActivePage CFrameForms::GetActivePage() const {
         return DescribeList(SActivePage::EKind::FileList, fileListForm_);
     if (tabView_.GetCurrentPage() == selectedBlocksForm_)
         return DescribeList(SActivePage::EKind::SelectedBlocks, selectedBlocksForm_);
+    if (tabView_.GetCurrentPage() == searchForm_) {
+        return searchForm_.ShowsResults()
+                   ? DescribeList(SActivePage::EKind::SearchResults, searchForm_.GetResultsPage())
+                   : SActivePage{SActivePage::EKind::SearchParameters};
+    }
     if (driveMap_.IsLegendTab(tabView_.GetCurrentPage()))
         return {SActivePage::EKind::Legend};
     return {SActivePage::EKind::Drive};

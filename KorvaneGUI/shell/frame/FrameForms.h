@@ -6,6 +6,7 @@
 #include "KorvaneGUI/drivemap/forms/DriveMapWindows.h"
 #include "KorvaneGUI/filelists/FileListForm.h"
 #include "KorvaneGUI/filelists/SelectedBlocksFileListForm.h"
+#include "KorvaneGUI/filelists/search/FileSearchTabForm.h"
 #include "KorvaneGUI/shell/dialogs/ProgressDlg.h"
 #include "KorvaneGUI/shell/dialogs/TaskBarProgressUpdater.h"
 #include "KorvaneGUI/shell/drive/TabViewForm.h"
@@ -53,6 +54,7 @@ private:
     CDriveOperationsForm driveOperationsForm_;
     CFileListForm fileListForm_;
     CSelectedBlocksFileListForm selectedBlocksForm_;
+    CFileSearchTabForm searchForm_;
     CDriveMapWindows driveMap_;
     CConnections connections_;
 };
