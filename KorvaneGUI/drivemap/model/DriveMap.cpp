@@ -6,6 +6,7 @@
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/Public/Common/ThreadMethodMarshaler.h"
 #include "KorvaneLib/volume/Volume.h"
+#include "KorvaneLib/volume/files/FileCollection.h"
 
 namespace {
 constexpr DWORD kThrottleMilliseconds = 500;
@@ -104,10 +105,10 @@ void CDriveMap::RequestDelayedUpdate() {
 void CDriveMap::Compute() {
     const auto [target, blockDataDirty, previous] = TakeRequest();
     if (target.volume && target.volume->IsInitialized() && target.blockCount > 0) {
-        if (blockDataDirty)
-            Publish(target, Summarize(target));
-        else if (previous)
+        if (!blockDataDirty && previous)
             Publish(target, *previous);
+        else if (blockDataDirty && WaitForFiles(target))
+            Publish(target, Summarize(target));
     }
     // Whoever changed the target is waiting to see it.
     if (throttle_ && IsWanted(target))
@@ -118,6 +119,11 @@ CDriveMap::SRequest CDriveMap::TakeRequest() {
     const std::lock_guard lock{lock_};
     computePending_ = false;
     return {target_, std::exchange(blockDataDirty_, false), GetBlocks()};
+}
+
+// The volume itself would wait out a paused search, even after the user has gone on to another drive.
+bool CDriveMap::WaitForFiles(const STarget& target) const {
+    return target.volume->GetFileCollection().LockUnless([&] { return !IsWanted(target); }).owns_lock();
 }
 
 MapBlocks CDriveMap::Summarize(const STarget& target) const {

@@ -70,6 +70,7 @@ private:
     void RequestDelayedUpdate();
     void Compute();
     SRequest TakeRequest();
+    bool WaitForFiles(const STarget& target) const;
     MapBlocks Summarize(const STarget& target) const;
     void Publish(const STarget& target, MapBlocks blocks);
     CMoveTracker::Moves GetMoves() const;

@@ -27,6 +27,26 @@ FragmentedFiles Rows(const std::vector<std::wstring>& paths) {
     return rows;
 }
 
+// Holds the volume's files locked, on a thread of its own since the lock is recursive.
+class CPausedSearch {
+public:
+    explicit CPausedSearch(const CVolume& volume)
+        : thread_([this, &volume] {
+              const std::lock_guard lock{volume.GetFileCollection()};
+              locked_.Set();
+              resumed_.Wait();
+          }) {
+        locked_.Wait();
+    }
+    ~CPausedSearch() { Resume(); }
+
+    void Resume() const { resumed_.Set(); }
+
+private:
+    const CEvent locked_{EReset::Manual}, resumed_{EReset::Manual};
+    const CThread thread_;
+};
+
 struct SMappedDrives : CAnalyzedDrives {
     SMappedDrives() : CAnalyzedDrives({kLayout, {.clusters = 4, .files = {{L"pagefile.sys", {{3, 1}}}}}}) {
         map.SetBlockCount(10);
@@ -112,14 +132,7 @@ TEST_CASE_FIXTURE(SMappedDrives, "while a paused search holds the files, the las
     navigator->SelectVolume(L'E');
     Expect(&CDriveMapBlockInfo::pageFile, "...x");
 
-    // On a thread of its own, since the lock is recursive.
-    const CEvent locked{EReset::Manual}, resumed{EReset::Manual};
-    const CThread search{[&] {
-        const std::lock_guard lock{volume.GetFileCollection()};
-        locked.Set();
-        resumed.Wait();
-    }};
-    locked.Wait();
+    const CPausedSearch search{volume};
     map.GetSelectionHandler().HighlightFileListFiles(Rows({L"D:\\gone.txt"}));
     navigator->SelectVolume(L'D');
     CHECK(Marks(&CDriveMapBlockInfo::pageFile) == ".......xx.");
@@ -127,8 +140,18 @@ TEST_CASE_FIXTURE(SMappedDrives, "while a paused search holds the files, the las
     map.SetBlockCount(20);
     CHECK(Marks(&CDriveMapBlockInfo::pageFile) == "..............xxxx..");
 
-    resumed.Set();
+    search.Resume();
     Expect(&CDriveMapBlockInfo::pageFile, "...............xxx..");
+}
+
+TEST_CASE_FIXTURE(SMappedDrives, "a paused search doesn't keep the map of another drive from being computed") {
+    Expect(&CDriveMapBlockInfo::pageFile, ".......xx.");
+    const CPausedSearch search{volume};
+    map.Update();
+    // Nothing tells when the worker has begun to wait. Being early only makes the test easier to pass.
+    ::Sleep(100);
+    navigator->SelectVolume(L'E');
+    Expect(&CDriveMapBlockInfo::pageFile, "...x");
 }
 
 TEST_CASE_FIXTURE(SMappedDrives, "a drive that has gone leaves no map for the next one of its letter") {
