@@ -8,3 +8,9 @@
 inline std::wstring ToLongPath(const std::wstring& path) {
     return path.size() >= MAX_PATH && path[1] == L':' ? L"\\\\?\\" + path : path;
 }
+
+// The same for a full path made of names that the file system gave, which have to be taken letter for letter: otherwise
+// "notes." would open "notes", and "aux.c" a device.
+inline std::wstring ToExactPath(const std::wstring& path) {
+    return path.size() > 2 && path[1] == L':' && path[2] == L'\\' ? L"\\\\?\\" + path : path;
+}

@@ -26,7 +26,7 @@ constexpr size_t kNextEntry = 0x00, kNameBytes = 0x04, kName = 0x18;
 // It can be out of date, but is there even for a file that refuses every question.
 int64_t SizeInDirectoryEntry(const std::wstring& path) {
     WIN32_FIND_DATAW entry{};
-    const FindHandle search{::FindFirstFileW(ToLongPath(path).c_str(), &entry)};
+    const FindHandle search{::FindFirstFileW(ToExactPath(path).c_str(), &entry)};
     return search ? int64_t{entry.nFileSizeHigh} << 32 | entry.nFileSizeLow : 0;
 }
 

@@ -4,7 +4,6 @@
 #include "KorvaneLib/analysis/Analysis.h"
 #include "KorvaneLib/status/Status.h"
 #include "KorvaneLib/volume/Volume.h"
-#include "WinKit/Error.h"
 
 namespace CDefragmentation {
 
@@ -21,10 +20,6 @@ void PrepareVolume(CVolume& volume) {
     volume.Initialize();
     const HRESULT reloaded = volume.ReloadMap();
     LOG(1, L"ReloadMap returned 0x%08x\n", reloaded);
-    if (!volume.IsInitialized()) {
-        LOG(1, L"Volume %c: is not initialized!", volume.GetLetter());
-        throw CAtlException(ERROR_INVALID_STATE);
-    }
 }
 
 }  // namespace CDefragmentation

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "WinKit/Handle.h"
+#include "WinKit/LongPath.h"
 
 bool ForEachFolderEntry(const std::wstring& folder, const std::function<bool(const SFolderEntry&)>& visit) {
     const std::wstring prefix = folder.ends_with(L'\\') ? folder : folder + L'\\';
@@ -11,7 +12,7 @@ bool ForEachFolderEntry(const std::wstring& folder, const std::function<bool(con
         return true;
 
     WIN32_FIND_DATAW found;
-    const FindHandle search{::FindFirstFileW(pattern.c_str(), &found)};
+    const FindHandle search{::FindFirstFileW(ToExactPath(pattern).c_str(), &found)};
     if (!search)
         return true;
     do {

@@ -8,6 +8,7 @@
 #include "KorvaneLib/defrag/RunStart.h"
 #include "KorvaneLib/defrag/classic/DefragmentFile.h"
 #include "KorvaneLib/volume/VolumeWalk.h"
+#include "WinKit/LongPath.h"
 
 namespace CDefragmentation {
 namespace {
@@ -18,7 +19,7 @@ using Paths = std::vector<std::wstring>;
 
 // Whether the path is a folder of its own, not a link to one.
 bool IsFolderToEnter(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(ToExactPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const HRESULT error = LastErrorResult();
         LOG(1, L"GetFileAttributes(\"%s\") failed with error code 0x%08x.", path, error);

@@ -9,6 +9,7 @@
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/Public/Common/text/Wildcard.h"
 #include "KorvaneLib/volume/VolumeUtils.h"
+#include "WinKit/LongPath.h"
 #include "WinKit/Text.h"
 
 namespace {
@@ -22,7 +23,7 @@ bool IsBelow(std::wstring_view path, std::wstring_view folder) {
 }
 
 bool IsFolderOnDisk(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(ToExactPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 

@@ -29,7 +29,7 @@ struct SRetrievalPointers {
 FileHandle OpenItself(const std::wstring& path, DWORD access) {
     constexpr DWORD kFlags = FILE_FLAG_NO_BUFFERING | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
     return FileHandle{
-        ::CreateFileW(ToLongPath(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr)};
+        ::CreateFileW(ToExactPath(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr)};
 }
 
 // Leaves vcn behind the last run taken. False when the reply is empty or makes no sense.
@@ -72,7 +72,7 @@ FileHandle OpenFileForQuery(const std::wstring& path) {
 
 HRESULT OpenFileForDefrag(const std::wstring& path, FileHandle& file) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(ToLongPath(path).c_str(), GetFileExInfoStandard, &data))
+    if (!::GetFileAttributesExW(ToExactPath(path).c_str(), GetFileExInfoStandard, &data))
         return LastErrorResult();
     // The file system moves an encrypted file only for a handle that may read it.
     const bool encrypted = (data.dwFileAttributes & FILE_ATTRIBUTE_ENCRYPTED) != 0;

@@ -32,6 +32,15 @@ TEST_CASE("a file's extents are read whatever their number, holes or the length 
     }
 }
 
+TEST_CASE("a name that Windows would trim is not taken for its neighbour's") {
+    const Rig::CMemoryDrive drive(L'D', {.files = {{L"notes", {{10, 1}}}, {L"notes.", {{20, 2}}}}});
+    FileHandle file;
+    REQUIRE(OpenFileForDefrag(L"D:\\notes.", file) == S_OK);
+    ExtentList extents;
+    CHECK(GetFileLocation(file.Get(), extents, *OpenVolume(L'D')) == S_OK);
+    CHECK(Describe(extents) == "20+2");
+}
+
 TEST_CASE("a failure half way is returned together with what was read") {
     const Rig::CMemoryDrive drive(L'D', {.files = {{L"many", Scattered(41)}}});
     const auto volume = OpenVolume(L'D');

@@ -9,6 +9,7 @@
 #include "KorvaneLib/Public/Common/log/StartupFacts.h"
 #include "WinKit/Format.h"
 #include "WinKit/FullPath.h"
+#include "WinKit/Handle.h"
 #include "WinKit/Text.h"
 
 namespace Logger {
@@ -45,6 +46,13 @@ bool IsThrow(const EXCEPTION_POINTERS* exception) {
     return exception && exception->ExceptionRecord && exception->ExceptionRecord->ExceptionCode == kGccThrow;
 }
 
+// Operations run with redirection off, where a 32-bit program is handed the 64-bit libraries and can't load them.
+void RestoreFileSystemRedirection() {
+    using Enable = BOOLEAN WINAPI(BOOLEAN);
+    if (const auto enable = FindFunction<Enable>(::GetModuleHandleW(L"kernel32.dll"), "Wow64EnableWow64FsRedirection"))
+        enable(TRUE);
+}
+
 LONG WINAPI UnhandledExceptionFilter(EXCEPTION_POINTERS* exception) {
     if (IsThrow(exception))
         return EXCEPTION_CONTINUE_EXECUTION;
@@ -54,6 +62,7 @@ LONG WINAPI UnhandledExceptionFilter(EXCEPTION_POINTERS* exception) {
     if (hasCrashed.test_and_set())
         return EXCEPTION_CONTINUE_SEARCH;
 
+    RestoreFileSystemRedirection();
     std::wstring text =
         L"Exception caught: " + DescribeException(exception ? exception->ExceptionRecord : nullptr) + L'\n';
     if (exception && exception->ContextRecord)
