@@ -35,6 +35,7 @@ public:
     void MoveProgressDialogBy(CSize offset) const;
 
     void RefreshFileList() { fileListForm_.RefreshList(); }
+    void ApplyDriveMapSettings() { driveMap_.ApplyDriveMapSettings(); }
     void SaveFileListColumns() const { fileListForm_.SaveColumns(); }
 
     void FocusDriveList() const { driveListForm_.Focus(); }

@@ -207,12 +207,27 @@ bool CMainFrame::RunOwnCommand(int id) {
         SettingsValues::SetBool(kShutdownAfterDefrag, !SettingsValues::GetBool(kShutdownAfterDefrag));
         menu_.UpdateChecks();
         return true;
+    case ID_OPTIONS:
+        OnOptions(EOptionsStart::FirstPage);
+        return true;
+    case ID_ABOUT:
+        OnOptions(EOptionsStart::About);
+        return true;
     case ID_EXIT:
         Post(WM_CLOSE);
         return true;
     default:
         return false;
     }
+}
+
+void CMainFrame::OnOptions(EOptionsStart start) {
+    if (!EditOptions(*this, navigator_, start))
+        return;
+    SaveState();
+    OnLanguageChanged();
+    forms_.RefreshFileList();
+    forms_.ApplyDriveMapSettings();
 }
 
 void CMainFrame::OnLanguageChanged() {

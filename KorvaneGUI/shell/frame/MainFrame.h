@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "KorvaneGUI/boottime/BootTimeCommands.h"
+#include "KorvaneGUI/options/OptionsCommand.h"
 #include "KorvaneGUI/shell/frame/FrameForms.h"
 #include "KorvaneGUI/shell/frame/FrameLayout.h"
 #include "KorvaneGUI/shell/frame/MainMenu.h"
@@ -40,6 +41,7 @@ private:
     MessageResult OnCommandMessage(const SMessage& message);
     bool RunCommand(int id, HWND control);
     bool RunOwnCommand(int id);
+    void OnOptions(EOptionsStart start);
     void OnLanguageChanged();
 
     std::shared_ptr<CMessageMethodMarshaler> marshaler_;
