@@ -43,7 +43,7 @@ bool COptionsPropertySheet::MayConfirm() {
 }
 
 bool COptionsPropertySheet::MayChangePage() {
-    return true;
+    return quickDefragPage_.ValidateRules();
 }
 
 void COptionsPropertySheet::OnLanguageChanged() {

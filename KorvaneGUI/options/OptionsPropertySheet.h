@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "KorvaneGUI/options/OptionValues.h"
+#include "KorvaneGUI/options/defrag/DefragOptionsPropertyPage.h"
+#include "KorvaneGUI/options/exclude/ExcludeFilesOptionsPropertyPage.h"
 #include "KorvaneGUI/options/general/AboutOptionsPropertyPage.h"
 #include "KorvaneGUI/options/general/GeneralOptionsPropertyPage.h"
+#include "KorvaneGUI/options/quickdefrag/QuickDefragOptionsPropertyPage.h"
 #include "WinKit/Signal.h"
 #include "WinKit/ui/PropertySheet.h"
 
@@ -35,7 +38,10 @@ private:
 
     SOptionValues values_ = SOptionValues::FromSettings();
     CGeneralOptionsPropertyPage generalPage_{values_};
+    CDefragOptionsPropertyPage defragPage_{values_};
+    CQuickDefragOptionsPropertyPage quickDefragPage_{values_.quickDefrag};
+    CExcludeFilesOptionsPropertyPage excludePage_{values_.exclusions};
     CAboutOptionsPropertyPage aboutPage_;
-    const std::vector<COptionsPage*> pages_{&generalPage_, &aboutPage_};
+    const std::vector<COptionsPage*> pages_{&generalPage_, &defragPage_, &quickDefragPage_, &excludePage_, &aboutPage_};
     CConnections connections_;
 };
