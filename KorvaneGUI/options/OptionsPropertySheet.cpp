@@ -6,8 +6,8 @@
 #include "KorvaneGUI/shell/controls/WindowHelpers.h"
 #include "KorvaneLib/Public/Common/text/LanguageManager.h"
 
-COptionsPropertySheet::COptionsPropertySheet(std::shared_ptr<CVolumeNavigator> /*navigator*/)
-    : CPropertySheet(LoadText(IDS_OPTIONS_CAPTION)) {
+COptionsPropertySheet::COptionsPropertySheet(std::shared_ptr<CVolumeNavigator> navigator)
+    : CPropertySheet(LoadText(IDS_OPTIONS_CAPTION)), schedulePage_(std::move(navigator)) {
     for (COptionsPage* page : pages_) {
         page->SetTitle(page->LoadTitle());
         AddPage(*page);
@@ -17,7 +17,7 @@ COptionsPropertySheet::COptionsPropertySheet(std::shared_ptr<CVolumeNavigator> /
 
 bool COptionsPropertySheet::SaveSettings() const {
     values_.StoreInSettings();
-    return true;
+    return schedulePage_.GetSchedule().SaveTasks();
 }
 
 MessageResult COptionsPropertySheet::OnMessage(const SMessage& message) {
@@ -39,7 +39,7 @@ MessageResult COptionsPropertySheet::OnNotify(NMHDR& header) {
 }
 
 bool COptionsPropertySheet::MayConfirm() {
-    return MayChangePage();
+    return schedulePage_.ConfirmStartTime() && MayChangePage();
 }
 
 bool COptionsPropertySheet::MayChangePage() {

@@ -9,6 +9,7 @@
 #include "KorvaneGUI/options/general/AboutOptionsPropertyPage.h"
 #include "KorvaneGUI/options/general/GeneralOptionsPropertyPage.h"
 #include "KorvaneGUI/options/quickdefrag/QuickDefragOptionsPropertyPage.h"
+#include "KorvaneGUI/options/schedule/TaskScheduleOptionsPropertyPage.h"
 #include "WinKit/Signal.h"
 #include "WinKit/ui/PropertySheet.h"
 
@@ -41,7 +42,8 @@ private:
     CDefragOptionsPropertyPage defragPage_{values_};
     CQuickDefragOptionsPropertyPage quickDefragPage_{values_.quickDefrag};
     CExcludeFilesOptionsPropertyPage excludePage_{values_.exclusions};
+    CTaskScheduleOptionsPropertyPage schedulePage_;
     CAboutOptionsPropertyPage aboutPage_;
-    const std::vector<COptionsPage*> pages_{&generalPage_, &defragPage_, &quickDefragPage_, &excludePage_, &aboutPage_};
+    const std::vector<COptionsPage*> pages_{&generalPage_, &defragPage_, &quickDefragPage_, &excludePage_, &schedulePage_, &aboutPage_};
     CConnections connections_;
 };

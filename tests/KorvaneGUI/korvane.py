@@ -105,9 +105,9 @@ class MainWindow(Window):
         return self.drive_list.find_row(re.compile(rf"\({letter}:\)"))
 
 
-def start(computer, gui, *arguments):
+def start(computer, gui, *arguments, **options):
     """Starts the program and waits until it lists every drive of the computer."""
-    process = computer.start("Korvane", *arguments)
+    process = computer.start("Korvane", *arguments, **options)
     main = gui.window(kind=MainWindow)
     main.process = process
     wait_until(lambda: main.letters == computer.letters, "the drives to be listed")
@@ -120,8 +120,8 @@ class KorvaneTest(SandboxTest):
     computer = cached_property(lambda self: self.sandbox(display=Sandbox.PRIVATE_DISPLAY, dpi=self.DPI))
     gui = cached_property(lambda self: Gui(self.computer))
 
-    def start(self, *arguments):
-        return start(self.computer, self.gui, *arguments)
+    def start(self, *arguments, **options):
+        return start(self.computer, self.gui, *arguments, **options)
 
     def answer(self, question, button):
         """Waits for a message box, which has to hold these words, and presses one of its buttons."""

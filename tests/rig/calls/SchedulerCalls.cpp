@@ -1,5 +1,5 @@
 // Wine's Task Scheduler, with the methods that it lacks put into its tables. While the switch "scheduler-refuses" names
-// one of CoCreateInstance, SetPriority, Save and Delete, that call is denied.
+// one of CoCreateInstance, SetPriority, GetPriority, Save and Delete, that call is denied.
 
 #include <windows.h>
 
@@ -76,7 +76,7 @@ HRESULT WINAPI SetTaskPriority(ITask* task, DWORD priority) {
 
 HRESULT WINAPI GetTaskPriority(ITask* task, DWORD* priority) {
     *priority = ReadExtras(task).priority;
-    return S_OK;
+    return Refuses(L"GetPriority") ? E_ACCESSDENIED : S_OK;
 }
 
 // Wine forgets the account when it saves; the empty name is the system's.

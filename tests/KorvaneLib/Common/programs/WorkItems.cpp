@@ -5,6 +5,7 @@
 #include "KorvaneLib/Public/Common/system/ScheduledTask.h"
 #include "WinKit/Console.h"
 #include "WinKit/Error.h"
+#include "WinKit/Format.h"
 
 namespace {
 
@@ -31,15 +32,28 @@ STaskData Sample(const std::wstring& name, const wchar_t* parameters, bool repla
             .replace = replace};
 }
 
+std::wstring Recurrence(const TASK_TRIGGER& trigger) {
+    const auto& [weeks, weekdays] = trigger.Type.Weekly;
+    const auto& [days, months] = trigger.Type.MonthlyDate;
+    switch (trigger.TriggerType) {
+    case TASK_TIME_TRIGGER_DAILY:
+        return Format(L"every %d", trigger.Type.Daily.DaysInterval);
+    case TASK_TIME_TRIGGER_WEEKLY:
+        return Format(L"every %d on 0x%x", weeks, weekdays);
+    case TASK_TIME_TRIGGER_MONTHLYDATE:
+        return Format(L"on 0x%x of 0x%x", days, months);
+    default:
+        return L"once";
+    }
+}
+
 void Show(const STaskData& task) {
     const TASK_TRIGGER& trigger = task.trigger;
-    Print(
-        L"%s|%s|%s|%s|%s|%s|flags 0x%x|idle %d %d|limit %u|priority 0x%x|type %d from %d-%02d-%02d %02d:%02d every "
-        L"%d\n",
-        task.name, task.application, task.parameters, task.workingDirectory, task.comment, task.creator, task.flags,
-        task.idleMinutes, task.deadlineMinutes, task.maxRunTime, task.priority, trigger.TriggerType, trigger.wBeginYear,
-        trigger.wBeginMonth, trigger.wBeginDay, trigger.wStartHour, trigger.wStartMinute,
-        trigger.Type.Daily.DaysInterval);
+    Print(L"%s|%s|%s|%s|%s|%s|flags 0x%x|idle %d %d|limit %u|priority 0x%x|type %d from %d-%02d-%02d %02d:%02d %s\n",
+          task.name, task.application, task.parameters, task.workingDirectory, task.comment, task.creator, task.flags,
+          task.idleMinutes, task.deadlineMinutes, task.maxRunTime, task.priority, trigger.TriggerType,
+          trigger.wBeginYear, trigger.wBeginMonth, trigger.wBeginDay, trigger.wStartHour, trigger.wStartMinute,
+          Recurrence(trigger));
 }
 
 }  // namespace
