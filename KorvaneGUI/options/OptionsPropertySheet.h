@@ -44,6 +44,7 @@ private:
     CExcludeFilesOptionsPropertyPage excludePage_{values_.exclusions};
     CTaskScheduleOptionsPropertyPage schedulePage_;
     CAboutOptionsPropertyPage aboutPage_;
-    const std::vector<COptionsPage*> pages_{&generalPage_, &defragPage_, &quickDefragPage_, &excludePage_, &schedulePage_, &aboutPage_};
+    const std::vector<COptionsPage*> pages_{&generalPage_, &defragPage_,   &quickDefragPage_,
+                                            &excludePage_, &schedulePage_, &aboutPage_};
     CConnections connections_;
 };
