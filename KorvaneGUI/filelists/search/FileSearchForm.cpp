@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "KorvaneGUI/filelists/search/FileSearcher.h"
@@ -59,6 +60,11 @@ void CFileSearchForm::Initialize(std::shared_ptr<CFileSearcher> searcher, std::s
         singleVolume_ = volumes.size() <= 1;
         UpdateControls();
     });
+}
+
+void CFileSearchForm::OnEnterKey() {
+    if (IsVisible() && ::IsChild(handle_, ::GetFocus()) && Item(IDC_START_SEARCH).IsEnabled())
+        OnSearchButton();
 }
 
 MessageResult CFileSearchForm::OnMessage(const SMessage& message) {

@@ -17,6 +17,8 @@ public:
     CFileSearchForm();
 
     void Initialize(std::shared_ptr<CFileSearcher> searcher, std::shared_ptr<CVolumeNavigator> navigator);
+    // Presses Search if the focus is on this page.
+    void OnEnterKey();
 
     Signal<std::wstring> SearchSummarySignal;
 

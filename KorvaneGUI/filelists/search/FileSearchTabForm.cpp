@@ -52,12 +52,10 @@ void CFileSearchTabForm::LayOut() const {
 void CFileSearchTabForm::ShowResults(bool show) {
     if (std::exchange(showsResults_, show) == show)
         return;
-    // The Search button leaves the focus nowhere when it is disabled.
-    const HWND focus = ::GetFocus();
-    const bool takesFocus = IsVisible() && (focus ? ::IsChild(handle_, focus) : ::GetActiveWindow() == TopLevel());
+    const bool hadFocus = ::IsChild(handle_, ::GetFocus());
     criteriaPage_.Show(!show);
     resultsPage_.Show(show);
-    if (takesFocus)
+    if (hadFocus)
         ::SetFocus(::GetNextDlgTabItem(show ? resultsPage_.Handle() : criteriaPage_.Handle(), nullptr, FALSE));
     PageChangedSignal();
 }

@@ -13,6 +13,8 @@ public:
     void Initialize(const std::shared_ptr<CFileSearcher>& searcher, const std::shared_ptr<CVolumeNavigator>& navigator,
                     CProgressDlg& progressDlg);
 
+    void OnEnterKey() { criteriaPage_.OnEnterKey(); }
+
     bool ShowsResults() const { return showsResults_; }
     CGeneralFileListForm& GetResultsPage() { return resultsPage_; }
     const CGeneralFileListForm& GetResultsPage() const { return resultsPage_; }

@@ -74,6 +74,9 @@ void CFrameForms::Follow(CGeneralFileListForm& page) {
 
 bool CFrameForms::OnCommand(int id) {
     switch (id) {
+    case IDOK:
+        searchForm_.OnEnterKey();
+        return true;
     case ID_BUTTON_DEFRAG:
         tabView_.GetButtonsForm().Send(WM_COMMAND, id);
         return true;
