@@ -2,6 +2,7 @@
 
 #include "KorvaneGUI/res/StringIds.h"
 #include "KorvaneGUI/shell/controls/ProgramVersion.h"
+#include "KorvaneGUI/shell/controls/WebAddress.h"
 #include "KorvaneGUI/shell/settings/SettingsValues.h"
 #include "KorvaneLib/Public/Common/text/LanguageManager.h"
 #include "WinKit/ui/Gdi.h"
@@ -15,7 +16,7 @@ constexpr int kFirstCommandWithoutHelp = 50000;
 
 std::wstring DownloadPageAddress() {
     const std::wstring language = std::to_wstring(SettingsValues::GetInt(SettingsKeys::kLanguage));
-    return FormatText(IDS_DOWNLOAD_PAGE_URL, GetProgramVersionText(), language);
+    return LoadWebAddress(IDS_DOWNLOAD_PAGE_URL, GetProgramVersionText(), language);
 }
 
 }  // namespace
@@ -26,15 +27,16 @@ void CFrameStatusBar::Create(HWND frame) {
     link_.Attach(CreateHyperLinkLabel(*this));
     link_.SetColors(kLinkColor, kLinkColor);
     RefreshTexts();
-    link_.Show();
 }
 
 void CFrameStatusBar::RefreshTexts() {
-    link_.SetTarget(DownloadPageAddress());
+    const std::wstring address = DownloadPageAddress();
+    link_.SetTarget(address);
     link_.SetText(LoadText(IDS_CHECK_FOR_UPDATES));
     link_.SetToolTip(LoadText(IDS_CHECK_FOR_UPDATES_TIP));
     const CSize size = link_.IdealSize();
     link_.Move({CPoint(ScaleX(kLinkIndent), (ClientRect().Height() - size.cy + 1) / 2), size});
+    link_.Show(!address.empty());
     Redraw();
 }
 
@@ -42,7 +44,7 @@ void CFrameStatusBar::OnMenuSelect(const SMessage& message) {
     const int command = LOWORD(message.wParam);
     const UINT flags = HIWORD(message.wParam);
     const bool closed = flags == kMenuClosed && message.lParam == 0;
-    link_.Show(closed);
+    link_.Show(closed && !DownloadPageAddress().empty());
     if (closed)
         LeaveSimpleMode();
     else

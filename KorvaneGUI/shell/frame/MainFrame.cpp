@@ -50,6 +50,8 @@ void CMainFrame::Create(int showCommand) {
     if (!IsVisible())
         ::ShowWindow(*this, showCommand);
     forms_.FocusDriveList();
+    // Only now, since its boxes belong in the middle of a window that can be seen.
+    updateNotifier_->CheckIfDue();
 }
 
 MessageResult CMainFrame::OnMessage(const SMessage& message) {
@@ -101,6 +103,7 @@ void CMainFrame::OnCreate() {
     menu_.Attach(*this);
     bootTimeCommands_.emplace(*this, CBootTimeCommands::SFrameActions{.updateChecks = [this] { menu_.UpdateChecks(); },
                                                                       .saveState = [this] { SaveState(); }});
+    updateNotifier_.emplace(*this);
     layout_.Create(*this);
     forms_.CreateChildWindows();
 
@@ -166,6 +169,7 @@ void CMainFrame::OnDestroy() {
     // A frame whose creation failed was never shown, and has no state that is worth more than the stored one.
     if (messageFilter_)
         SaveState();
+    updateNotifier_.reset();
     StopWorkers();
     connections_.Clear();
     CMessageLoop::Instance().Remove(messageFilter_);
@@ -175,6 +179,8 @@ void CMainFrame::OnDestroy() {
 void CMainFrame::SaveState() const {
     layout_.SaveWindowState();
     forms_.SaveFileListColumns();
+    if (updateNotifier_)
+        updateNotifier_->SaveUpdateSettings();
     SaveSettings();
 }
 

@@ -11,6 +11,7 @@
 #include "KorvaneGUI/shell/frame/OperationCommands.h"
 #include "KorvaneGUI/shell/frame/OperationFeedback.h"
 #include "KorvaneGUI/shell/frame/ScheduleDispatcher.h"
+#include "KorvaneGUI/shell/frame/UpdateNotifier.h"
 #include "WinKit/ui/MessageLoop.h"
 #include "WinKit/ui/Window.h"
 
@@ -52,6 +53,7 @@ private:
     CFrameLayout layout_;
     CFrameForms forms_{layout_};
     std::optional<CBootTimeCommands> bootTimeCommands_;
+    std::optional<CUpdateNotifier> updateNotifier_;
 
     // These need the navigator, and stay empty when the workers could not be started.
     std::optional<CScheduleDispatcher> dispatcher_;
