@@ -24,8 +24,9 @@ void CFileListForm::Initialize(std::shared_ptr<CVolumeNavigator> navigator, CPro
     connections_ += listView_.SelectionChangedSignal.Connect([this] { OnSelectionChanged(); });
     connections_ += CLanguageManager::GetInstance().ConnectLanguageChanged([this] { RefreshList(); });
     ConnectToNavigator();
-    OnVolumeChanged(navigator_->GetCurrentLetter(), 0);
+    listView_.SetSort(kMostFragmentedFirst);
     listView_.LoadConfiguration();
+    RefreshList();
 }
 
 void CFileListForm::ConnectToNavigator() {
@@ -82,7 +83,7 @@ void CFileListForm::OnVolumeChanged(wchar_t letter, wchar_t previousLetter) {
 
     if (const auto saved = viewStates_.find(letter); saved != viewStates_.end())
         listView_.ApplyListViewState(saved->second);
-    else
+    else if (previousLetter)  // the first drive takes the order that was stored
         listView_.SetSort(kMostFragmentedFirst);
     RefreshList();
 }

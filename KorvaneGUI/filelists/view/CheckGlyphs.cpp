@@ -1,5 +1,7 @@
 #include "KorvaneGUI/filelists/view/CheckGlyphs.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kIndent = 4;
@@ -31,7 +33,12 @@ void CCheckGlyphs::Draw(HDC dc, int row, bool checked) const {
 }
 
 int CCheckGlyphs::HitTestCheckGlyph(CPoint point) const {
-    LVHITTESTINFO hit{.pt = point};
-    list_.Send(LVM_SUBITEMHITTEST, 0, &hit);
-    return hit.iItem >= 0 && hit.iSubItem == column_ && GlyphRect(hit.iItem).Contains(point) ? hit.iItem : -1;
+    const int top = list_.Send(LVM_GETTOPINDEX);
+    const int end = std::min<int>(list_.RowCount(), top + list_.Send(LVM_GETCOUNTPERPAGE) + 1);
+    for (int row = top; row < end; ++row) {
+        // The column may be narrower than its glyph.
+        if (GlyphRect(row).Contains(point) && list_.CellRect(row, column_).Contains(point))
+            return row;
+    }
+    return -1;
 }

@@ -37,8 +37,7 @@ std::wstring SizeText(int64_t size) {
 
 void InsertFileColumns(CListViewRef list) {
     for (const auto& column : kColumns)
-        list.AddColumn({}, ScaleX(column.width), column.format);
-    SetFileColumnTitles(list);
+        list.AddColumn(LoadText(column.titleId), ScaleX(column.width), column.format);
     list.Send(LVM_SETCOLUMNORDERARRAY, std::size(kDisplayOrder), &kDisplayOrder);
 }
 

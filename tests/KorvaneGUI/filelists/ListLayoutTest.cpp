@@ -1,0 +1,77 @@
+#include <memory>
+#include <random>
+#include <string>
+
+#include "KorvaneGUI/filelists/view/ListViewState.h"
+#include "KorvaneGUI/filelists/view/RecordOrder.h"
+#include "WinKit/Format.h"
+#include "tests/support/Test.h"
+
+namespace {
+
+auto Record(std::wstring path, int64_t size, int64_t fragments, SRowFlags flags = {}) {
+    return std::make_shared<CFragmentedFileInfo>(std::move(path), size, fragments, flags);
+}
+
+std::wstring Paths(const FragmentedFiles& records) {
+    std::wstring paths;
+    for (const auto& record : records)
+        paths += record->GetPath() + L' ';
+    return paths;
+}
+
+}  // namespace
+
+TEST_CASE("rows sort by their column, then by name and folder, whatever the case") {
+    const FragmentedFiles records{Record(L"y\\b", 5, 2), Record(L"Z\\C", 5, 3), Record(L"x\\B", 1ll << 40, 2),
+                                  Record(L"w\\a", 7, 2), Record(L"zz\\", 9, 4, {.folderEntry = true})};
+    const struct {
+        SSortState sort;
+        std::wstring paths;
+    } cases[] = {
+        {{EFileColumn::Name, ESortOrder::Ascending}, L"zz\\ w\\a x\\B y\\b Z\\C "},
+        {{EFileColumn::Fragments, ESortOrder::Descending}, L"zz\\ Z\\C y\\b x\\B w\\a "},
+        {{EFileColumn::Size, ESortOrder::Ascending}, L"zz\\ y\\b Z\\C w\\a x\\B "},
+        {{EFileColumn::Size, ESortOrder::Unmarked}, L"x\\B w\\a Z\\C y\\b zz\\ "},
+        {{EFileColumn::Folder, ESortOrder::Ascending}, L"w\\a x\\B y\\b Z\\C zz\\ "},
+        {{}, Paths(records)},
+    };
+    for (const auto& c : cases) {
+        FragmentedFiles sorted = records;
+        SortRecords(sorted, c.sort);
+        CHECK(Paths(sorted) == c.paths);
+    }
+}
+
+TEST_CASE("batches merge into the order that one sort gives, with equal rows in the order of their arrival") {
+    for (const SSortState sort : {kMostFragmentedFirst, SSortState{EFileColumn::Folder}, SSortState{}}) {
+        std::minstd_rand random;
+        FragmentedFiles all;
+        FragmentedFiles merged;
+        for (const size_t size : {3, 0, 1, 40, 1, 2, 100, 7}) {
+            FragmentedFiles batch(size);
+            for (auto& record : batch)
+                record = Record(Format(L"%u\\%u", random() % 9, random() % 20), 0, random() % 5);
+            all.insert(all.end(), batch.begin(), batch.end());
+            MergeRecords(merged, batch, sort);
+        }
+        SortRecords(all, sort);
+        CHECK((merged == all));
+    }
+}
+
+TEST_CASE("a stored layout is read as far as it makes sense") {
+    const struct {
+        const wchar_t* stored;
+        std::wstring understood;
+    } cases[] = {
+        {L"2;0;(0;180);(1;28);", L"2;0;(0;180);(1;28);"},
+        {L"3;2;(0;200);(4;", L"3;2;(0;200);"},
+        {L" -1 ;;2 (4 90)", L"-1;2;(4;90);"},
+        {L"4;", L"4;1;"},
+        {L"a;b;(3;c)", L"0;0;(3;0);"},
+        {L"", L"0;1;"},
+    };
+    for (const auto& c : cases)
+        CHECK(FormatListViewState(ParseListViewState(c.stored)) == c.understood);
+}
