@@ -127,6 +127,18 @@ class LanguageTest(SheetTest):
         self.assertEqual(self.open_sheet(main, title="Optionen").languages.selection, GERMAN)
         self.assertEqual(self.stored_settings()["Language"], "1031")
 
+    def test_pages_that_were_shown_before_get_the_new_language_too(self):
+        texts = {"Defragment": "Große Dateien ans Ende", "Quick Defrag": "Übliche Regeln", "Exclude": "Ausgenommen:",
+                 "Schedule": "Nach Zeitplan"}
+        sheet = self.open_sheet(self.start())
+        self.assertEqual(sheet.tabs.titles, ["General", *texts, "About"])
+        for title in (*texts, "General"):
+            sheet.tabs.select(title)
+        sheet.languages.select(GERMAN)
+        for title, text in texts.items():
+            sheet.tabs.select(title)
+            self.assertIn(text, sheet.texts)
+
     def test_the_about_page_follows_the_language_with_its_credit_and_links(self):
         sheet = self.open_sheet(self.start(), ABOUT)
         self.assertEqual(sheet.tabs.selection, "About")
