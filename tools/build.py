@@ -55,5 +55,6 @@ def _is_command_echo(line):
 
 
 def tracked_files(*patterns):
-    listing = subprocess.check_output(["git", "ls-files", "-co", "--exclude-standard", "--", *patterns], cwd=ROOT, text=True)
+    command = ["git", "ls-files", "-co", "--exclude-standard", "--", *patterns]
+    listing = subprocess.check_output(command, cwd=ROOT, text=True)
     return [ROOT / name for name in sorted(set(listing.splitlines())) if (ROOT / name).exists()]

@@ -199,7 +199,8 @@ class BootRun(BootRunTest):
                                  crash_values)
 
     def set_value(self, key, name, kind, data):
-        self.assertEqual(self.computer.reg("add", f"{CONTROL}\\{key}", "/v", name, "/t", kind, "/d", data, "/f").code, 0)
+        result = self.computer.reg("add", f"{CONTROL}\\{key}", "/v", name, "/t", kind, "/d", data, "/f")
+        self.assertEqual(result.code, 0)
 
     def value(self, key, name):
         return re.search(r"REG_\w+ *(.*)", self.computer.reg("query", f"{CONTROL}\\{key}", "/v", name).output)[1]

@@ -27,7 +27,8 @@ def read_headers(path):
     imports = {}
     for library, table in re.findall(r"DLL Name: (\S+)\n.*\n((?:\t.+\n)*)", dump):
         rows = [row.split() for row in table.splitlines()]
-        imports.setdefault(library.lower(), set()).update(row[2] if row[2] != "<none>" else f"#{row[1]}" for row in rows)
+        names = (row[2] if row[2] != "<none>" else f"#{row[1]}" for row in rows)
+        imports.setdefault(library.lower(), set()).update(names)
     return Headers(is_32_bit="file format pei-i386" in dump,
                    subsystem=field("Subsystem", 16),
                    subsystem_version=(field("MajorSubsystemVersion", 10), field("MinorSubsystemVersion", 10)),

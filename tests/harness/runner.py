@@ -11,6 +11,7 @@ import time
 import traceback
 import unittest
 from concurrent.futures import ProcessPoolExecutor, as_completed
+from contextlib import ExitStack
 from dataclasses import dataclass
 
 from tests.harness.sandbox import Sandbox
@@ -77,7 +78,10 @@ def select(filters, bits):
 def run(jobs, workers):
     """Returns the exit code."""
     passed = failed = 0
-    with ProcessPoolExecutor(workers or int(os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", os.cpu_count()))) as pool:
+    workers = workers or int(os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", os.cpu_count()))
+    with ProcessPoolExecutor(workers) as pool, ExitStack() as on_leaving:
+        # An interrupted run starts no further job.
+        on_leaving.callback(pool.shutdown, cancel_futures=True)
         pending = {pool.submit(_run_timed, job): job for job in jobs}
         for future in as_completed(pending):
             outcome, seconds = future.result()

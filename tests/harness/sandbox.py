@@ -33,7 +33,8 @@ class Process:
     def __init__(self, command, variables, cwd, log_stem):
         self._output, self._errors = log_stem.with_suffix(".out"), log_stem.with_suffix(".err")
         with open(self._output, "wb") as output, open(self._errors, "wb") as errors:
-            self.popen = subprocess.Popen(command, env=variables, cwd=cwd, stdin=subprocess.PIPE, stdout=output, stderr=errors)
+            self.popen = subprocess.Popen(command, env=variables, cwd=cwd, stdin=subprocess.PIPE, stdout=output,
+                                          stderr=errors)
 
     @property
     def output(self):

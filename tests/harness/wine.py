@@ -17,7 +17,8 @@ SERVER = "/usr/lib/wine/wineserver64"
 LIBRARIES_32 = Path("/usr/lib/i386-linux-gnu/wine/i386-windows")
 
 # Files that no program changes, which clones therefore share.
-SHARED_SUFFIXES = {".dll", ".exe", ".drv", ".sys", ".cpl", ".ocx", ".acm", ".ax", ".tlb", ".nls", ".ds", ".com", ".msstyles"}
+SHARED_SUFFIXES = {".dll", ".exe", ".drv", ".sys", ".cpl", ".ocx", ".acm", ".ax", ".tlb", ".nls", ".ds", ".com",
+                   ".msstyles"}
 
 
 def environment(folder):

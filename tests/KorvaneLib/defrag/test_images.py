@@ -76,7 +76,8 @@ class EachMode:
 
     def test_large_files_go_above_all_others(self):
         after = self.defragment("D:", "/Large", "*.iso", "1")
-        large, small = ([lcn for path, file in after.items() for lcn, _ in file.extents if path.endswith(".iso") == kind]
+        large, small = ([lcn for path, file in after.items() if path.endswith(".iso") == kind
+                         for lcn, _ in file.extents]
                         for kind in (True, False))
         self.assertGreater(min(large), max(small))
         self.assert_mostly_whole(after)
