@@ -3,10 +3,22 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "KorvaneGUI/shell/controls/WindowHelpers.h"
 
 namespace Common {
+namespace {
+
+// Spares the control from invalidating its rows one by one.
+void WithoutRedrawing(CWindowRef list, const std::function<void()>& change) {
+    list.Send(WM_SETREDRAW, FALSE);
+    change();
+    list.Send(WM_SETREDRAW, TRUE);
+    list.Invalidate();
+}
+
+}  // namespace
 
 bool CVirtualListViewImpl::HasSelectedRecords() const {
     return !records_.empty() && HasListSelection(*this);
@@ -24,11 +36,16 @@ FragmentedFiles CVirtualListViewImpl::GetSelectedRecords() const {
 }
 
 void CVirtualListViewImpl::SelectRecords(const std::function<bool(const IFragmentedFileInfo&)>& wanted) {
+    std::vector<bool> selected;
+    for (const auto& record : records_)
+        selected.push_back(wanted(*record));
+    // A message for each row is slow, so only those that differ from most get one.
+    const bool most = std::ranges::count(selected, true) > std::ssize(selected) / 2;
     ChangeSelection([&] {
-        List().SelectRow(CListViewRef::kAllRows, false);
+        List().SelectRow(CListViewRef::kAllRows, most);
         for (int row = 0; HasRecord(row); ++row) {
-            if (wanted(*records_[row]))
-                List().SelectRow(row);
+            if (selected[row] != most)
+                List().SelectRow(row, !most);
         }
     });
 }
@@ -40,7 +57,7 @@ void CVirtualListViewImpl::ClearSelection() {
 
 void CVirtualListViewImpl::ChangeSelection(const std::function<void()>& change) {
     notifySelection_ = false;
-    change();
+    WithoutRedrawing(*this, change);
     notifySelection_ = true;
     OnSelectionChanged();
 }
@@ -123,7 +140,7 @@ void CVirtualListViewImpl::OnKeyDown(WPARAM key) {
     else if (key == VK_SPACE)
         ToggleChecked(List().NextRow(LVNI_SELECTED));
     else if (key == 'A' && controlDown_)
-        List().SelectRow(CListViewRef::kAllRows);
+        WithoutRedrawing(*this, [this] { List().SelectRow(CListViewRef::kAllRows); });
 }
 
 void CVirtualListViewImpl::ForgetHeldKeys() {
