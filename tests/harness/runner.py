@@ -14,6 +14,7 @@ from concurrent.futures import ProcessPoolExecutor, as_completed
 from contextlib import ExitStack
 from dataclasses import dataclass
 
+from tests.harness import wine
 from tests.harness.sandbox import Sandbox
 from tools.build import ROOT, output_folder
 
@@ -96,11 +97,19 @@ def run(jobs, workers):
 
 def _run_timed(job):
     start = time.monotonic()
-    try:
-        outcome = job.run()
-    except Exception:
-        outcome = Outcome(0, 1, traceback.format_exc())
+    outcome = _attempt(job)
+    # Wine is not wholly dependable under the emulator. The first failure is shown all the same.
+    if outcome.failed and wine.is_emulated(job.bits):
+        print(f"AGAIN, after failing under the emulator: {job.name}\n{outcome.report}", flush=True)
+        outcome = _attempt(job)
     return outcome, time.monotonic() - start
+
+
+def _attempt(job):
+    try:
+        return job.run()
+    except Exception:
+        return Outcome(0, 1, traceback.format_exc())
 
 
 def _unit_tests():

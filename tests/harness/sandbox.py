@@ -219,6 +219,14 @@ class Sandbox(ExitStack):
         self.callback(wine.end_processes, self.variables)
         wine.run_quietly([*wine.server(self.bits), "-p"], self.variables).check_returncode()
         wine.run_quietly([wine.LOADER_64, "cmd", "/c", "exit"], self.variables, self.program_folder)
+        if "DISPLAY" in self.variables:
+            self._keep_desktop_open()
+
+    def _keep_desktop_open(self):
+        """Wine closes a desktop a second after its last program, and a program that starts just then loses it."""
+        idle_prompt = Process([wine.LOADER_64, "cmd"], self.variables, self.program_folder, self.folder / "prompt")
+        self.callback(idle_prompt.kill)
+        idle_prompt.wait_for_output(">")
 
 
 def _link(link, target, undo):

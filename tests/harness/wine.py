@@ -51,7 +51,11 @@ def loader(bits):
 
 def server(bits):
     """The command that starts the server for programs of that width."""
-    return ["env", _emulator_fixes("server", 64), SERVER] if loader(bits)[0] == "qemu-i386" else [SERVER]
+    return ["env", _emulator_fixes("server", 64), SERVER] if is_emulated(bits) else [SERVER]
+
+
+def is_emulated(bits):
+    return loader(bits)[0] == "qemu-i386"
 
 
 def _emulator_fixes(folder, bits):
