@@ -47,8 +47,11 @@ void FileCollection::UpdateFragments(const Item& item, const ExtentList& extents
     const OwnerRange old = FragmentsOf(item);
     index_.erase(old.begin(), old.end());
     AddFragments(store_->items[item.serial], extents);
-    LOG(3, L"File \"%s\", before: %I64d, %d, after: %I64d, %d.", item.GetFullPath(), before.allocatedClusters,
-        before.fragmentCount, item.allocatedClusters, item.fragmentCount);
+    // The console echoes every level; a line for each moved file belongs only to a detailed log.
+    if (Logger::GetLevel() >= 3) {
+        LOG(3, L"File \"%s\", before: %I64d, %d, after: %I64d, %d.", item.GetFullPath(), before.allocatedClusters,
+            before.fragmentCount, item.allocatedClusters, item.fragmentCount);
+    }
 }
 
 void FileCollection::AddFragments(Item& item, const ExtentList& extents) {
