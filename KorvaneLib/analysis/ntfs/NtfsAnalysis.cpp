@@ -108,8 +108,10 @@ bool CNtfsAnalysis::Scan() {
 
 bool CNtfsAnalysis::ScanBatch(std::span<uint8_t> records) {
     const uint32_t recordSize = mft_.GetRecordSize();
+    // The scan ends with the initialised records, and so should the progress.
+    const auto end = static_cast<double>(mft_.GetInitializedRecordCount());
     for (; !records.empty(); records = records.subspan(recordSize), ++current_) {
-        run_.reporter.ReportProgress(run_.type, current_ / static_cast<double>(mft_.GetMftRecordCount()));
+        run_.reporter.ReportProgress(run_.type, current_ / end);
         if (!MayGoOn())
             return false;
         ExamineRecord(Ntfs::CFileRecord{records.first(recordSize)});
