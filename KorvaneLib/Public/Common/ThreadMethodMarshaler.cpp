@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "KorvaneLib/Public/Common/GuardedCall.h"
+#include "KorvaneLib/Public/Common/Log.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ void CThreadMethodMarshaler::RemoveWaitHandle(HANDLE handle) {
 void CThreadMethodMarshaler::Shutdown() {
     stopping_ = true;
     wake_.Set();
-    worker_.Join();
+    if (::WaitForSingleObject(worker_.Get(), INFINITE) == WAIT_FAILED)
+        LOG(1, L"CWorkerThread<>::Shutdown failed with error 0x%08x.", LastErrorResult());
 }
 
 void CThreadMethodMarshaler::Work() {
