@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "KorvaneGUI/res/StringIds.h"
+#include "KorvaneGUI/shell/drive/buttons/OperationButtonStates.h"
 #include "KorvaneGUI/shell/drive/list/DriveListTexts.h"
 #include "KorvaneGUI/shell/drive/page/DrivePageLayout.h"
 #include "KorvaneGUI/shell/drive/page/StatusLayout.h"
@@ -61,6 +62,29 @@ TEST_CASE("the pie shrinks with the chart and goes when there is no room") {
     for (const auto& c : cases) {
         CAPTURE(&c - cases);
         CHECK(PlacePie(c.chart, 80, kUnits) == c.pie);
+    }
+}
+
+TEST_CASE("a run offers only pause and stop, and neither once it is pausing or stopping") {
+    using enum EOperationPhase;
+    using enum EDefragButtonMode;
+    const struct {
+        EOperationPhase phase;
+        EDefragButtonMode mode;
+        bool singleSelection;
+        SOperationButtonStates enabled;
+    } cases[] = {
+        {Idle, Drive, true, {.analyze = true, .defragment = true}},
+        {Idle, CheckedFiles, false, {.defragment = true}},
+        {Idle, Nothing, true, {.analyze = true}},
+        {Running, Drive, true, {.pause = true, .stop = true}},
+        {Pausing, Drive, true, {.stop = true}},
+        {Paused, HighlightedFiles, false, {.pause = true, .stop = true}},
+        {Stopping, Drive, true, {}},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(&c - cases);
+        CHECK(GetOperationButtonStates(c.phase, c.mode, c.singleSelection) == c.enabled);
     }
 }
 
