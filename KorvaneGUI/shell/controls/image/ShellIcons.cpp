@@ -38,7 +38,8 @@ std::wstring FindResourceIdFromOrdinal(int index, HMODULE module, const wchar_t*
         return Format(L"#%d", -index);
     SOrdinalSearch search{index};
     if (!::EnumResourceNamesW(module, type, CountResource, reinterpret_cast<LONG_PTR>(&search)) && search.name.empty())
-        LOG(1, L"EnumResourceNames failed (hr=0x%08x)", LastErrorResult());
+        LOG_AS("FindResourceNameFromOrdinal::FindResourceIdFromOrdinal::BeginSearching", 1,
+               L"EnumResourceNames failed (hr=0x%08x)", LastErrorResult());
     return search.name;
 }
 
