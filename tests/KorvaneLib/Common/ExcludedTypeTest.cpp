@@ -24,11 +24,20 @@ TEST_CASE("every kind of rule has a text that reads back the same") {
 }
 
 TEST_CASE("a folder rule may end early") {
-    SExcludedType rule;
-    CHECK(SExcludedType::Parse(L"PATH|R||D:\\Temp", rule));
-    CHECK(rule == SExcludedType{Folder, L"D:\\Temp", {}, true});
-    CHECK(SExcludedType::Parse(L"PATH|N", rule));
-    CHECK(rule == SExcludedType{Folder, {}, {}, false});
+    const struct {
+        const wchar_t* text;
+        SExcludedType rule;
+    } cases[] = {
+        {L"PATH|R|D:\\Temp", {Folder, L"D:\\Temp", {}, true}},
+        {L"PATH|R||D:\\Temp", {Folder, L"D:\\Temp", {}, true}},
+        {L"PATH|N", {Folder, {}, {}, false}},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.text);
+        SExcludedType rule{File, L"D:\\old.txt", L"*.old", true};
+        CHECK(SExcludedType::Parse(c.text, rule));
+        CHECK(rule == c.rule);
+    }
 }
 
 TEST_CASE("any other text is refused and changes nothing") {
