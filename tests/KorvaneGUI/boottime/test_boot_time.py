@@ -143,7 +143,8 @@ class CommandLineTest(BootTimeTest):
             with self.subTest(switch):
                 self.debug_boot(DEBUG_ENABLED, "No")
                 self.assert_installed()
-                self.assertEqual(self.computer.run("Korvane", switch).code, 0)
+                result = self.computer.run("Korvane", switch)
+                self.assertEqual(result.code, 0, result.errors)
                 self.assert_not_installed()
 
 
