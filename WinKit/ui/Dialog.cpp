@@ -22,11 +22,6 @@ void CDialog::End(INT_PTR result) {
         Destroy();
 }
 
-CRect CDialog::FromDialogUnits(CRect rect) const {
-    ::MapDialogRect(handle_, &rect);
-    return rect;
-}
-
 bool CDialog::OnCommand(int id, int /*code*/) {
     if (!modal_ || (id != IDOK && id != IDCANCEL))
         return false;

@@ -19,9 +19,6 @@ public:
     // Anchored controls are laid out before OnMessage sees WM_SIZE.
     void Anchor(int controlId, SAnchor anchor) { layout_.Add(Item(controlId), anchor); }
 
-    // Converts dialog units to pixels.
-    CRect FromDialogUnits(CRect rect) const;
-
 protected:
     // The controls exist. The first of them gets the focus unless this moves it to another.
     virtual void OnInitDialog() {}

@@ -18,7 +18,6 @@ inline MenuHandle LoadMenuResource(int id) {
     return MenuHandle{::LoadMenuW(ProgramInstance(), MAKEINTRESOURCEW(id))};
 }
 
-std::wstring MenuItemText(HMENU menu, int position);
 void SetMenuItemText(HMENU menu, int position, const std::wstring& text);
 
 // Which commands are enabled and checked, kept apart from the menus that show them. A command starts out enabled.

@@ -13,7 +13,8 @@ namespace {
 constexpr int kBorder = 1;
 constexpr COLORREF kFrameColor = RGB(0, 0, 0);
 
-constexpr COLORREF kNoticeColor = RGB(255, 255, 255);
+// Quiet beside the blocks, yet plain to read on the map's light grey.
+constexpr COLORREF kNoticeColor = RGB(140, 140, 140);
 constexpr int kNoticePoints = 30;
 constexpr int kPointsPerInch = 72;
 

@@ -1,5 +1,7 @@
 #include "KorvaneGUI/shell/dialogs/TaskBarProgressUpdater.h"
 
+#include <utility>
+
 #include "KorvaneGUI/shell/operations/VolumeNavigator.h"
 #include "KorvaneLib/status/Status.h"
 
@@ -15,13 +17,19 @@ TBPFLAG BarStateOf(EOperationState state) {
 
 }  // namespace
 
-void CTaskBarProgressUpdater::Initialize(HWND window, const std::shared_ptr<CVolumeNavigator>& navigator) {
+CComPtr<ITaskbarList3> CreateTaskbarList() {
+    CComPtr<ITaskbarList3> taskbarList;
+    if (FAILED(taskbarList.Create(__uuidof(TaskbarList), __uuidof(ITaskbarList3))) || FAILED(taskbarList->HrInit()))
+        taskbarList.Reset();
+    return taskbarList;
+}
+
+void CTaskBarProgressUpdater::Initialize(HWND window, const std::shared_ptr<CVolumeNavigator>& navigator,
+                                         CComPtr<ITaskbarList3> taskbarList) {
     window_ = window;
-    if (FAILED(taskbarList_.Create(__uuidof(TaskbarList), __uuidof(ITaskbarList3))) || !taskbarList_)
+    taskbarList_ = std::move(taskbarList);
+    if (!taskbarList_)
         return;
-    taskbarList_->HrInit();
-    taskbarList_->SetProgressState(window_, TBPF_NORMAL);
-    taskbarList_->SetProgressValue(window_, kWholeBar / 2, kWholeBar);
     connections_ +=
         navigator->StatusChangedSignal.Connect([this](wchar_t, const StatusPtr& status) { OnStatusChanged(*status); });
 }

@@ -11,10 +11,15 @@
 class CVolumeNavigator;
 class IStatus;
 
+// The shell's taskbar list, or none where Windows has no progress on taskbar buttons.
+CComPtr<ITaskbarList3> CreateTaskbarList();
+
 // Mirrors the running operation on the main window's taskbar button, where Windows can show that.
 class CTaskBarProgressUpdater {
 public:
-    void Initialize(HWND window, const std::shared_ptr<CVolumeNavigator>& navigator);
+    // The button shows no bar until an operation reports.
+    void Initialize(HWND window, const std::shared_ptr<CVolumeNavigator>& navigator,
+                    CComPtr<ITaskbarList3> taskbarList = CreateTaskbarList());
 
 private:
     void OnStatusChanged(const IStatus& status) const;

@@ -58,7 +58,8 @@ void CVolumeOperationScheduler::Abort() {
 void CVolumeOperationScheduler::Shutdown() {
     quitEvent_.Set();
     StopTasks();
-    worker_.Join();
+    if (::WaitForSingleObject(worker_.Get(), INFINITE) == WAIT_FAILED)
+        LOG(1, L"CWorkerThread<>::Shutdown failed with error 0x%08x.", LastErrorResult());
 }
 
 void CVolumeOperationScheduler::StopTasks() {

@@ -54,11 +54,6 @@ LPARAM CListViewRef::RowData(int row) const {
     return item.lParam;
 }
 
-void CListViewRef::SetRowImage(int row, int image) const {
-    const LVITEMW item{.mask = LVIF_IMAGE, .iItem = row, .iImage = image};
-    Send(LVM_SETITEMW, 0, &item);
-}
-
 void CListViewRef::SetRowState(int row, UINT state, UINT mask) const {
     const LVITEMW item{.state = state, .stateMask = mask};
     Send(LVM_SETITEMSTATE, row, &item);

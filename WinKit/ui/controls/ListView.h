@@ -40,7 +40,6 @@ public:
     void SetCellText(int row, int column, const std::wstring& text) const;
     CRect CellRect(int row, int column, int part = LVIR_BOUNDS) const;
     LPARAM RowData(int row) const;
-    void SetRowImage(int row, int image) const;
 
     UINT RowState(int row, UINT mask) const { return Send(LVM_GETITEMSTATE, row, mask); }
     void SetRowState(int row, UINT state, UINT mask) const;

@@ -24,7 +24,6 @@ public:
         return rest;
     }
 
-    bool IsSimple() const { return Send(SB_ISSIMPLE); }
     void LeaveSimpleMode() const { Send(SB_SIMPLE, FALSE); }
     void ShowSimpleText(const std::wstring& text) const {
         Send(SB_SIMPLE, TRUE);
