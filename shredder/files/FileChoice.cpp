@@ -15,7 +15,8 @@ std::vector<std::wstring> BrowseForFiles(HWND owner) {
                           .lpstrFilter = L"*.*\0*.*\0",
                           .lpstrFile = answer.data(),
                           .nMaxFile = kRoomForNames - 1,
-                          .Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT};
+                          // A shortcut is to be shredded itself, not what it points to.
+                          .Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_NODEREFERENCELINKS};
     if (!::GetOpenFileNameW(&request))
         return {};
 
