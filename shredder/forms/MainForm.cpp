@@ -199,7 +199,7 @@ int Tfrmmain::Passes() const {
 }
 
 void Tfrmmain::actaddfileExecute() {
-    for (const std::wstring& path : BrowseForFiles(handle_)) {
+    for (const std::wstring& path : BrowseForFiles(handle_, GetPlainLangText(EText::AddFiles))) {
         if (!IsListed(path))
             vtree1.AddEntry(path);
     }

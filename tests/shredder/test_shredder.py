@@ -36,7 +36,9 @@ class Gathering(ShredderTest):
         self.assertEqual(self.tree.rows[0][:2], ["C:\\data\\a.txt", "10.74 KB"])
 
         self.main.press("Add File(s)")
-        self.gui.file_dialog().enter("A.TXT", "ā.txt")
+        dialog = self.gui.file_dialog()
+        self.assertEqual((dialog.text, dialog.children(re.compile("read-only"))), ("Add File(s)", []))
+        dialog.enter("A.TXT", "ā.txt")
         self.assert_listed("C:\\data\\a.txt", "C:\\data\\ā.txt")
         self.main.press("Add Folder")
         self.gui.folder_dialog().enter("C:\\more")
