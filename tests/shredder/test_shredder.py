@@ -43,7 +43,10 @@ class Gathering(ShredderTest):
         self.main.press("Add Folder")
         self.gui.folder_dialog().enter("C:\\more")
         self.assert_listed("C:\\data\\a.txt", "C:\\data\\ā.txt", "C:\\more", "c.txt")
+        tabs = self.main.child(kind=Tabs)
+        tabs.select("Wipe Free Space")
         self.main.drop_files("C:\\data\\a.txt", long_path)
+        self.assertEqual(tabs.selection, "Secure Delete")
         self.assert_listed("C:\\data\\a.txt", "C:\\data\\ā.txt", "C:\\more", "c.txt", "C:\\data\\a.txt", long_path)
 
     def test_folders_open_on_demand_and_only_entries_can_be_removed(self):
