@@ -7,7 +7,7 @@
 #include "WinKit/ScopeExit.h"
 #include "WinKit/Text.h"
 
-std::vector<std::wstring> BrowseForFiles(HWND owner) {
+std::vector<std::wstring> BrowseForFiles(HWND owner, const std::wstring& title) {
     constexpr size_t kRoomForNames = 1 << 18;
     std::wstring answer(kRoomForNames, L'\0');
     OPENFILENAMEW request{.lStructSize = sizeof request,
@@ -15,7 +15,10 @@ std::vector<std::wstring> BrowseForFiles(HWND owner) {
                           .lpstrFilter = L"*.*\0*.*\0",
                           .lpstrFile = answer.data(),
                           .nMaxFile = kRoomForNames - 1,
-                          .Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT};
+                          .lpstrTitle = title.c_str(),
+                          // A shortcut is to be shredded itself, not what it points to. Opening read-only would
+                          // promise a protection that the shredder doesn't give.
+                          .Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_NODEREFERENCELINKS | OFN_HIDEREADONLY};
     if (!::GetOpenFileNameW(&request))
         return {};
 

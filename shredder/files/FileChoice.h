@@ -9,7 +9,7 @@
 
 // The ways in which the user names files. All give full paths.
 
-std::vector<std::wstring> BrowseForFiles(HWND owner);
+std::vector<std::wstring> BrowseForFiles(HWND owner, const std::wstring& title);
 std::optional<std::wstring> BrowseForFolder(HWND owner);
 // Releases the drop.
 std::vector<std::wstring> TakeDroppedPaths(HDROP drop);

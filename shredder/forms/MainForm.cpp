@@ -182,10 +182,12 @@ void Tfrmmain::AddCommandLinePaths() {
     }
 }
 
+// The entries are shown, since they may have been dropped on the other page.
 void Tfrmmain::WMDropFiles(HDROP drop) {
     const ScopeExit restoreCursor{[cursor = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))] { ::SetCursor(cursor); }};
     for (const std::wstring& path : TakeDroppedPaths(drop))
         vtree1.AddEntry(path);
+    ShowPage(kShredPage);
 }
 
 bool Tfrmmain::IsListed(const std::wstring& path) const {
@@ -199,7 +201,7 @@ int Tfrmmain::Passes() const {
 }
 
 void Tfrmmain::actaddfileExecute() {
-    for (const std::wstring& path : BrowseForFiles(handle_)) {
+    for (const std::wstring& path : BrowseForFiles(handle_, GetPlainLangText(EText::AddFiles))) {
         if (!IsListed(path))
             vtree1.AddEntry(path);
     }

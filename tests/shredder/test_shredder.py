@@ -36,12 +36,17 @@ class Gathering(ShredderTest):
         self.assertEqual(self.tree.rows[0][:2], ["C:\\data\\a.txt", "10.74 KB"])
 
         self.main.press("Add File(s)")
-        self.gui.file_dialog().enter("A.TXT", "ā.txt")
+        dialog = self.gui.file_dialog()
+        self.assertEqual((dialog.text, dialog.children(re.compile("read-only"))), ("Add File(s)", []))
+        dialog.enter("A.TXT", "ā.txt")
         self.assert_listed("C:\\data\\a.txt", "C:\\data\\ā.txt")
         self.main.press("Add Folder")
         self.gui.folder_dialog().enter("C:\\more")
         self.assert_listed("C:\\data\\a.txt", "C:\\data\\ā.txt", "C:\\more", "c.txt")
+        tabs = self.main.child(kind=Tabs)
+        tabs.select("Wipe Free Space")
         self.main.drop_files("C:\\data\\a.txt", long_path)
+        self.assertEqual(tabs.selection, "Secure Delete")
         self.assert_listed("C:\\data\\a.txt", "C:\\data\\ā.txt", "C:\\more", "c.txt", "C:\\data\\a.txt", long_path)
 
     def test_folders_open_on_demand_and_only_entries_can_be_removed(self):
