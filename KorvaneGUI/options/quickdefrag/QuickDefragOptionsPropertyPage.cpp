@@ -58,6 +58,8 @@ void ShowRule(CWindowRef page, const SQuickDefragParameters& rules, const SRuleR
     page.Item(row.checkBoxId).Enable(rules.customRules);
     for (const int id : {row.editId, row.arrowsId, row.unitId})
         page.Item(id).Enable(rules.customRules && enabled);
+    // A unit label that stays disabled may be painted over as enabled while the edit beside it changes.
+    page.Item(row.unitId).Redraw();
 }
 
 }  // namespace
