@@ -53,6 +53,7 @@ void CTaskScheduleOptionsPropertyPage::OnInitDialog() {
     schedule_.RefreshVolumesData();
     schedule_.LoadTasks();
     RefreshTexts();
+    edited_.assign(Drives().Count(), false);
     currentIndex_ = Drives().Selection();
     if (currentIndex_ >= 0) {
         ShowSelectedTask();
@@ -97,12 +98,13 @@ void CTaskScheduleOptionsPropertyPage::OnVolumeSelChange() {
     const int previous = std::exchange(currentIndex_, Drives().Selection());
     if (currentIndex_ == previous)
         return;
+    if (currentIndex_ < 0)
+        EnableScheduleControls(false);
     if (!ConfirmStartTimeOf(previous)) {
         currentIndex_ = previous;
         Drives().Select(previous);
         return;
     }
-    edited_ = false;
     schedule_.SelectTask(currentIndex_);
     ShowSelectedTask();
 }
@@ -116,13 +118,15 @@ void CTaskScheduleOptionsPropertyPage::OnDateTimeChange() {
 void CTaskScheduleOptionsPropertyPage::RefreshVolumesCombo() {
     const CComboBoxRef drives = Drives();
     int selection = drives.Selection();
+    const int count = drives.Count();
     drives.Clear();
     for (int index = 0; schedule_.SelectTask(index); ++index) {
         const std::wstring name = schedule_.GetTaskString(index);
         LOG(3, L"Adding string %s for index %d", name, index);
         drives.Add(name);
     }
-    if (selection < 0) {
+    // Another list of drives starts again at the system's.
+    if (selection < 0 || drives.Count() != count) {
         const int systemIndex = schedule_.GetSystemVolumeIndex();
         LOG(1, L"System volume index: %d", systemIndex);
         selection = std::max(systemIndex, 0);
@@ -158,12 +162,22 @@ SYSTEMTIME CTaskScheduleOptionsPropertyPage::ReadDateTimePickers() const {
     return date;
 }
 
-bool CTaskScheduleOptionsPropertyPage::ConfirmStartTimeOf(int index) const {
-    if (!edited_ || !IsStartInThePast(schedule_.GetTrigger()))
+void CTaskScheduleOptionsPropertyPage::MarkEdited() {
+    if (const int selection = Drives().Selection(); selection >= 0 && selection < std::ssize(edited_))
+        edited_[selection] = schedule_.IsEnabled();
+}
+
+// A confirmed start is not questioned again until it is edited again.
+bool CTaskScheduleOptionsPropertyPage::ConfirmStartTimeOf(int index) {
+    if (index < 0 || index >= std::ssize(edited_) || !edited_[index] || !IsStartInThePast(schedule_.GetTrigger()))
         return true;
     const std::wstring question =
         ExpandInserts(LoadText(IDS_SCHEDULE_START_IN_PAST), {Format(L"%c:", schedule_.GetTaskVolumeId(index))});
-    return CenteredMessageBox(*this, question, LoadText(IDS_SCHEDULE_START_IN_PAST_CAPTION), MB_YESNO) == IDYES;
+    const bool confirmed =
+        CenteredMessageBox(*this, question, LoadText(IDS_SCHEDULE_START_IN_PAST_CAPTION), MB_YESNO) == IDYES;
+    if (confirmed)
+        edited_[index] = false;
+    return confirmed;
 }
 
 CComboBoxRef CTaskScheduleOptionsPropertyPage::Drives() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "KorvaneGUI/options/OptionsPage.h"
 #include "KorvaneGUI/options/schedule/TaskSchedule.h"
@@ -15,7 +16,7 @@ public:
     const CTaskSchedule& GetSchedule() const { return schedule_; }
 
     // Asks when the schedule on show was edited and starts in the past. False when the user wants to stay with it.
-    bool ConfirmStartTime() const { return ConfirmStartTimeOf(currentIndex_); }
+    bool ConfirmStartTime() { return ConfirmStartTimeOf(currentIndex_); }
 
     void RefreshTexts() override;
 
@@ -32,12 +33,12 @@ private:
     void ShowSelectedTask() const;
     void EnableScheduleControls(bool enable) const;
     SYSTEMTIME ReadDateTimePickers() const;
-    void MarkEdited() { edited_ = schedule_.IsEnabled(); }
-    bool ConfirmStartTimeOf(int index) const;
+    void MarkEdited();
+    bool ConfirmStartTimeOf(int index);
     CComboBoxRef Drives() const;
 
     CTaskSchedule schedule_;
     int currentIndex_ = -1;
-    // The schedule on show is enabled and was changed. The others were confirmed as they were left.
-    bool edited_ = false;
+    // By drive: its schedule is enabled and was changed since its start was last confirmed.
+    std::vector<bool> edited_;
 };
