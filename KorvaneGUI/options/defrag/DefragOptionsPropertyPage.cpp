@@ -118,6 +118,8 @@ void CDefragOptionsPropertyPage::UpdateControls() {
     list_.SetActive(choosingTypes);
     for (const int id : {IDC_CATEGORY_ADD, IDC_CATEGORY_EDIT, IDC_CATEGORY_DELETE})
         Item(id).Enable(choosingTypes);
+    // A unit label that stays disabled may be painted over as enabled while the edit beside it changes.
+    Item(IDC_MINIMUM_SIZE_UNIT).Redraw();
 }
 
 void CDefragOptionsPropertyPage::LoadCategories() {
