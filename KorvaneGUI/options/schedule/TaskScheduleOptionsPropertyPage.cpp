@@ -11,6 +11,7 @@
 #include "KorvaneLib/Public/Common/text/LanguageManager.h"
 #include "WinKit/Format.h"
 #include "WinKit/Text.h"
+#include "WinKit/ui/Gdi.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ CTaskScheduleOptionsPropertyPage::CTaskScheduleOptionsPropertyPage(std::shared_p
 
 void CTaskScheduleOptionsPropertyPage::RefreshTexts() {
     SetWindowTextAndFit(Item(IDC_SCHEDULE_DRIVES_LABEL), Drives(), LoadText(IDS_SCHEDULE_DRIVE),
-                        {.neighborOffset = kDrivesLabelGap});
+                        {.neighborOffset = ScaleX(kDrivesLabelGap)});
     for (const auto& [control, text] : kTexts)
         Item(control).SetText(LoadText(text));
     RefreshVolumesCombo();
