@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "KorvaneGUI/options/schedule/StartTimeFormat.h"
 #include "KorvaneGUI/res/StringIds.h"
 #include "KorvaneGUI/res/schedule/ScheduleIds.h"
 #include "KorvaneGUI/shell/controls/ControlTexts.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kDrivesLabelGap = 10;
+constexpr int kLongestTimePicture = 80;  // as the system allows
 
 constexpr std::pair<int, int> kTexts[] = {
     {IDC_SCHEDULE_ENABLED, IDS_SCHEDULE_ENABLED},   {IDC_SCHEDULE_PERIOD_GROUP, IDS_SCHEDULE_PERIOD},
@@ -51,6 +53,7 @@ void CTaskScheduleOptionsPropertyPage::RefreshTexts() {
 }
 
 void CTaskScheduleOptionsPropertyPage::OnInitDialog() {
+    ShowStartWithoutSeconds();
     schedule_.RefreshVolumesData();
     schedule_.LoadTasks();
     RefreshTexts();
@@ -152,6 +155,13 @@ void CTaskScheduleOptionsPropertyPage::EnableScheduleControls(bool enable) const
     for (const int id : {IDC_SCHEDULE_ONCE, IDC_SCHEDULE_DAILY, IDC_SCHEDULE_WEEKLY, IDC_SCHEDULE_MONTHLY,
                          IDC_SCHEDULE_START_LABEL, IDC_SCHEDULE_DATE, IDC_SCHEDULE_TIME})
         Item(id).Enable(enable);
+}
+
+// A work item starts on a whole minute, so seconds in the picker would only snap back to 0.
+void CTaskScheduleOptionsPropertyPage::ShowStartWithoutSeconds() const {
+    wchar_t picture[kLongestTimePicture] = {};
+    if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIMEFORMAT, picture, std::size(picture)))
+        Item(IDC_SCHEDULE_TIME).Send(DTM_SETFORMATW, 0, WithoutSeconds(picture).c_str());
 }
 
 SYSTEMTIME CTaskScheduleOptionsPropertyPage::ReadDateTimePickers() const {

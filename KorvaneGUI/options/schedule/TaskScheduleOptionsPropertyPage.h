@@ -32,6 +32,7 @@ private:
     void RefreshVolumesCombo();
     void ShowSelectedTask() const;
     void EnableScheduleControls(bool enable) const;
+    void ShowStartWithoutSeconds() const;
     SYSTEMTIME ReadDateTimePickers() const;
     void MarkEdited();
     bool ConfirmStartTimeOf(int index);
