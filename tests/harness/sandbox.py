@@ -49,7 +49,12 @@ class Process:
         return self.popen.poll() is None
 
     def wait_for_output(self, text):
-        wait_until(lambda: text in self.output, f"the output {text!r}")
+        try:
+            wait_until(lambda: text in self.output or not self.running, f"the output {text!r}")
+        except AssertionError as error:
+            raise AssertionError(f"{error}; the program printed:\n{self.output}{self.errors}") from None
+        if text not in self.output:
+            raise AssertionError(f"the program ended without printing {text!r}:\n{self.output}{self.errors}")
 
     def wait(self, timeout=RUN_TIMEOUT_SECONDS):
         try:
