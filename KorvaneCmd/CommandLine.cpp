@@ -39,7 +39,10 @@ bool IsSwitch(std::wstring_view argument) {
 }
 
 bool IsDriveToken(std::wstring_view argument) {
-    return argument.size() == 2 && argument[1] == L':' && ToUpper(argument[0]) >= L'A' && ToUpper(argument[0]) <= L'Z';
+    if (argument.size() != 2 || argument[1] != L':')
+        return false;
+    const wchar_t letter = ToLower(argument.substr(0, 1)).front();
+    return letter >= L'a' && letter <= L'z';
 }
 
 // Each step returns false for a bad command line.
@@ -69,8 +72,10 @@ private:
             options_.drive = ToLower(argument).front();
             return ChooseMode(CommandLineMode::DefragDrive);
         }
+        if (options_.workMode != CommandLineMode::DefragItems && !ChooseMode(CommandLineMode::DefragItems))
+            return false;
         options_.items.push_back(argument);
-        return options_.workMode == CommandLineMode::DefragItems || ChooseMode(CommandLineMode::DefragItems);
+        return true;
     }
 
     bool ReadSwitch(const std::wstring& name) {

@@ -2,13 +2,21 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "KorvaneLib/defrag/DefragParameters.h"
 
-enum class CommandLineMode { None, DefragDrive, DefragItems, ListDrives, FreeSpace, FreeSpaceAllowFragmentation };
+enum class CommandLineMode : int32_t {
+    None = 0,
+    DefragDrive = 2,
+    DefragItems = 3,
+    ListDrives = 4,
+    FreeSpace = 5,
+    FreeSpaceAllowFragmentation = 6,
+};
 
 struct CommandLineOptions {
     int debugLevel = 0;
