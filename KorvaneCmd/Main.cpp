@@ -42,7 +42,7 @@ bool CheckElevation() {
     return false;
 }
 
-HRESULT RunBesideOtherInstances(const CommandLineOptions& options) {
+void RunBesideOtherInstances(const CommandLineOptions& options) {
     CProgramInstanceMonitor monitor{std::make_shared<CCmdProgramInstance>(),
                                     options.fromTaskSchedule ? EStartedBy::TaskSchedule : EStartedBy::User};
     try {
@@ -50,7 +50,7 @@ HRESULT RunBesideOtherInstances(const CommandLineOptions& options) {
     } catch (const std::exception& error) {
         LOG_AS(kLogName, 1, L"Exception caught: %S", error.what());
     }
-    return RunMode(options);
+    RunMode(options);
 }
 
 HRESULT Run() {
@@ -71,7 +71,8 @@ HRESULT Run() {
     }
     if (options.fromTaskSchedule)
         Print(L"Running from task schedule\n");
-    return RunBesideOtherInstances(options);
+    RunBesideOtherInstances(options);
+    return S_OK;
 }
 
 }  // namespace

@@ -37,8 +37,7 @@ void PrintStatusLine(const StatusPtr& status) {
 std::shared_ptr<CVolume> TakeVolume(wchar_t letter) {
     const auto volume = FindVolumes()[ToUpper(letter)];
     if (!volume) {
-        throw PrepareDefragException{HRESULT_FROM_WIN32(ERROR_INVALID_DRIVE),
-                                     Format(L"ERROR: Invalid drive %c:!\n", letter ? letter : L'?')};
+        throw PrepareDefragException{Format(L"ERROR: Invalid drive %c:!\n", letter ? letter : L'?')};
     }
     volume->StatusChangedSignal.Connect(PrintStatusLine);
     return volume;
@@ -54,32 +53,33 @@ std::shared_ptr<CVolume> PrepareDefrag(wchar_t letter, _SExecutionContext& conte
     return volume;
 }
 
-bool DefragDrive(const CommandLineOptions& options, _SExecutionContext& context) {
+void DefragDrive(const CommandLineOptions& options, _SExecutionContext& context) {
     const auto volume = PrepareDefrag(options.drive, context);
     Print(L"Defragmenting drive %c:\n", volume->GetLetter());
-    return CDefragmentation::DefragVolumeSinglePass(volume, context, options.parameters,
-                                                    {.analyzeFirst = !volume->IsAnalyzed(), .listFolderEntries = true});
+    CDefragmentation::DefragVolumeSinglePass(volume, context, options.parameters,
+                                             {.analyzeFirst = !volume->IsAnalyzed(), .listFolderEntries = true});
 }
 
-bool DefragDriveFreeSpace(const CommandLineOptions& options, _SExecutionContext& context) {
+void DefragDriveFreeSpace(const CommandLineOptions& options, _SExecutionContext& context) {
     using CDefragmentation::ESplitFragments;
     const auto volume = PrepareDefrag(options.drive, context);
     Print(L"Defrag freespace on drive %c:\n", volume->GetLetter());
     const auto split = options.workMode == CommandLineMode::FreeSpace ? ESplitFragments::No : ESplitFragments::Yes;
-    return CDefragmentation::DefragFreeSpaceFast(volume, context, split, options.parameters,
-                                                 {.analyzeFirst = !volume->IsAnalyzed()});
+    CDefragmentation::DefragFreeSpaceFast(volume, context, split, options.parameters,
+                                          {.analyzeFirst = !volume->IsAnalyzed()});
 }
 
-bool DefragItems(const CommandLineOptions& options, _SExecutionContext& context) {
+void DefragItems(const CommandLineOptions& options, _SExecutionContext& context) {
     Print(L"Preparing for processing:\n");
     const auto paths = std::make_shared<const std::vector<std::wstring>>(CollectItems(options.items));
     const auto volume = TakeVolume(paths->back().front());
     Print(L"Defragmenting files on drive %c:\n", volume->GetLetter());
-    return CDefragmentation::DefragFiles(volume, paths, options.recurse ? CDefragmentation::kEveryFolderLevel : 1,
-                                         CDefragmentation::EWow64Redirection::Disable, context);
+    CDefragmentation::DefragFiles(volume, paths, options.recurse ? CDefragmentation::kEveryFolderLevel : 1,
+                                  CDefragmentation::EWow64Redirection::Disable, context);
 }
 
-bool Defrag(const CommandLineOptions& options) {
+// A failed run has said so in its status lines.
+void Defrag(const CommandLineOptions& options) {
     _SExecutionContext context;  // Nothing pauses or stops this program; it can only be ended.
     switch (options.workMode) {
     case CommandLineMode::DefragDrive:
@@ -115,19 +115,21 @@ void ListDrives() {
 
 }  // namespace
 
-HRESULT RunMode(const CommandLineOptions& options) {
-    if (options.workMode == CommandLineMode::ListDrives) {
-        ListDrives();
-        return S_OK;
+void RunMode(const CommandLineOptions& options) {
+    switch (options.workMode) {
+    case CommandLineMode::None:
+        return;
+    case CommandLineMode::ListDrives:
+        return ListDrives();
+    default:
+        break;
     }
     try {
-        const bool succeeded = Defrag(options);
+        Defrag(options);
         Print(L"Finish\n");
         if (options.shutdownAfter)
             OnFinishDefrag();
-        return succeeded ? S_OK : E_FAIL;
     } catch (const PrepareDefragException& failure) {
         Print(L"%s", failure.line);
-        return failure.exitCode;
     }
 }
