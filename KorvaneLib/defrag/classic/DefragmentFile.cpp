@@ -24,8 +24,8 @@ bool ReachesIntoMftZone(const CVolume& volume, const COpenFile& file) {
 bool IsWithinLimits(const SDefragContext& run, const ExtentList& extents) {
     const int64_t clusters = extents.VirtualClusters();
     const bool tooLong = run.maxFileClusters != 0 && clusters > run.maxFileClusters;
-    const bool tooFewFragments =
-        run.minFragmentDensity != 0 && extents.ExtentCount() * 100 / clusters <= run.minFragmentDensity;
+    const bool tooFewFragments = run.minFragmentDensity != 0 && clusters != 0 &&
+                                 extents.ExtentCount() * 100 / clusters <= run.minFragmentDensity;
     return !tooLong && !tooFewFragments;
 }
 
