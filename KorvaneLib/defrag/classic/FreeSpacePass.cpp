@@ -47,17 +47,23 @@ private:
             if (!item)
                 return WasMoved(ShiftFileAt(gap.end)) ? gap.start : gap.end;
             const HRESULT result = MoveFLITo(*item, gap.start, ShareOfVolume(gap.end + item->lcnCount));
+            if (result == S_FALSE)
+                return gap.start;
             if (WasMoved(result) || result == E_ABORT)
                 return gap.start + 1;
         }
         return gap.end;
     }
 
+    // S_FALSE when something else has taken some of the gap meanwhile, which is then looked for afresh.
     HRESULT MoveFLITo(const Item& item, int64_t targetLcn, double progressEnd) {
         COpenFile file(context_.volume, files_.GetFullPath(item));
         LOG(1, L"MoveFLITo \"%s\" to %I64d.", file.Path(), targetLcn);
         const HRESULT opened = file.Open();
         HRESULT result = SUCCEEDED(opened) ? file.ReadLocation() : opened;
+        const SClusterRange target{targetLcn, targetLcn + file.Extents().AllocatedClusters()};
+        if (SUCCEEDED(result) && !context_.freeSpace.ConfirmFree(target))
+            return S_FALSE;
         if (SUCCEEDED(result))
             result = MoveFileTo(context_, file, targetLcn, {progress_, std::max(progress_, progressEnd)});
 

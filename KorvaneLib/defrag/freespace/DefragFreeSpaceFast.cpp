@@ -119,6 +119,10 @@ private:
             return block.end;
         }
 
+        // Something else may have taken some of the block meanwhile; it is then looked for afresh.
+        if (!context_.freeSpace.ConfirmFree({block.start, block.start + part.clusters}))
+            return block.start;
+
         const HRESULT result = MoveFilePart(context_, file, part, block.start, {progress_, progress_});
         LOG(3, L"File moved.");
         if (FAILED(result)) {

@@ -70,6 +70,13 @@ SClusterRange CFreeSpaceMap::NextFreeRun(int64_t lcn) {
     return {start, start + SkipFreeClusters({start, volume_.end}, EDirection::Up)};
 }
 
+bool CFreeSpaceMap::ConfirmFree(const SClusterRange& range) {
+    if (IsRangeFree(range))
+        return true;
+    NoteChange(range);
+    return false;
+}
+
 SClusterRange CFreeSpaceMap::FindFit(int64_t size, const SClusterRange& range, EDirection direction) {
     CFreeRunTree& tree = CurrentTree();
     int64_t run = 0;  // the free clusters right behind the sweep

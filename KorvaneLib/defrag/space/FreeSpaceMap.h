@@ -30,8 +30,12 @@ public:
     // The same for free clusters, but quick however long the run, since only its beginning is read from the bitmap.
     int64_t SkipFreeClusters(const SClusterRange& range, EDirection direction);
 
-    // The first free run at or above the cluster; empty when there is none.
+    // The first free run at or above the cluster; empty when there is none. A long run is told by the summaries.
     SClusterRange NextFreeRun(int64_t lcn);
+
+    // Whether a range of a run that NextFreeRun gave is still free. Others allocate without the summaries' knowing, so
+    // a move into such a run asks this first; a range that is taken has the summaries learn of it.
+    bool ConfirmFree(const SClusterRange& range);
 
     // The first block of that size that is met; empty when there is none.
     SClusterRange FindFit(int64_t size, const SClusterRange& range, EDirection direction);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "tests/KorvaneLib/defrag/TestDrive.h"
 #include "tests/support/Test.h"
 
@@ -45,5 +47,29 @@ TEST_CASE("a fragment gets a second try only when its target was taken") {
         test.drive.Fail({.call = Rig::ECall::Move, .times = Rig::kForever, .error = static_cast<uint32_t>(error)});
         CHECK(test.Run(EMethod::FreeSpace) == S_OK);
         CHECK(test.drive.Calls(Rig::ECall::Move) == tries);
+    }
+}
+
+TEST_CASE("a long free block that something else takes a part of meanwhile gets no file that no longer fits") {
+    for (const EMethod method : {EMethod::FreeSpace, EMethod::Classic}) {
+        INFO(static_cast<int>(method));
+        // A free run this long is passed by the free-space summaries, which don't see the newcomer arrive.
+        CTestDrive test({.clusters = 200'000,
+                         .files = {{L"wall", {{100'000, 10}}}, {L"big", {{150'000, 30'000}}}},
+                         .reserved = {{0, 10}}});
+        const auto hasFreeSpacePassBegun = [&] {
+            return std::ranges::any_of(test.reports, [](const StatusPtr& status) {
+                return status->GetOperationType() == EOperationType::FreeSpaceDefrag;
+            });
+        };
+        test.drive.BeforeCall([&, added = false](Rig::ECall call) mutable {
+            if (call == Rig::ECall::OpenFile && !added && hasFreeSpacePassBegun()) {
+                test.drive.Add({L"newcomer", {{20'000, 1}}});
+                added = true;
+            }
+        });
+        CHECK(test.Run(method) == S_OK);
+        test.drive.BeforeCall({});
+        CHECK(test.drive.Fragments(L"big") == 1);
     }
 }
