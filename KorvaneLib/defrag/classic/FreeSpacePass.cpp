@@ -46,7 +46,7 @@ private:
             const Item* item = files_.FindSuitableFile(gap.end, gap.Length());
             if (!item)
                 return WasMoved(ShiftFileAt(gap.end)) ? gap.start : gap.end;
-            const HRESULT result = MoveFLITo(*item, gap.start, ShareOfVolume(gap.end + item->lcnCount));
+            const HRESULT result = MoveFLITo(*item, gap, ShareOfVolume(gap.end + item->lcnCount));
             if (result == S_FALSE)
                 return gap.start;
             if (WasMoved(result) || result == E_ABORT)
@@ -56,13 +56,15 @@ private:
     }
 
     // S_FALSE when something else has taken some of the gap meanwhile, which is then looked for afresh.
-    HRESULT MoveFLITo(const Item& item, int64_t targetLcn, double progressEnd) {
+    HRESULT MoveFLITo(const Item& item, const SClusterRange& gap, double progressEnd) {
+        const int64_t targetLcn = gap.start;
         COpenFile file(context_.volume, files_.GetFullPath(item));
         LOG(1, L"MoveFLITo \"%s\" to %I64d.", file.Path(), targetLcn);
         const HRESULT opened = file.Open();
         HRESULT result = SUCCEEDED(opened) ? file.ReadLocation() : opened;
-        const SClusterRange target{targetLcn, targetLcn + file.Extents().AllocatedClusters()};
-        if (SUCCEEDED(result) && !context_.freeSpace.ConfirmFree(target))
+        // A file that has grown since the walk no longer fits, which the move finds out by itself.
+        const int64_t needed = std::min(file.Extents().AllocatedClusters(), gap.Length());
+        if (SUCCEEDED(result) && !context_.freeSpace.ConfirmFree({targetLcn, targetLcn + needed}))
             return S_FALSE;
         if (SUCCEEDED(result))
             result = MoveFileTo(context_, file, targetLcn, {progress_, std::max(progress_, progressEnd)});
