@@ -52,7 +52,7 @@ TEST_CASE("a fragment gets a second try only when its target was taken") {
 
 TEST_CASE("a long free block that something else takes a part of meanwhile gets no file that no longer fits") {
     for (const EMethod method : {EMethod::FreeSpace, EMethod::Classic}) {
-        INFO(static_cast<int>(method));
+        INFO((method == EMethod::Classic ? "classic" : "free space"));
         // A free run this long is passed by the free-space summaries, which don't see the newcomer arrive.
         CTestDrive test({.clusters = 200'000,
                          .files = {{L"wall", {{100'000, 10}}}, {L"big", {{150'000, 30'000}}}},
