@@ -14,9 +14,9 @@ using Paths = std::vector<std::wstring>;
 
 void AddItem(const std::wstring& path, bool isFolder, Paths& paths) {
     if (path.size() < 2 || path[1] != L':')
-        throw PrepareDefragException{Format(L"ERROR: Invalid path: \"%s\".\n", path)};
+        throw PrepareDefragException{E_INVALIDARG, Format(L"ERROR: Invalid path: \"%s\".\n", path)};
     if (!paths.empty() && ToUpper(path[0]) != ToUpper(paths.front()[0]))
-        throw PrepareDefragException{L"ERROR: All files must be on the same volume.\n"};
+        throw PrepareDefragException{E_INVALIDARG, L"ERROR: All files must be on the same volume.\n"};
     paths.push_back(path);
     Print(L"%s \"%s\"\n", isFolder ? L"Folder:" : L"File:  ", path);
 }
@@ -49,7 +49,8 @@ Paths CollectItems(const std::vector<std::wstring>& items) {
         else
             AddMatches(item, paths);
         if (paths.size() == countBefore) {
-            throw PrepareDefragException{Format(L"ERROR: Cannot find file: \"%s\".\n", item)};
+            throw PrepareDefragException{HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+                                         Format(L"ERROR: Cannot find file: \"%s\".\n", item)};
         }
     }
     return paths;

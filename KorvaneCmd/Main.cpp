@@ -42,7 +42,7 @@ bool CheckElevation() {
     return false;
 }
 
-void RunBesideOtherInstances(const CommandLineOptions& options) {
+HRESULT RunBesideOtherInstances(const CommandLineOptions& options) {
     CProgramInstanceMonitor monitor{std::make_shared<CCmdProgramInstance>(),
                                     options.fromTaskSchedule ? EStartedBy::TaskSchedule : EStartedBy::User};
     try {
@@ -50,7 +50,7 @@ void RunBesideOtherInstances(const CommandLineOptions& options) {
     } catch (const std::exception& error) {
         LOG_AS(kLogName, 1, L"Exception caught: %S", error.what());
     }
-    RunMode(options);
+    return RunMode(options);
 }
 
 HRESULT Run() {
@@ -71,8 +71,7 @@ HRESULT Run() {
     }
     if (options.fromTaskSchedule)
         Print(L"Running from task schedule\n");
-    RunBesideOtherInstances(options);
-    return S_OK;
+    return RunBesideOtherInstances(options);
 }
 
 }  // namespace

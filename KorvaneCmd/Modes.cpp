@@ -37,7 +37,8 @@ void PrintStatusLine(const StatusPtr& status) {
 std::shared_ptr<CVolume> TakeVolume(wchar_t letter) {
     const auto volume = FindVolumes()[ToUpper(letter)];
     if (!volume) {
-        throw PrepareDefragException{Format(L"ERROR: Invalid drive %c:!\n", letter ? letter : L'?')};
+        throw PrepareDefragException{HRESULT_FROM_WIN32(ERROR_INVALID_DRIVE),
+                                     Format(L"ERROR: Invalid drive %c:!\n", letter ? letter : L'?')};
     }
     volume->StatusChangedSignal.Connect(PrintStatusLine);
     return volume;
@@ -53,33 +54,32 @@ std::shared_ptr<CVolume> PrepareDefrag(wchar_t letter, _SExecutionContext& conte
     return volume;
 }
 
-void DefragDrive(const CommandLineOptions& options, _SExecutionContext& context) {
+bool DefragDrive(const CommandLineOptions& options, _SExecutionContext& context) {
     const auto volume = PrepareDefrag(options.drive, context);
     Print(L"Defragmenting drive %c:\n", volume->GetLetter());
-    CDefragmentation::DefragVolumeSinglePass(volume, context, options.parameters,
-                                             {.analyzeFirst = !volume->IsAnalyzed(), .listFolderEntries = true});
+    return CDefragmentation::DefragVolumeSinglePass(volume, context, options.parameters,
+                                                    {.analyzeFirst = !volume->IsAnalyzed(), .listFolderEntries = true});
 }
 
-void DefragDriveFreeSpace(const CommandLineOptions& options, _SExecutionContext& context) {
+bool DefragDriveFreeSpace(const CommandLineOptions& options, _SExecutionContext& context) {
     using CDefragmentation::ESplitFragments;
     const auto volume = PrepareDefrag(options.drive, context);
     Print(L"Defrag freespace on drive %c:\n", volume->GetLetter());
     const auto split = options.workMode == CommandLineMode::FreeSpace ? ESplitFragments::No : ESplitFragments::Yes;
-    CDefragmentation::DefragFreeSpaceFast(volume, context, split, options.parameters,
-                                          {.analyzeFirst = !volume->IsAnalyzed()});
+    return CDefragmentation::DefragFreeSpaceFast(volume, context, split, options.parameters,
+                                                 {.analyzeFirst = !volume->IsAnalyzed()});
 }
 
-void DefragItems(const CommandLineOptions& options, _SExecutionContext& context) {
+bool DefragItems(const CommandLineOptions& options, _SExecutionContext& context) {
     Print(L"Preparing for processing:\n");
     const auto paths = std::make_shared<const std::vector<std::wstring>>(CollectItems(options.items));
     const auto volume = TakeVolume(paths->back().front());
     Print(L"Defragmenting files on drive %c:\n", volume->GetLetter());
-    CDefragmentation::DefragFiles(volume, paths, options.recurse ? CDefragmentation::kEveryFolderLevel : 1,
-                                  CDefragmentation::EWow64Redirection::Disable, context);
+    return CDefragmentation::DefragFiles(volume, paths, options.recurse ? CDefragmentation::kEveryFolderLevel : 1,
+                                         CDefragmentation::EWow64Redirection::Disable, context);
 }
 
-// A failed run has said so in its status lines.
-void Defrag(const CommandLineOptions& options) {
+bool Defrag(const CommandLineOptions& options) {
     _SExecutionContext context;  // Nothing pauses or stops this program; it can only be ended.
     switch (options.workMode) {
     case CommandLineMode::DefragDrive:
@@ -115,21 +115,19 @@ void ListDrives() {
 
 }  // namespace
 
-void RunMode(const CommandLineOptions& options) {
-    switch (options.workMode) {
-    case CommandLineMode::None:
-        return;
-    case CommandLineMode::ListDrives:
-        return ListDrives();
-    default:
-        break;
+HRESULT RunMode(const CommandLineOptions& options) {
+    if (options.workMode == CommandLineMode::ListDrives) {
+        ListDrives();
+        return S_OK;
     }
     try {
-        Defrag(options);
+        const bool succeeded = Defrag(options);
         Print(L"Finish\n");
         if (options.shutdownAfter)
             OnFinishDefrag();
+        return succeeded ? S_OK : E_FAIL;
     } catch (const PrepareDefragException& failure) {
         Print(L"%s", failure.line);
+        return failure.exitCode;
     }
 }

@@ -2,5 +2,6 @@
 
 #include "KorvaneCmd/CommandLine.h"
 
-// Does the work that the options ask for, printing its progress. What the engine throws passes through.
-void RunMode(const CommandLineOptions& options);
+// Does the work that the options ask for, printing its progress, and returns the exit code. What the engine throws
+// passes through.
+HRESULT RunMode(const CommandLineOptions& options);

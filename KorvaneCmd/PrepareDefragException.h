@@ -1,9 +1,11 @@
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
-// What the command line names can't be worked on. The line is printed as it is, and the program ends as after any
-// other run: whether the work was done is told by what it printed.
+// What the command line names can't be worked on.
 struct PrepareDefragException {
-    std::wstring line;
+    HRESULT exitCode;
+    std::wstring line;  // to be printed as it is
 };

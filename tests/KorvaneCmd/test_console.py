@@ -4,7 +4,7 @@ import shutil
 from tests.harness import drives
 from tests.harness.sandbox import SandboxTest
 
-E_INVALIDARG = 0x80070057
+E_INVALIDARG, E_FAIL, INVALID_DRIVE, FILE_NOT_FOUND = 0x80070057, 0x80004005, 0x8007000F, 0x80070002
 ELEVATION_REQUIRED = 740
 PREPARING = "Preparing for processing:"
 
@@ -85,25 +85,26 @@ class Console(SandboxTest):
         self.assertEqual(self.kr("D:\\", "/S")[1][1], 'Folder: "D:\\"')
         self.assertEqual(drive.fragments("docs\\deep\\b.txt"), 1)
 
-    def test_what_cannot_be_worked_on_gives_its_message_and_moves_nothing(self):
+    def test_what_cannot_be_worked_on_gives_its_message_and_exit_code(self):
         drive = self.computer.attach("D", small_drive())
         file_line = 'File:   "D:\\docs\\a.txt"'
-        for arguments, lines in [
-            (["Q:", "/Shutdown"], ["ERROR: Invalid drive q:!"]),
-            (["/fs"], ["ERROR: Invalid drive ?:!"]),
-            (["D:\\docs\\a.txt", "none"], [PREPARING, file_line, 'ERROR: Cannot find file: "none".']),
-            (["D:\\empty\\*"], [PREPARING, 'ERROR: Cannot find file: "D:\\empty\\*".']),
-            (["D:\\docs\\a.txt", "kr.exe"], [PREPARING, file_line, "ERROR: All files must be on the same volume."]),
-            (["\\\\server\\share"], [PREPARING, 'ERROR: Invalid path: "\\\\server\\share".']),
+        for arguments, code, lines in [
+            (["Q:", "/Shutdown"], INVALID_DRIVE, ["ERROR: Invalid drive q:!"]),
+            (["/fs"], INVALID_DRIVE, ["ERROR: Invalid drive ?:!"]),
+            (["D:\\docs\\a.txt", "none"], FILE_NOT_FOUND, [PREPARING, file_line, 'ERROR: Cannot find file: "none".']),
+            (["D:\\empty\\*"], FILE_NOT_FOUND, [PREPARING, 'ERROR: Cannot find file: "D:\\empty\\*".']),
+            (["D:\\docs\\a.txt", "kr.exe"], E_INVALIDARG,
+             [PREPARING, file_line, "ERROR: All files must be on the same volume."]),
+            (["\\\\server\\share"], E_INVALIDARG, [PREPARING, 'ERROR: Invalid path: "\\\\server\\share".']),
         ]:
             with self.subTest(arguments):
-                self.assertEqual(self.kr(*arguments), (0, lines))
+                self.assertEqual(self.kr(*arguments), (code, lines))
         self.assertEqual((drive.moves, self.computer.recorded_calls()), (0, []))
 
-    def test_a_failed_run_is_told_by_its_lines_and_what_it_throws_by_the_exit_code(self):
+    def test_failure_of_the_engine_reaches_the_exit_code(self):
         self.computer.attach("D", small_drive()).fail(drives.Call.READ_VOLUME, times=drives.FOREVER)
         code, lines = self.kr("D:")
-        self.assertEqual((code, lines[-1]), (0, "Finish"))
+        self.assertEqual((code, lines[-1]), (E_FAIL, "Finish"))
         self.assertIn("Building File List Failed", lines)
 
         self.computer.attach("D", small_drive()).fail(drives.Call.OPEN_VOLUME, times=drives.FOREVER, error=5)
