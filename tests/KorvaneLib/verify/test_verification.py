@@ -35,7 +35,8 @@ class Verification(SandboxTest):
         return verifier
 
     def assert_lines(self, verifier, lines):
-        self.assertEqual(verifier.wait().output.splitlines(), [STARTED, *lines])
+        result = verifier.wait()
+        self.assertEqual(result.output.splitlines(), [STARTED, *lines], f"exit code {result.code}\n{result.errors}")
 
     def test_phases_are_counted_and_the_verdict_follows(self):
         self.assert_lines(self.start("0 100 100 chatter 0 50 sound"),
