@@ -7,6 +7,7 @@ from tests.KorvaneGUI import korvane
 from tests.KorvaneGUI.korvane import KorvaneTest, fragmented_files, scattered_drive
 
 COUNTDOWN = "Automatic system shutdown"
+CLASSIC_METHOD = 32773  # The only defragmentation that tells of files it could not defragment.
 
 
 class SeveralDrivesTest(KorvaneTest):
@@ -38,10 +39,21 @@ class SeveralDrivesTest(KorvaneTest):
         self.drives["F"].allow_moves()
         countdown = self.countdown()
         self.assertEqual(main.status("F"), "Defrag Complete")
+        buttons = (main.analyze_button, main.defragment_button, main.pause_button, main.stop_button)
+        self.assertEqual([button.enabled for button in buttons], [True, True, False, False])
         self.assertEqual([fragmented_files(drive) for drive in self.drives.values()], [0, 0, 0])
         countdown.answer("Cancel")
         main.wait_until_idle()
         self.assertEqual(self.computer.recorded_calls(), [])
+
+    def test_the_last_drive_shows_its_result_only_once_the_countdown_is_cancelled(self):
+        self.drives["D"].fail(drives.Call.MOVE, times=drives.FOREVER)
+        main = self.start()
+        main.choose(*korvane.SHUTDOWN_AFTER_DEFRAG)
+        main.select_drives("D")
+        main.command(CLASSIC_METHOD)
+        self.countdown().answer("Cancel")
+        self.answer("No files were defragmented.", "OK")
 
     def test_stop_gives_them_all_up(self):
         main = self.begin_and_hold_the_first()

@@ -37,7 +37,8 @@ COperationFeedback::COperationFeedback(CWindowRef frame, std::shared_ptr<CVolume
         [this](const auto& volumes) { menu_.SetSeveralDrivesSelected(volumes.size() > 1); });
 }
 
-// The next drive is started first, so that it doesn't wait for somebody to close the box.
+// The next drive is started first, so that it doesn't wait for somebody to close the box. The countdown comes last,
+// so that the window shows the run as over while it counts.
 void COperationFeedback::OnLongTaskFinished(HRESULT result) {
     menu_.SetTaskRunning(false);
     forms_.ShowTaskFinished();
@@ -45,22 +46,32 @@ void COperationFeedback::OnLongTaskFinished(HRESULT result) {
     forms_.RefreshOperationUI();
     if (FAILED(result))
         ReportFailure(frame_, "CMainFrame::OnLongTaskFinished", IDS_PROCESSING_ABORTED, result);
+    if (std::exchange(shutdownDue_, false))
+        CSystemShutdownDialog().DoModal(frame_);
+    if (const StatusPtr status = std::exchange(resultAfterCountdown_, nullptr))
+        ShowResult(*status);
 }
 
 void COperationFeedback::OnOperationStatusChanged(wchar_t letter, const StatusPtr& status) {
     if (IsAnalysis(status->GetOperationType()) &&
         SettingsValues::GetInt(SettingsKeys::kCacheFileCollectionAfterDriveSwitch) == 0)
         ForgetOtherAnalyses();
+    // A box shown now would keep the end of the task, and so the countdown, waiting for somebody to close it.
     if (IsTimeToShutDown(*status)) {
-        forms_.ShowFinalStatus(letter, status);
-        CSystemShutdownDialog().DoModal(frame_);
+        shutdownDue_ = true;
+        resultAfterCountdown_ = status->HasResultDetails() ? status : nullptr;
+        return;
     }
     if (Is(*status, EOperationType::Verification, EOperationState::Failed)) {
         OfferChkdsk(frame_, letter);
     } else if (status->HasResultDetails()) {
         forms_.ShowFinalStatus(letter, status);
-        CenteredMessageBox(frame_, status->GetResultText(), LoadText(IDS_PRODUCT_NAME), MB_ICONINFORMATION);
+        ShowResult(*status);
     }
+}
+
+void COperationFeedback::ShowResult(const IStatus& status) const {
+    CenteredMessageBox(frame_, status.GetResultText(), LoadText(IDS_PRODUCT_NAME), MB_ICONINFORMATION);
 }
 
 void COperationFeedback::ForgetOtherAnalyses() const {

@@ -19,6 +19,7 @@ private:
     void OnOperationStatusChanged(wchar_t letter, const StatusPtr& status);
     void ForgetOtherAnalyses() const;
     bool IsTimeToShutDown(const IStatus& status) const;
+    void ShowResult(const IStatus& status) const;
 
     CWindowRef frame_;
     std::shared_ptr<CVolumeNavigator> navigator_;
@@ -26,5 +27,8 @@ private:
     CFrameForms& forms_;
     CScheduleDispatcher& dispatcher_;
     CSolidStateGuard solidStateGuard_;
+    // The countdown waits for the end of the task whose last drive has been defragmented.
+    bool shutdownDue_ = false;
+    StatusPtr resultAfterCountdown_;
     CConnections connections_;
 };
