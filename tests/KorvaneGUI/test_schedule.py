@@ -76,6 +76,15 @@ class SeveralDrivesTest(KorvaneTest):
         self.assertEqual(main.letters, "CEF")
         self.assertEqual([fragmented_files(self.drives[letter]) for letter in "EF"], [0, 0])
 
+    def test_the_countdown_follows_the_last_drive_that_could_be_defragmented(self):
+        self.drives["F"].fail(drives.Call.OPEN_VOLUME, times=drives.FOREVER, error=5)
+        main = self.start()
+        main.choose(*korvane.SHUTDOWN_AFTER_DEFRAG)
+        main.begin("DEF", korvane.DEFRAGMENT)
+        self.answer("Processing aborted due to: Access", "OK")
+        self.countdown().answer("Cancel")
+        self.assertEqual([main.status(letter) for letter in "DEF"], ["Defrag Complete"] * 2 + ["Defrag Aborted"])
+
     def test_a_waiting_drive_that_is_removed_keeps_nothing_from_happening(self):
         main = self.begin_and_hold_the_first()
         self.computer.detach("F")

@@ -38,15 +38,17 @@ COperationFeedback::COperationFeedback(CWindowRef frame, std::shared_ptr<CVolume
 }
 
 // The next drive is started first, so that it doesn't wait for somebody to close the box. The countdown comes last,
-// so that the window shows the run as over while it counts.
+// so that the window shows the run as over while it counts. It also follows a defragmented drive whose successors in
+// the schedule could none be started, but not one whose successor the user declined or whose schedule was stopped.
 void COperationFeedback::OnLongTaskFinished(HRESULT result) {
     menu_.SetTaskRunning(false);
     forms_.ShowTaskFinished();
-    dispatcher_.DispatchNextScheduledOperation();
+    const bool shutdownDue = std::exchange(shutdownDue_, false);
+    const auto outcome = dispatcher_.DispatchNextScheduledOperation();
     forms_.RefreshOperationUI();
     if (FAILED(result))
         ReportFailure(frame_, "CMainFrame::OnLongTaskFinished", IDS_PROCESSING_ABORTED, result);
-    if (std::exchange(shutdownDue_, false))
+    if (shutdownDue && outcome == CScheduleDispatcher::EOutcome::Skipped && !navigator_->GetScheduler().IsAborting())
         CSystemShutdownDialog().DoModal(frame_);
     if (const StatusPtr status = std::exchange(resultAfterCountdown_, nullptr))
         ShowResult(*status);
@@ -57,10 +59,12 @@ void COperationFeedback::OnOperationStatusChanged(wchar_t letter, const StatusPt
         SettingsValues::GetInt(SettingsKeys::kCacheFileCollectionAfterDriveSwitch) == 0)
         ForgetOtherAnalyses();
     // A box shown now would keep the end of the task, and so the countdown, waiting for somebody to close it.
-    if (IsTimeToShutDown(*status)) {
+    if (IsShutdownAsked(*status)) {
         shutdownDue_ = true;
-        resultAfterCountdown_ = status->HasResultDetails() ? status : nullptr;
-        return;
+        if (!dispatcher_.HasWorkLeft()) {
+            resultAfterCountdown_ = status->HasResultDetails() ? status : nullptr;
+            return;
+        }
     }
     if (Is(*status, EOperationType::Verification, EOperationState::Failed)) {
         OfferChkdsk(frame_, letter);
@@ -84,8 +88,8 @@ void COperationFeedback::ForgetOtherAnalyses() const {
     }
 }
 
-bool COperationFeedback::IsTimeToShutDown(const IStatus& status) const {
+bool COperationFeedback::IsShutdownAsked(const IStatus& status) {
     const bool defragFinished = Is(status, EOperationType::Defrag, EOperationState::Finished) ||
                                 Is(status, EOperationType::QuickDefrag, EOperationState::Finished);
-    return defragFinished && SettingsValues::GetBool(SettingsKeys::kShutdownAfterDefrag) && !dispatcher_.HasWorkLeft();
+    return defragFinished && SettingsValues::GetBool(SettingsKeys::kShutdownAfterDefrag);
 }

@@ -18,7 +18,7 @@ private:
     void OnLongTaskFinished(HRESULT result);
     void OnOperationStatusChanged(wchar_t letter, const StatusPtr& status);
     void ForgetOtherAnalyses() const;
-    bool IsTimeToShutDown(const IStatus& status) const;
+    static bool IsShutdownAsked(const IStatus& status);
     void ShowResult(const IStatus& status) const;
 
     CWindowRef frame_;
@@ -27,7 +27,7 @@ private:
     CFrameForms& forms_;
     CScheduleDispatcher& dispatcher_;
     CSolidStateGuard solidStateGuard_;
-    // The countdown waits for the end of the task whose last drive has been defragmented.
+    // The countdown waits for the end of the task that has defragmented a drive.
     bool shutdownDue_ = false;
     StatusPtr resultAfterCountdown_;
     CConnections connections_;

@@ -36,18 +36,21 @@ void CScheduleDispatcher::Schedule(PendingOperation operation, std::vector<std::
     DispatchNextScheduledOperation();
 }
 
-void CScheduleDispatcher::DispatchNextScheduledOperation() {
+CScheduleDispatcher::EOutcome CScheduleDispatcher::DispatchNextScheduledOperation() {
     CDefragSchedule& schedule = navigator_->GetDefragSchedule();
     while (const auto operation = schedule.Pop()) {
         const EOutcome outcome = Dispatch(*operation);
         if (outcome == EOutcome::Started)
-            return;
+            return outcome;
         // Its row in the drive list may read "(Queued)".
         if (operation->severalVolumes && IsVolumePresent(operation->volume))
             operation->ReportAborted();
-        if (outcome == EOutcome::Declined)
+        if (outcome == EOutcome::Declined) {
             schedule.AbortAll();
+            return outcome;
+        }
     }
+    return EOutcome::Skipped;
 }
 
 bool CScheduleDispatcher::HasWorkLeft() const {

@@ -14,15 +14,16 @@ public:
     // Queues the operation for each of the volumes, or else for the current one, and starts the first.
     void Schedule(PendingOperation operation, std::vector<std::shared_ptr<CVolume>> volumes);
 
-    // Passes over drives that are gone or fail. When the user declines, the whole schedule is given up.
-    void DispatchNextScheduledOperation();
+    enum class EOutcome { Started, Skipped, Declined };
+
+    // Passes over drives that are gone or fail. When the user declines, the whole schedule is given up. Tells
+    // whether an operation was started, the schedule was given up, or nothing was left to start.
+    EOutcome DispatchNextScheduledOperation();
 
     // Whether an operation waits whose drive is still there.
     bool HasWorkLeft() const;
 
 private:
-    enum class EOutcome { Started, Skipped, Declined };
-
     EOutcome Dispatch(const PendingOperation& operation);
     EOutcome StartDriveDefrag(const PendingOperation& operation);
     EOutcome StartFreeSpaceDefrag(const PendingOperation& operation);
