@@ -28,10 +28,6 @@ class DriveListTest(KorvaneTest):
         wait_until(lambda: main.tabs.titles[0] == "Drive G:", "the other selected drive to become current")
         self.assertEqual((main.letters, main.analyze_button.enabled), ("CDG", True))
 
-        self.computer.detach("G")
-        wait_until(lambda: main.tabs.titles[0] == "Drive C:", "the system drive to take the place of the current one")
-        self.assertEqual(main.drive_list.selection, [0])
-
     def test_the_context_menu_acts_on_the_selection_and_a_run_locks_the_list(self):
         drive = self.computer.attach("D", scattered_drive())
         main = self.start()

@@ -128,26 +128,11 @@ void CDriveListForm::OnVolumesMapChange() {
     listView_.Send(WM_SETREDRAW, TRUE);
     listView_.Invalidate();
 
-    if (defaultArrives || HasLostCurrentDrive())
-        SelectDefaultRow();
-    NeededHeightSignal(GetNeededHeight());
-}
-
-// The commands act on the current drive: when it goes and no other row is selected, the drive chosen at start takes
-// its place.
-bool CDriveListForm::HasLostCurrentDrive() const {
-    const wchar_t current = navigator_->GetCurrentLetter();
-    return current != 0 && !rows_.contains(current) && GetSelectedVolumes().empty();
-}
-
-void CDriveListForm::SelectDefaultRow() {
-    if (rows_.contains(defaultLetter_)) {
+    if (defaultArrives) {
         LOG(1, L"Select default volume %c.", defaultLetter_);
         SelectRowOf(defaultLetter_);
-    } else if (!rows_.empty()) {
-        LOG(1, L"Select first volume on list.");
-        SelectRowOf(rows_.begin()->first);
     }
+    NeededHeightSignal(GetNeededHeight());
 }
 
 void CDriveListForm::AddRow(wchar_t letter, const CVolume& volume) {

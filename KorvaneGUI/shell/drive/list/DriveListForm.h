@@ -56,8 +56,6 @@ private:
 
     void OnSelectionChanged();
     void SelectRowOf(wchar_t letter);
-    bool HasLostCurrentDrive() const;
-    void SelectDefaultRow();
     void SelectCurrentVolumeRow();
     void WhileSelecting(const std::function<void()>& action);
 
