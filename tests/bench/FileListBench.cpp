@@ -76,6 +76,8 @@ int wmain() {
     list.SubclassWindow(CreateControl(
         WC_LISTVIEWW, {.parent = parent, .style = WS_CHILD | LVS_REPORT | LVS_OWNERDATA, .bounds = {0, 0, 600, 400}}));
     list.SetSort(kMostFragmentedFirst);
+    // The first fill of a process pays for memory that the later ones find ready.
+    SecondsToFill(list, 2 * kRows);
     PrintFigure("fill_twice_as_many", SecondsToFill(list, 2 * kRows));
     PrintFigure("fill", SecondsToFill(list, kRows));
     PrintFigure("sort", SecondsOfSlowestSort(list));

@@ -32,11 +32,16 @@ void CFilesListViewImpl::SubclassWindow(HWND list) {
 
 void CFilesListViewImpl::SetRecords(FragmentedFiles records) {
     DoSort(records);
-    SetSortedRecords(std::move(records));
+    ShowRecords(std::move(records));
     SetHeaderCheck(false);
 }
 
 void CFilesListViewImpl::SetSortedRecords(FragmentedFiles records) {
+    order_.Forget();
+    ShowRecords(std::move(records));
+}
+
+void CFilesListViewImpl::ShowRecords(FragmentedFiles records) {
     ClearSelection();
     header_.ShowHeaderCheckBox(true);
     records_ = std::move(records);
@@ -47,7 +52,7 @@ void CFilesListViewImpl::SetSortedRecords(FragmentedFiles records) {
 void CFilesListViewImpl::AddRecords(FragmentedFiles records) {
     ClearSelection();
     header_.ShowHeaderCheckBox(true);
-    MergeRecords(records_, std::move(records), sort_);
+    order_.Merge(records_, std::move(records), sort_);
     Send(LVM_SETITEMCOUNT, records_.size(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     SetHeaderCheck(false);
     Invalidate();
@@ -58,6 +63,7 @@ void CFilesListViewImpl::ShowMessage(std::wstring text) {
     header_.ShowHeaderCheckBox(false);
     message_ = std::move(text);
     records_.clear();
+    order_.Forget();
     Send(LVM_SETITEMCOUNT, 1);
     ClearChecked();
     Invalidate();
@@ -92,9 +98,9 @@ void CFilesListViewImpl::OnColumnClick(EFileColumn column) {
     Invalidate();
 }
 
-void CFilesListViewImpl::DoSort(FragmentedFiles& records) const {
+void CFilesListViewImpl::DoSort(FragmentedFiles& records) {
     const CStopwatch stopwatch;
-    SortRecords(records, sort_);
+    order_.Sort(records, sort_);
     LOG(1, L"Sorting %d elements took %0.4f seconds", static_cast<int>(records.size()), stopwatch.GetElapsedSeconds());
 }
 

@@ -6,6 +6,7 @@
 #include "KorvaneGUI/filelists/view/CheckboxHeader.h"
 #include "KorvaneGUI/filelists/view/FileListMenu.h"
 #include "KorvaneGUI/filelists/view/ListViewState.h"
+#include "KorvaneGUI/filelists/view/RecordOrder.h"
 #include "KorvaneGUI/filelists/view/VirtualListView.h"
 #include "WinKit/Signal.h"
 
@@ -46,7 +47,8 @@ private:
     MessageResult OnReflected(const SMessage& message) override;
 
     void OnColumnClick(EFileColumn column);
-    void DoSort(FragmentedFiles& records) const;
+    void DoSort(FragmentedFiles& records);
+    void ShowRecords(FragmentedFiles records);
     MessageResult OnLButtonDown(const SMessage& message);
     void OnContextMenu(CPoint point);
     void OnItemActivate() const;
@@ -58,6 +60,7 @@ private:
     CCheckGlyphs glyphs_;
     CFileListMenu menu_;
     SSortState sort_;
+    CRecordOrder order_;
     std::wstring message_;
     bool contextMenuEnabled_ = true;
     CConnections connections_;

@@ -1,31 +1,29 @@
 #include "KorvaneGUI/filelists/view/RecordOrder.h"
 
 #include <algorithm>
-#include <compare>
-#include <cstdint>
 #include <iterator>
 #include <limits>
-#include <string>
+#include <numeric>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "WinKit/Text.h"
 
-namespace {
-
 // What a record is compared by, read once: a count that changed in the middle of a sort could derail it.
-struct SKey {
+struct SRecordKey {
     int64_t number = 0;
     std::wstring name;
     std::wstring folder;
 
-    auto operator<=>(const SKey&) const = default;
+    auto operator<=>(const SRecordKey&) const = default;
 };
 
-SKey KeyOf(const IFragmentedFileInfo& record, EFileColumn column) {
+namespace {
+
+SRecordKey KeyOf(const IFragmentedFileInfo& record, EFileColumn column) {
     constexpr int64_t kBelowAllFiles = std::numeric_limits<int64_t>::min();
     const auto thenByName = [&](int64_t number) {
-        return SKey{number, ToLower(record.GetName()), ToLower(record.GetFolder())};
+        return SRecordKey{number, ToLower(record.GetName()), ToLower(record.GetFolder())};
     };
     switch (column) {
     case EFileColumn::Name:
@@ -41,46 +39,99 @@ SKey KeyOf(const IFragmentedFileInfo& record, EFileColumn column) {
     }
 }
 
-bool GoesBefore(const SKey& left, const SKey& right, ESortOrder order) {
+std::vector<SRecordKey> KeysOf(const FragmentedFiles& records, EFileColumn column) {
+    std::vector<SRecordKey> keys;
+    keys.reserve(records.size());
+    for (const auto& record : records)
+        keys.push_back(KeyOf(*record, column));
+    return keys;
+}
+
+template <typename Key>
+bool GoesBefore(const Key& left, const Key& right, ESortOrder order) {
     return order == ESortOrder::Ascending ? left < right : right < left;
+}
+
+// Puts the records in the order of their keys; equal ones stay in the order they came.
+void SortByKeys(FragmentedFiles& records, std::vector<SRecordKey>& keys, ESortOrder order) {
+    std::vector<size_t> positions(records.size());
+    std::iota(positions.begin(), positions.end(), size_t{0});
+    std::ranges::stable_sort(positions, [&](size_t a, size_t b) { return GoesBefore(keys[a], keys[b], order); });
+
+    FragmentedFiles sortedRecords;
+    std::vector<SRecordKey> sortedKeys;
+    sortedRecords.reserve(records.size());
+    sortedKeys.reserve(keys.size());
+    for (const size_t position : positions) {
+        sortedRecords.push_back(std::move(records[position]));
+        sortedKeys.push_back(std::move(keys[position]));
+    }
+    records = std::move(sortedRecords);
+    keys = std::move(sortedKeys);
 }
 
 }  // namespace
 
 void SortRecords(FragmentedFiles& records, SSortState sort) {
-    std::vector<SKey> keys;
-    std::vector<size_t> positions;
-    keys.reserve(records.size());
-    for (const auto& record : records) {
-        positions.push_back(keys.size());
-        keys.push_back(KeyOf(*record, sort.column));
-    }
-    std::ranges::stable_sort(positions, [&](size_t a, size_t b) { return GoesBefore(keys[a], keys[b], sort.order); });
-
-    FragmentedFiles sorted;
-    sorted.reserve(records.size());
-    for (const size_t position : positions)
-        sorted.push_back(std::move(records[position]));
-    records = std::move(sorted);
+    std::vector<SRecordKey> keys = KeysOf(records, sort.column);
+    SortByKeys(records, keys, sort.order);
 }
 
-// Works from the back and searches by doubling steps, so that few of the rows that are there have their keys read.
-void MergeRecords(FragmentedFiles& rows, FragmentedFiles added, SSortState sort) {
-    SortRecords(added, sort);
+// The number and the first characters of the text that is compared first, packed so that they compare as numbers.
+CRecordOrder::SRowKey CRecordOrder::RowKey(const SRecordKey& key) {
+    constexpr size_t kCharacterBits = 16;
+    constexpr size_t kCharactersPerWord = 64 / kCharacterBits;
+    const std::wstring_view text = key.name.empty() ? key.folder : key.name;
+    SRowKey row{.number = key.number, .head = {}};
+    for (size_t index = 0; index < text.size() && index < row.head.size() * kCharactersPerWord; ++index) {
+        const size_t shift = (kCharactersPerWord - 1 - index % kCharactersPerWord) * kCharacterBits;
+        row.head[index / kCharactersPerWord] |= uint64_t{static_cast<uint16_t>(text[index])} << shift;
+    }
+    return row;
+}
+
+void CRecordOrder::Sort(FragmentedFiles& rows, SSortState sort) {
+    std::vector<SRecordKey> keys = KeysOf(rows, sort.column);
+    SortByKeys(rows, keys, sort.order);
+    Remember(keys, sort);
+}
+
+void CRecordOrder::Remember(const std::vector<SRecordKey>& keys, SSortState sort) {
+    sort_ = sort;
+    rowKeys_.clear();
+    rowKeys_.reserve(keys.size());
+    for (const SRecordKey& key : keys)
+        rowKeys_.push_back(RowKey(key));
+}
+
+// Merges from the back: a new record goes in front of the rows that it goes before, and only those move. Every row
+// behind the batch's first record moves anyway, and comparing each on the way costs less than searching out of order.
+void CRecordOrder::Merge(FragmentedFiles& rows, FragmentedFiles added, SSortState sort) {
+    if (sort != sort_ || rowKeys_.size() != rows.size())
+        Remember(KeysOf(rows, sort.column), sort);
+    std::vector<SRecordKey> addedKeys = KeysOf(added, sort.column);
+    SortByKeys(added, addedKeys, sort.order);
+
+    size_t unmerged = rows.size();
     rows.resize(rows.size() + added.size());
-    auto unmergedEnd = rows.end() - std::ssize(added);
-    auto merged = rows.end();
-    for (auto record = added.rbegin(); record != added.rend(); ++record) {
-        const SKey key = KeyOf(**record, sort.column);
-        const auto staysAhead = [&](const auto& row) { return !GoesBefore(key, KeyOf(*row, sort.column), sort.order); };
-        auto limit = unmergedEnd;
-        ptrdiff_t step = 1;
-        for (; step <= limit - rows.begin() && !staysAhead(limit[-step]); step *= 2)
-            limit -= step;
-        const auto first = limit - std::min(step - 1, limit - rows.begin());
-        const auto place = std::partition_point(first, limit, staysAhead);
-        merged = std::move_backward(place, unmergedEnd, merged);
-        *--merged = std::move(*record);
-        unmergedEnd = place;
+    rowKeys_.resize(rows.size());
+    size_t merged = rows.size();
+    for (size_t next = added.size(); next > 0; --next) {
+        const SRowKey key = RowKey(addedKeys[next - 1]);
+        const auto goesBeforeRow = [&](size_t row) {
+            if (key != rowKeys_[row])
+                return GoesBefore(key, rowKeys_[row], sort.order);
+            // The texts decide, and those of a row never change; its number may have since it was placed.
+            SRecordKey rowKey = KeyOf(*rows[row], sort.column);
+            rowKey.number = rowKeys_[row].number;
+            return GoesBefore(addedKeys[next - 1], rowKey, sort.order);
+        };
+        for (; unmerged > 0 && goesBeforeRow(unmerged - 1); --unmerged, --merged) {
+            rows[merged - 1] = std::move(rows[unmerged - 1]);
+            rowKeys_[merged - 1] = rowKeys_[unmerged - 1];
+        }
+        --merged;
+        rows[merged] = std::move(added[next - 1]);
+        rowKeys_[merged] = key;
     }
 }

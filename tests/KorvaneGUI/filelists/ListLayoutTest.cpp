@@ -1,6 +1,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "KorvaneGUI/filelists/view/ListViewState.h"
 #include "KorvaneGUI/filelists/view/RecordOrder.h"
@@ -44,20 +45,45 @@ TEST_CASE("rows sort by their column, then by name and folder, whatever the case
 }
 
 TEST_CASE("batches merge into the order that one sort gives, with equal rows in the order of their arrival") {
-    for (const SSortState sort : {kMostFragmentedFirst, SSortState{EFileColumn::Folder}, SSortState{}}) {
-        std::minstd_rand random;
-        FragmentedFiles all;
-        FragmentedFiles merged;
-        for (const size_t size : {3, 0, 1, 40, 1, 2, 100, 7}) {
-            FragmentedFiles batch(size);
-            for (auto& record : batch)
-                record = Record(Format(L"%u\\%u", random() % 9, random() % 20), 0, random() % 5);
-            all.insert(all.end(), batch.begin(), batch.end());
-            MergeRecords(merged, batch, sort);
+    // The order may lose its keys midway, as when rows that were sorted elsewhere are shown; names that start alike
+    // are told apart only further on.
+    for (const auto& [forgetting, start] : {std::pair{false, L""}, {true, L""}, {false, L"The same long start, "}}) {
+        for (const SSortState sort : {kMostFragmentedFirst, SSortState{EFileColumn::Folder}, SSortState{}}) {
+            std::minstd_rand random;
+            FragmentedFiles all;
+            FragmentedFiles merged;
+            CRecordOrder order;
+            for (const size_t size : {3, 0, 1, 40, 1, 2, 100, 7}) {
+                FragmentedFiles batch(size);
+                for (auto& record : batch)
+                    record = Record(Format(L"%u\\%s%u", random() % 9, start, random() % 20), 0, random() % 5);
+                all.insert(all.end(), batch.begin(), batch.end());
+                order.Merge(merged, batch, sort);
+                if (forgetting && size == 40)
+                    order.Forget();
+            }
+            SortRecords(all, sort);
+            CHECK((merged == all));
         }
-        SortRecords(all, sort);
-        CHECK((merged == all));
     }
+}
+
+TEST_CASE("a batch merges into the rows of the last sort, even of another column") {
+    std::minstd_rand random;
+    FragmentedFiles rows;
+    for (int index = 0; index < 50; ++index)
+        rows.push_back(Record(Format(L"%u\\%u", random() % 9, random() % 20), random() % 7, random() % 5));
+    FragmentedFiles batch(rows.begin() + 30, rows.end());
+    rows.resize(30);
+    CRecordOrder order;
+    order.Merge(rows, {}, kMostFragmentedFirst);
+    const SSortState bySize{EFileColumn::Size, ESortOrder::Descending};
+    order.Sort(rows, bySize);
+    order.Merge(rows, batch, bySize);
+
+    FragmentedFiles all = rows;
+    SortRecords(all, bySize);
+    CHECK((rows == all));
 }
 
 TEST_CASE("a stored layout is read as far as it makes sense") {
