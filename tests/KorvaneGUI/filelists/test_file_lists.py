@@ -77,7 +77,8 @@ class FileListTest(KorvaneTest):
         view = MapView(self.main, drive.info.clusters)
         self.main.tabs.select(self.main.tabs.titles[0])
         view.wait_for({drive.runs(path)[0][0] + 1000: CONTIGUOUS for path in ("a\\b\\big.avi", "a\\ten.bin")})
-        self.assertNotIn(FRAGMENTED, view.colors())
+        # The map may still be catching up with the last moves.
+        wait_until(lambda: FRAGMENTED not in view.colors(), "no fragmented block on the map")
         after = judges.files(image)
         self.assertEqual((judges.fragmented(after), judges.contents(after)), ({}, judges.contents(before)))
         judges.assert_clean(image)
