@@ -78,10 +78,10 @@ void SortRecords(FragmentedFiles& records, SSortState sort) {
 }
 
 // The number and the first characters of the text that is compared first, packed so that they compare as numbers.
-CRecordOrder::SRowKey CRecordOrder::RowKey(const SRecordKey& key) {
+CRecordOrder::SRowKey CRecordOrder::RowKey(const SRecordKey& key, EFileColumn column) {
     constexpr size_t kCharacterBits = 16;
     constexpr size_t kCharactersPerWord = 64 / kCharacterBits;
-    const std::wstring_view text = key.name.empty() ? key.folder : key.name;
+    const std::wstring_view text = column == EFileColumn::Folder ? key.folder : key.name;
     SRowKey row{.number = key.number, .head = {}};
     for (size_t index = 0; index < text.size() && index < row.head.size() * kCharactersPerWord; ++index) {
         const size_t shift = (kCharactersPerWord - 1 - index % kCharactersPerWord) * kCharacterBits;
@@ -101,7 +101,7 @@ void CRecordOrder::Remember(const std::vector<SRecordKey>& keys, SSortState sort
     rowKeys_.clear();
     rowKeys_.reserve(keys.size());
     for (const SRecordKey& key : keys)
-        rowKeys_.push_back(RowKey(key));
+        rowKeys_.push_back(RowKey(key, sort.column));
 }
 
 // Merges from the back: a new record goes in front of the rows that it goes before, and only those move. Every row
@@ -117,7 +117,7 @@ void CRecordOrder::Merge(FragmentedFiles& rows, FragmentedFiles added, SSortStat
     rowKeys_.resize(rows.size());
     size_t merged = rows.size();
     for (size_t next = added.size(); next > 0; --next) {
-        const SRowKey key = RowKey(addedKeys[next - 1]);
+        const SRowKey key = RowKey(addedKeys[next - 1], sort.column);
         const auto goesBeforeRow = [&](size_t row) {
             if (key != rowKeys_[row])
                 return GoesBefore(key, rowKeys_[row], sort.order);

@@ -44,7 +44,7 @@ private:
         auto operator<=>(const SRowKey&) const = default;
     };
 
-    static SRowKey RowKey(const SRecordKey& key);
+    static SRowKey RowKey(const SRecordKey& key, EFileColumn column);
     void Remember(const std::vector<SRecordKey>& keys, SSortState sort);
 
     std::vector<SRowKey> rowKeys_;

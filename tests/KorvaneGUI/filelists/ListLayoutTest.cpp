@@ -46,17 +46,24 @@ TEST_CASE("rows sort by their column, then by name and folder, whatever the case
 
 TEST_CASE("batches merge into the order that one sort gives, with equal rows in the order of their arrival") {
     // The order may lose its keys midway, as when rows that were sorted elsewhere are shown; names that start alike
-    // are told apart only further on.
+    // are told apart only further on; a folder's own entry has no name.
+    const SSortState byName{EFileColumn::Name, ESortOrder::Ascending};
     for (const auto& [forgetting, start] : {std::pair{false, L""}, {true, L""}, {false, L"The same long start, "}}) {
-        for (const SSortState sort : {kMostFragmentedFirst, SSortState{EFileColumn::Folder}, SSortState{}}) {
+        for (const SSortState sort : {kMostFragmentedFirst, SSortState{EFileColumn::Folder}, byName, SSortState{}}) {
             std::minstd_rand random;
             FragmentedFiles all;
             FragmentedFiles merged;
             CRecordOrder order;
             for (const size_t size : {3, 0, 1, 40, 1, 2, 100, 7}) {
                 FragmentedFiles batch(size);
-                for (auto& record : batch)
-                    record = Record(Format(L"%u\\%s%u", random() % 9, start, random() % 20), 0, random() % 5);
+                for (auto& record : batch) {
+                    const bool folderEntry = random() % 8 == 0;
+                    std::wstring name;
+                    if (!folderEntry)
+                        name = Format(L"%s%u", start, random() % 20);
+                    record = Record(Format(L"%u\\%s", random() % 9, name.c_str()), 0, random() % 5,
+                                    {.folderEntry = folderEntry});
+                }
                 all.insert(all.end(), batch.begin(), batch.end());
                 order.Merge(merged, batch, sort);
                 if (forgetting && size == 40)
