@@ -10,20 +10,25 @@ LSTATUS CRegKey::Create(HKEY parent, const wchar_t* path, REGSAM access) {
     return ::RegCreateKeyExW(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key_.Put(), nullptr);
 }
 
-LSTATUS CRegKey::ReadBytes(const wchar_t* name, DWORD type, std::vector<uint8_t>& bytes) const {
-    std::vector<uint8_t> buffer;
+LSTATUS CRegKey::Query(const wchar_t* name, DWORD& type, std::vector<uint8_t>& bytes) const {
     DWORD size = sizeof(DWORD);
-    DWORD storedType = REG_NONE;
     LSTATUS status = ERROR_MORE_DATA;
     while (status == ERROR_MORE_DATA) {
-        buffer.resize(size);
-        status = ::RegQueryValueExW(Get(), name, nullptr, &storedType, buffer.data(), &size);
+        bytes.resize(size);
+        status = ::RegQueryValueExW(Get(), name, nullptr, &type, bytes.data(), &size);
     }
-    if (status != ERROR_SUCCESS)
+    if (status == ERROR_SUCCESS)
+        bytes.resize(size);
+    return status;
+}
+
+LSTATUS CRegKey::ReadBytes(const wchar_t* name, DWORD type, std::vector<uint8_t>& bytes) const {
+    std::vector<uint8_t> buffer;
+    DWORD storedType = REG_NONE;
+    if (const LSTATUS status = Query(name, storedType, buffer))
         return status;
     if (storedType != type)
         return ERROR_INVALID_DATA;
-    buffer.resize(size);
     bytes = std::move(buffer);
     return ERROR_SUCCESS;
 }
@@ -40,8 +45,11 @@ LSTATUS CRegKey::ReadDword(const wchar_t* name, DWORD& value) const {
 
 LSTATUS CRegKey::ReadString(const wchar_t* name, std::wstring& text) const {
     std::vector<uint8_t> bytes;
-    if (const LSTATUS status = ReadBytes(name, REG_SZ, bytes))
+    DWORD type = REG_NONE;
+    if (const LSTATUS status = Query(name, type, bytes))
         return status;
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return ERROR_INVALID_DATA;
     // The registry doesn't insist that a string is stored with its terminator.
     const std::wstring_view stored{reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t)};
     text = stored.substr(0, stored.find(L'\0'));

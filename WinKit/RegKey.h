@@ -17,6 +17,7 @@ public:
     // A value of another type than the one asked for gives ERROR_INVALID_DATA.
     LSTATUS ReadBytes(const wchar_t* name, DWORD type, std::vector<uint8_t>& bytes) const;
     LSTATUS ReadDword(const wchar_t* name, DWORD& value) const;
+    // Takes REG_EXPAND_SZ as well, and returns its text unexpanded, as the registry holds it.
     LSTATUS ReadString(const wchar_t* name, std::wstring& text) const;
 
     LSTATUS WriteBytes(const wchar_t* name, DWORD type, std::span<const std::byte> bytes) const;
@@ -26,6 +27,7 @@ public:
     LSTATUS DeleteValue(const wchar_t* name) const { return ::RegDeleteValueW(Get(), name); }
 
 private:
+    LSTATUS Query(const wchar_t* name, DWORD& type, std::vector<uint8_t>& bytes) const;
     static void Close(HKEY key) { ::RegCloseKey(key); }
 
     UniqueHandle<HKEY, Close> key_;
