@@ -39,6 +39,11 @@ std::map<const wchar_t*, int> ReadCrashControlBackups() {
     return backups;
 }
 
+bool KeepCurrentStore() {
+    SettingsValues::SetBool(SettingsKeys::kUseIniFile, CConfigStoragePolicy::GetMode() == EStorageMode::IniFile);
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<ISettingsStore> CConfigStoragePolicy::OpenStore(HKEY root) {
@@ -73,15 +78,18 @@ void InitPersistentSettings() {
 
 bool EnableIniFile(bool useIniFile) {
     const EStorageMode mode = useIniFile ? EStorageMode::IniFile : EStorageMode::Registry;
-    if (useIniFile && CConfigStoragePolicy::GetMode() != mode &&
-        FAILED(CIniFileStore(GetIniFilePath()).PrepareForWriting())) {
-        SettingsValues::SetBool(SettingsKeys::kUseIniFile, false);
-        return false;
-    }
+    const bool switching = CConfigStoragePolicy::GetMode() != mode;
+    if (useIniFile && switching && FAILED(CIniFileStore(GetIniFilePath()).PrepareForWriting()))
+        return KeepCurrentStore();
 
     const auto backups = ReadCrashControlBackups();
-    if (!useIniFile && !::DeleteFileW(GetIniFilePath().c_str()))
-        LOG(1, L"DeleteFile failed with error code %d", ::GetLastError());
+    if (!useIniFile && !::DeleteFileW(GetIniFilePath().c_str())) {
+        const DWORD error = ::GetLastError();
+        LOG(1, L"DeleteFile failed with error code %d", error);
+        // A file that stays would be chosen again at the next start, with the old settings it holds.
+        if (switching && error != ERROR_FILE_NOT_FOUND)
+            return KeepCurrentStore();
+    }
     CConfigStoragePolicy::SwitchMode(mode);
     for (const auto& [name, value] : backups)
         PersistentSettings::WriteInt(name, value);

@@ -26,5 +26,6 @@ std::wstring GetIniFilePath();
 void InitPersistentSettings();
 
 // Changes the store as the user asked and removes the old one; the caller then saves every setting. False, with the
-// "UseIniFile" setting reset and the registry still in use, when the INI file cannot be written.
+// "UseIniFile" setting reset and the old store still in use, when the INI file cannot be written or, on leaving it,
+// cannot be deleted.
 bool EnableIniFile(bool useIniFile);

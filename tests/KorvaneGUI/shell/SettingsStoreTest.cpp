@@ -4,6 +4,7 @@
 
 #include "KorvaneGUI/shell/settings/PersistentSettings.h"
 #include "KorvaneGUI/shell/settings/SettingsValues.h"
+#include "WinKit/Handle.h"
 #include "WinKit/RegKey.h"
 #include "tests/KorvaneGUI/shell/CleanSettings.h"
 #include "tests/support/Test.h"
@@ -122,4 +123,23 @@ TEST_CASE_FIXTURE(CCleanSettings, "the registry is kept when the INI file cannot
     CHECK_FALSE(SettingsValues::GetBool(kUseIniFile));
     CHECK(Number(L"precious") == 1);
     std::filesystem::remove(obstacle);
+}
+
+TEST_CASE_FIXTURE(CCleanSettings, "the INI file stays the store for as long as it cannot be deleted") {
+    CHECK(EnableIniFile(false));
+    REQUIRE(EnableIniFile(true));
+    WriteInt(L"precious", 1);
+    {
+        const FileHandle held{::CreateFileW(GetIniFilePath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                            nullptr, OPEN_EXISTING, 0, nullptr)};
+        REQUIRE(held);
+        SettingsValues::SetBool(kUseIniFile, false);
+        CHECK_FALSE(EnableIniFile(false));
+        CHECK(SettingsValues::GetBool(kUseIniFile));
+        CHECK(CConfigStoragePolicy::GetMode() == EStorageMode::IniFile);
+        CHECK(Number(L"precious") == 1);
+    }
+    CHECK(EnableIniFile(false));
+    CHECK(CConfigStoragePolicy::GetMode() == EStorageMode::Registry);
+    CHECK_FALSE(std::filesystem::exists(GetIniFilePath()));
 }
