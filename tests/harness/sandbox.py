@@ -18,6 +18,8 @@ PROGRAM_FOLDER = "C:\\Korvane"
 RIG_FOLDER = "C:\\windows\\rig"
 FOLDER_MEGABYTES = 512
 RUN_TIMEOUT_SECONDS = 600
+LOADER_FAILURE = "failed to map the shared user data"
+LOADER_ATTEMPTS = 3
 
 
 @dataclass
@@ -32,6 +34,10 @@ class Process:
 
     def __init__(self, command, variables, cwd, log_stem):
         self._output, self._errors = log_stem.with_suffix(".out"), log_stem.with_suffix(".err")
+        self._launch = lambda: self._start(command, variables, cwd)
+        self._launch()
+
+    def _start(self, command, variables, cwd):
         with open(self._output, "wb") as output, open(self._errors, "wb") as errors:
             self.popen = subprocess.Popen(command, env=variables, cwd=cwd, stdin=subprocess.PIPE, stdout=output,
                                           stderr=errors)
@@ -57,11 +63,20 @@ class Process:
             raise AssertionError(f"the program ended without printing {text!r}:\n{self.output}{self.errors}")
 
     def wait(self, timeout=RUN_TIMEOUT_SECONDS):
-        try:
-            self.popen.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise AssertionError(f"the program did not end; it printed:\n{self.output}{self.errors}") from None
+        for _ in range(LOADER_ATTEMPTS):
+            try:
+                self.popen.communicate(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                raise AssertionError(f"the program did not end; it printed:\n{self.output}{self.errors}") from None
+            if not self._loader_failed():
+                break
+            self.popen.stdin.close()
+            self._launch()
         return Result(self.popen.returncode, self.output, self.errors)
+
+    def _loader_failed(self):
+        """Wine's loader now and then finds the place of its shared data taken, and ends before the program starts."""
+        return self.popen.returncode == 1 and LOADER_FAILURE in self.errors
 
     def kill(self):
         self.popen.kill()

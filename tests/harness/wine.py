@@ -32,7 +32,8 @@ def environment(folder):
         "USER": "tester",
         "WINEPREFIX": str(folder / "prefix"),
         "WINESERVER": SERVER,
-        "WINEDEBUG": os.environ.get("WINEDEBUG", "-all"),
+        # The one complaint kept is the loader's, which tells a start that failed before the program ran.
+        "WINEDEBUG": os.environ.get("WINEDEBUG", "-all,err+virtual"),
         "WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe,winedbg.exe=",
     }
 
