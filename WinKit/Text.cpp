@@ -8,12 +8,6 @@ std::wstring ToLower(std::wstring_view text) {
     return lower;
 }
 
-std::wstring ToUpper(std::wstring_view text) {
-    std::wstring upper{text};
-    ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
-    return upper;
-}
-
 wchar_t ToUpper(wchar_t character) {
     // Paths are mostly ASCII, and are compared by the million.
     constexpr wchar_t kLastAscii = 0x7F;

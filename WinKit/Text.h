@@ -8,7 +8,6 @@
 
 // Case is folded by the system's Unicode tables, whatever the C locale is.
 std::wstring ToLower(std::wstring_view text);
-std::wstring ToUpper(std::wstring_view text);
 wchar_t ToUpper(wchar_t character);
 bool EqualsNoCase(std::wstring_view left, std::wstring_view right);
 

@@ -22,10 +22,8 @@ inline void ImageList(HIMAGELIST images) {
 }  // namespace HandleClosers
 
 using BitmapHandle = UniqueHandle<HBITMAP, HandleClosers::GdiObject>;
-using BrushHandle = UniqueHandle<HBRUSH, HandleClosers::GdiObject>;
 using FontHandle = UniqueHandle<HFONT, HandleClosers::GdiObject>;
 using PaletteHandle = UniqueHandle<HPALETTE, HandleClosers::GdiObject>;
-using PenHandle = UniqueHandle<HPEN, HandleClosers::GdiObject>;
 using RegionHandle = UniqueHandle<HRGN, HandleClosers::GdiObject>;
 using MemoryDCHandle = UniqueHandle<HDC, HandleClosers::MemoryDC>;
 using IconHandle = UniqueHandle<HICON, HandleClosers::Icon>;

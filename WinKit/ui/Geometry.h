@@ -29,7 +29,6 @@ struct CRect : RECT {
     constexpr CSize Size() const { return {Width(), Height()}; }
     constexpr CPoint TopLeft() const { return {left, top}; }
     constexpr CPoint Center() const { return {left + Width() / 2, top + Height() / 2}; }
-    constexpr bool IsEmpty() const { return Width() <= 0 || Height() <= 0; }
     constexpr bool Contains(POINT point) const {
         return point.x >= left && point.x < right && point.y >= top && point.y < bottom;
     }

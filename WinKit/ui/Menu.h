@@ -25,8 +25,6 @@ class CCommandStates {
 public:
     void Enable(int command, bool enabled) { enabled_[command] = enabled; }
     void Check(int command, bool checked) { checked_[command] = checked; }
-    bool IsEnabled(int command) const { return !enabled_.contains(command) || enabled_.at(command); }
-    bool IsChecked(int command) const { return checked_.contains(command) && checked_.at(command); }
 
     // Brings a menu and its submenus up to date, as on WM_INITMENUPOPUP.
     void ApplyTo(HMENU menu) const;

@@ -29,15 +29,6 @@ int CListViewRef::InsertRow(int row, const std::wstring& text, LPARAM data, int 
     return Send(LVM_INSERTITEMW, 0, &item);
 }
 
-std::wstring CListViewRef::CellText(int row, int column) const {
-    // The control doesn't tell a text's length; a full buffer may have been too short.
-    for (std::wstring text(MAX_PATH, L'\0');; text.resize(text.size() * 2)) {
-        LVITEMW item{.iSubItem = column, .pszText = text.data(), .cchTextMax = static_cast<int>(text.size())};
-        if (const int length = Send(LVM_GETITEMTEXTW, row, &item); length + 1 < static_cast<int>(text.size()))
-            return std::wstring(item.pszText, length);
-    }
-}
-
 void CListViewRef::SetCellText(int row, int column, const std::wstring& text) const {
     const LVITEMW item{.iSubItem = column, .pszText = Lend(text)};
     Send(LVM_SETITEMTEXTW, row, &item);

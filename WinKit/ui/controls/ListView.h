@@ -36,7 +36,6 @@ public:
     void Clear() const { Send(LVM_DELETEALLITEMS); }
     void EnsureVisible(int row) const { Send(LVM_ENSUREVISIBLE, row, FALSE); }
 
-    std::wstring CellText(int row, int column) const;
     void SetCellText(int row, int column, const std::wstring& text) const;
     CRect CellRect(int row, int column, int part = LVIR_BOUNDS) const;
     LPARAM RowData(int row) const;
