@@ -16,7 +16,6 @@ struct SBlockDisplayInfo {
     bool faded = false;
 
     bool HoldsHighlightedFile() const { return fileListHighlight || searchHighlight; }
-    bool operator==(const SBlockDisplayInfo&) const = default;
 };
 
 }  // namespace GraphicalDriveMap

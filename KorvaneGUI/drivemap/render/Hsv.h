@@ -9,8 +9,6 @@ struct SHsv {
     int hue;
     int saturation;
     int value;
-
-    bool operator==(const SHsv&) const = default;
 };
 
 SHsv RgbToHsv(COLORREF color);

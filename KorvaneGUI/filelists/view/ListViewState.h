@@ -9,8 +9,6 @@
 struct ListViewState {
     std::map<int, int> widths;  // in pixels, by column
     SSortState sort{EFileColumn::Name, ESortOrder::Unmarked};
-
-    bool operator==(const ListViewState&) const = default;
 };
 
 // "2;0;(0;180);(1;28);" is sort column 2, order 0, and the widths of two columns.

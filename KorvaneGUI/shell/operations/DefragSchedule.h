@@ -30,7 +30,6 @@ public:
     // Empties the schedule and has the drive of each entry show it as aborted.
     void AbortAll();
 
-    bool IsEmpty() const { return entries_.empty(); }
     const std::deque<PendingOperation>& GetEntries() const { return entries_; }
 
 private:

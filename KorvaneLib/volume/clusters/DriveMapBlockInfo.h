@@ -19,6 +19,4 @@ struct CDriveMapBlockInfo {
     bool beingRead = false;
     bool beingWritten = false;
     bool selected = false;
-
-    bool operator==(const CDriveMapBlockInfo&) const = default;
 };

@@ -45,8 +45,6 @@ public:
     bool empty() const { return extents_.empty(); }
     const SFileFragment& front() const { return extents_.front(); }
 
-    bool operator==(const ExtentList&) const = default;
-
 private:
     bool loaded_ = false;
     int64_t virtualClusters_ = 0;

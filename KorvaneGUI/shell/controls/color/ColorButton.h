@@ -28,7 +28,6 @@ public:
     void SubclassWindow(HWND button);
 
     // May be AutomaticColor, for which the button shows its default colour.
-    COLORREF GetColor() const { return currentColor_; }
     void SetColor(COLORREF color);
     void SetDefaultColor(COLORREF color);
     // An empty text takes the item out of the palette.
