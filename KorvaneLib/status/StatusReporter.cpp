@@ -47,10 +47,6 @@ bool CStatusReporter::ReportStatus(const StatusPtr& status) {
     return true;
 }
 
-bool CStatusReporter::IsProgressDue(EOperationType type, double progress) const {
-    return HasAdvanced(type, progress) || MillisecondsSinceLastStatus() >= kNewTextMilliseconds;
-}
-
 bool CStatusReporter::ShouldPublish(const OperationStatus& status) const {
     return status.GetState() != EOperationState::Running ||
            ShouldPublish(status.GetOperationType(), status.GetProgress(), status.GetRawMessage());

@@ -21,9 +21,6 @@ public:
     // Returns whether the record was published.
     bool ReportStatus(const StatusPtr& status);
 
-    // False when a running record would be dropped whatever its text, which then needn't be built.
-    bool IsProgressDue(EOperationType type, double progress) const;
-
     const _SExecutionContext& Context() const { return *context_; }
     const CVolume& Volume() const { return *volume_; }
     const StatusPtr& LastStatus() const { return lastStatus_; }

@@ -12,6 +12,7 @@ namespace {
 
 using enum EOperationState;
 constexpr auto kType = EOperationType::Defrag;
+constexpr DWORD kHalfSecond = 500;
 
 struct SReporterFixture {
     SReporterFixture() {
@@ -52,7 +53,7 @@ TEST_CASE_FIXTURE(SReporterFixture,
 TEST_CASE_FIXTURE(SReporterFixture, "a new text alone is published only after half a second") {
     const DWORD start = ::GetTickCount();
     CHECK(Publishes(kType, 0, L"a"));
-    while (!reporter.IsProgressDue(kType, 0))
+    while (reporter.MillisecondsSinceLastStatus() < kHalfSecond)
         ::Sleep(10);
     CHECK_FALSE(Publishes(kType, 0, L"a"));
     CHECK(Publishes(kType, 0, L"b"));
