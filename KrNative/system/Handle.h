@@ -12,7 +12,7 @@ namespace Native {
 class CHandle {
 public:
     CHandle() = default;
-    CHandle(CHandle&& other) : handle_(std::exchange(other.handle_, nullptr)) {}
+    CHandle(CHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
     ~CHandle() { Reset(); }
 
     explicit operator bool() const { return handle_ != nullptr; }
