@@ -1,5 +1,6 @@
 #include "KorvaneGUI/boottime/NativeInstaller.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
