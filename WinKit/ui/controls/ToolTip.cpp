@@ -18,5 +18,10 @@ void CToolTip::MoveTool(UINT_PTR id, const CRect& area) const {
 }
 
 TOOLINFOW CToolTip::Tool(UINT_PTR id, const CRect& area) const {
-    return {.cbSize = TTTOOLINFOW_V2_SIZE, .uFlags = TTF_SUBCLASS, .hwnd = owner_, .uId = id, .rect = area};
+    // The size is worked out from a null pointer, which only GCC takes for a constant.
+    return {.cbSize = static_cast<UINT>(TTTOOLINFOW_V2_SIZE),
+            .uFlags = TTF_SUBCLASS,
+            .hwnd = owner_,
+            .uId = id,
+            .rect = area};
 }
