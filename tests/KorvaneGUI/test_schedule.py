@@ -83,7 +83,8 @@ class SeveralDrivesTest(KorvaneTest):
         main.begin("DEF", korvane.DEFRAGMENT)
         self.answer("Processing aborted due to: Access", "OK")
         self.countdown().answer("Cancel")
-        self.assertEqual([main.status(letter) for letter in "DEF"], ["Defrag Complete"] * 2 + ["Defrag Aborted"])
+        for letter, status in zip("DEF", ["Defrag Complete"] * 2 + ["Defrag Aborted"]):
+            main.wait_for_status(letter, status)
 
     def test_a_waiting_drive_that_is_removed_keeps_nothing_from_happening(self):
         main = self.begin_and_hold_the_first()
