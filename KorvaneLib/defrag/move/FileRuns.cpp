@@ -9,6 +9,7 @@ constexpr int64_t kBeyondEveryFile = std::numeric_limits<int64_t>::max() / 2;
 }
 
 CFileRuns::CFileRuns(const ExtentList& extents) {
+    runs_.reserve(static_cast<size_t>(extents.ExtentCount()));
     int64_t vcn = 0;
     for (const SFileFragment& extent : extents) {
         runs_.push_back({.vcn = vcn, .lcn = extent.lcn, .count = extent.LcnCount});

@@ -27,5 +27,8 @@ void ExtentList::AddSparse(int64_t count) {
 }
 
 void ExtentList::Clear() {
-    *this = {};
+    // The storage stays, since a list is mostly cleared to be read again.
+    extents_.clear();
+    loaded_ = false;
+    virtualClusters_ = allocatedClusters_ = 0;
 }
