@@ -55,24 +55,35 @@ class Process:
         return self.popen.poll() is None
 
     def wait_for_output(self, text):
-        try:
-            wait_until(lambda: text in self.output or not self.running, f"the output {text!r}")
-        except AssertionError as error:
-            raise AssertionError(f"{error}; the program printed:\n{self.output}{self.errors}") from None
-        if text not in self.output:
-            raise AssertionError(f"the program ended without printing {text!r}:\n{self.output}{self.errors}")
+        for attempt in range(1, LOADER_ATTEMPTS + 1):
+            try:
+                wait_until(lambda: text in self.output or not self.running, f"the output {text!r}")
+            except AssertionError as error:
+                raise AssertionError(f"{error}; the program printed:\n{self.output}{self.errors}") from None
+            if text in self.output:
+                return
+            if attempt == LOADER_ATTEMPTS or not self._loader_failed():
+                raise AssertionError(f"the program ended without printing {text!r}:\n{self.output}{self.errors}")
+            self._restart()
 
     def wait(self, timeout=RUN_TIMEOUT_SECONDS):
-        for _ in range(LOADER_ATTEMPTS):
-            try:
-                self.popen.communicate(timeout=timeout)
-            except subprocess.TimeoutExpired:
-                raise AssertionError(f"the program did not end; it printed:\n{self.output}{self.errors}") from None
+        self._communicate(timeout)
+        for _ in range(LOADER_ATTEMPTS - 1):
             if not self._loader_failed():
                 break
-            self.popen.stdin.close()
-            self._launch()
+            self._restart()
+            self._communicate(timeout)
         return Result(self.popen.returncode, self.output, self.errors)
+
+    def _communicate(self, timeout):
+        try:
+            self.popen.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"the program did not end; it printed:\n{self.output}{self.errors}") from None
+
+    def _restart(self):
+        self.popen.stdin.close()
+        self._launch()
 
     def _loader_failed(self):
         """Wine's loader now and then finds the place of its shared data taken, and ends before the program starts."""
