@@ -57,7 +57,6 @@ void CTaskScheduleOptionsPropertyPage::OnInitDialog() {
     schedule_.RefreshVolumesData();
     schedule_.LoadTasks();
     RefreshTexts();
-    edited_.assign(Drives().Count(), false);
     currentIndex_ = Drives().Selection();
     if (currentIndex_ >= 0) {
         ShowSelectedTask();
@@ -129,7 +128,9 @@ void CTaskScheduleOptionsPropertyPage::RefreshVolumesCombo() {
         LOG(3, L"Adding string %s for index %d", name, index);
         drives.Add(name);
     }
-    // Another list of drives starts again at the system's.
+    // Another list of drives starts again at the system's, with nothing edited.
+    if (drives.Count() != count)
+        edited_.assign(drives.Count(), false);
     if (selection < 0 || drives.Count() != count) {
         const int systemIndex = schedule_.GetSystemVolumeIndex();
         LOG(1, L"System volume index: %d", systemIndex);
