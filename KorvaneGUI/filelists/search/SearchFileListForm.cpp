@@ -71,6 +71,8 @@ bool CSearchFileListForm::OnCommand(int id, int code) {
 }
 
 void CSearchFileListForm::OnSearchResults(std::shared_ptr<SSearchResultsContainer> results) {
+    if (!results)
+        return;
     results_ = std::move(results);
     FillList();
 }
