@@ -23,7 +23,8 @@ void CFileListForm::Initialize(std::shared_ptr<CVolumeNavigator> navigator, CPro
     CGeneralFileListForm::Initialize(std::move(navigator), progressDlg);
     connections_ += listView_.SelectionChangedSignal.Connect([this] { OnSelectionChanged(); });
     connections_ += CLanguageManager::GetInstance().ConnectLanguageChanged([this] { RefreshList(); });
-    ConnectToNavigator();
+    if (navigator_)
+        ConnectToNavigator();
     listView_.SetSort(kMostFragmentedFirst);
     listView_.LoadConfiguration();
     RefreshList();
@@ -122,5 +123,6 @@ void CFileListForm::OnLongTaskFinished() {
 }
 
 void CFileListForm::OnSelectionChanged() {
-    navigator_->GetDriveMap().GetSelectionHandler().HighlightFileListFiles(listView_.GetSelectedRecords());
+    if (navigator_)
+        navigator_->GetDriveMap().GetSelectionHandler().HighlightFileListFiles(listView_.GetSelectedRecords());
 }

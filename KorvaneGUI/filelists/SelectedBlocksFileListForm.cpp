@@ -11,8 +11,10 @@ CSelectedBlocksFileListForm::CSelectedBlocksFileListForm() : CGeneralFileListFor
 
 void CSelectedBlocksFileListForm::Initialize(std::shared_ptr<CVolumeNavigator> navigator, CProgressDlg& progressDlg) {
     CGeneralFileListForm::Initialize(std::move(navigator), progressDlg);
-    connections_ +=
-        navigator_->SelectedBlockFilesSignal.Connect([this](const auto& files) { OnSelectedBlockFiles(files); });
+    if (navigator_) {
+        connections_ +=
+            navigator_->SelectedBlockFilesSignal.Connect([this](const auto& files) { OnSelectedBlockFiles(files); });
+    }
 }
 
 void CSelectedBlocksFileListForm::OnSelectedBlockFiles(const FragmentedFiles& files) {

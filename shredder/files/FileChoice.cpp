@@ -36,8 +36,25 @@ std::vector<std::wstring> BrowseForFiles(HWND owner, const std::wstring& title) 
     return paths;
 }
 
-std::optional<std::wstring> BrowseForFolder(HWND owner) {
-    BROWSEINFOW request{.hwndOwner = owner, .ulFlags = BIF_RETURNONLYFSDIRS};
+namespace {
+
+int CALLBACK SelectInitialFolder(HWND dialog, UINT message, LPARAM, LPARAM folder) {
+    if (message == BFFM_INITIALIZED && folder)
+        ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, folder);
+    return 0;
+}
+
+}  // namespace
+
+std::optional<std::wstring> BrowseForFolder(HWND owner, const std::wstring& title, const std::wstring& initialFolder,
+                                            EFolderDialog style) {
+    BROWSEINFOW request{
+        .hwndOwner = owner,
+        .lpszTitle = title.empty() ? nullptr : title.c_str(),
+        .ulFlags = BIF_RETURNONLYFSDIRS | (style == EFolderDialog::NewStyle ? BIF_NEWDIALOGSTYLE : 0u),
+        .lpfn = SelectInitialFolder,
+        .lParam = initialFolder.empty() ? 0 : reinterpret_cast<LPARAM>(initialFolder.c_str()),
+    };
     const LPITEMIDLIST chosen = ::SHBrowseForFolderW(&request);
     const ScopeExit release{[chosen] { ::CoTaskMemFree(chosen); }};
     wchar_t path[MAX_PATH];

@@ -10,6 +10,11 @@
 // The ways in which the user names files. All give full paths.
 
 std::vector<std::wstring> BrowseForFiles(HWND owner, const std::wstring& title);
-std::optional<std::wstring> BrowseForFolder(HWND owner);
+enum class EFolderDialog { Classic, NewStyle };
+
+// The title stands above the folders; an initial folder is shown chosen, when there is one.
+std::optional<std::wstring> BrowseForFolder(HWND owner, const std::wstring& title = {},
+                                            const std::wstring& initialFolder = {},
+                                            EFolderDialog style = EFolderDialog::Classic);
 // Releases the drop.
 std::vector<std::wstring> TakeDroppedPaths(HDROP drop);

@@ -226,12 +226,7 @@ void Tfrmmain::actdeleteExecute() {
 
     std::vector<TShredNodeData> entries = vtree1.Entries();
     Tfrmprogress(entries, Passes()).DoModal(handle_);
-    // Listed afresh, since a folder that failed has lost some of its contents.
-    vtree1.Clear();
-    for (const TShredNodeData& entry : entries) {
-        if (!entry.done)
-            vtree1.AddEntry(entry.path);
-    }
+    vtree1.RemoveShredded(entries);
     vtree1.Focus();
 }
 

@@ -62,10 +62,7 @@ void CShredTree::Attach(HWND listView) {
 
 void CShredTree::AddEntry(const std::wstring& path) {
     rows_.push_back(SRow::For(path, 0));
-    if (rows_.back().CanOpen())
-        ListFolder(rows_.size() - 1);
-    else
-        ShowRows();
+    ShowRows();
 }
 
 std::vector<TShredNodeData> CShredTree::Entries() const {
@@ -75,6 +72,22 @@ std::vector<TShredNodeData> CShredTree::Entries() const {
             entries.push_back(row.data);
     }
     return entries;
+}
+
+void CShredTree::RemoveShredded(const std::vector<TShredNodeData>& entries) {
+    List().SelectRow(CListViewRef::kAllRows, false);
+    auto entry = entries.begin();
+    for (int row = 0; row < std::ssize(rows_);) {
+        const bool isThisEntry = entry != entries.end() && entry->path == rows_[row].data.path;
+        const bool shredded = isThisEntry && (entry++)->done;
+        if (shredded) {
+            rows_.erase(rows_.begin() + row, rows_.begin() + EndOfSubtree(row));
+            continue;
+        }
+        ReadAgain(row);
+        row = EndOfSubtree(row);
+    }
+    ShowRows();
 }
 
 bool CShredTree::IsEntrySelected() const {
@@ -99,6 +112,17 @@ void CShredTree::ListFolder(int row) {
 void CShredTree::CloseFolder(int row) {
     rows_[row].open = false;
     Erase(row + 1, EndOfSubtree(row));
+}
+
+void CShredTree::ReadAgain(int row) {
+    SRow& folder = rows_[row];
+    if (!folder.isFolder)
+        return;
+    const bool wasOpen = folder.open;
+    CloseFolder(row);
+    folder.hasChildren.reset();
+    if (wasOpen && folder.CanOpen())
+        ListFolder(row);
 }
 
 void CShredTree::Toggle(int row) {

@@ -15,11 +15,13 @@ class CShredTree : public CWindow {
 public:
     void Attach(HWND listView);
 
-    // A folder is added open.
+    // A folder is added closed.
     void AddEntry(const std::wstring& path);
     std::vector<TShredNodeData> Entries() const;
     bool IsEmpty() const { return rows_.empty(); }
-    void Clear() { Erase(0, rows_.size()); }
+    // Takes the entries as a run left them, in the order that Entries gave: those that were shredded go, and the
+    // folders that stay are read again, since a run that failed may have taken some of their contents.
+    void RemoveShredded(const std::vector<TShredNodeData>& entries);
 
     bool IsEntrySelected() const;
     void RemoveSelectedEntry();
@@ -43,6 +45,7 @@ private:
 
     void ListFolder(int row);
     void CloseFolder(int row);
+    void ReadAgain(int row);
     void Toggle(int row);
     int EndOfSubtree(int row) const;
     void Erase(int first, int end);

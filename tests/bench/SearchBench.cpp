@@ -37,7 +37,7 @@ FragmentedFiles MeasureSearch(const std::shared_ptr<CVolumeNavigator>& navigator
     FragmentedFiles rows;
     bool finished = false;
     CConnections connections;
-    connections += searcher.SearchResultsSignal.Connect([&](const auto& newest) {
+    connections += searcher.SearchResultsSignal.Connect([&](int, const auto& newest) {
         results = newest;
         rows = results->InOrder(ESearchOrder::ByFragments);
     });

@@ -42,17 +42,20 @@ class Gathering(ShredderTest):
         self.assert_listed("C:\\data\\a.txt", "C:\\data\\ā.txt")
         self.main.press("Add Folder")
         self.gui.folder_dialog().enter("C:\\more")
-        self.assert_listed("C:\\data\\a.txt", "C:\\data\\ā.txt", "C:\\more", "c.txt")
+        self.assert_listed("C:\\data\\a.txt", "C:\\data\\ā.txt", "C:\\more")
         tabs = self.main.child(kind=Tabs)
         tabs.select("Wipe Free Space")
         self.main.drop_files("C:\\data\\a.txt", long_path)
         self.assertEqual(tabs.selection, "Secure Delete")
-        self.assert_listed("C:\\data\\a.txt", "C:\\data\\ā.txt", "C:\\more", "c.txt", "C:\\data\\a.txt", long_path)
+        self.assert_listed("C:\\data\\a.txt", "C:\\data\\ā.txt", "C:\\more", "C:\\data\\a.txt", long_path)
 
     def test_folders_open_on_demand_and_only_entries_can_be_removed(self):
         make_file(self.box, "C:\\data\\sub\\inner.txt")
         self.start("C:\\data")
-        self.assertEqual([row[:3] for row in self.tree.rows], [["C:\\data", "", "Folder"], ["sub", "", "Folder"]])
+        self.assertEqual([row[:3] for row in self.tree.rows], [["C:\\data", "", "Folder"]])
+        self.tree.click_cell(0, count=2)
+        self.assert_listed("C:\\data", "sub")
+        self.assertEqual(self.tree.rows[1][:3], ["sub", "", "Folder"])
         self.tree.click_cell(1, count=2)
         self.assert_listed("C:\\data", "sub", "inner.txt")
         self.tree.press_key("Left")
@@ -114,12 +117,19 @@ class Shredding(ShredderTest):
         self.start("C:\\data\\first\nC:\\data\\folder\nC:\\data\\last")
         self.gui.driver.call("kernel32.CreateFileW", "C:\\data\\folder\\ā locked", GENERIC_READ, FILE_SHARE_READ, 0,
                              OPEN_EXISTING, 0, 0)
+        self.tree.click_cell(2, count=2)
+        self.assert_listed("C:\\data\\first", "C:\\data\\folder", "C:\\data\\last", "x")
+        self.tree.click_cell(1, count=2)
+        wait_until(lambda: len(self.tree.column(0)) == 7, "the folder to open")
 
         lines = self.read_and_close(self.delete())
         self.assertRegex(lines.pop(2), r"^  Error: C:\\data\\folder\\ā locked: \w")
         self.assertEqual(lines, ["Shredding C:\\data\\first ...  Done", "Shredding C:\\data\\folder ...",
                                  "Shredding C:\\data\\last ...  Done"])
+        # The folder that failed stays open, with what is left of it.
         self.assert_listed("C:\\data\\folder", "ā locked")
+        self.tree.click_cell(0, count=2)
+        self.assert_listed("C:\\data\\folder")
         self.assertEqual((locked.read_bytes(), [path for path in others if path.exists()]), (SECRET, []))
 
     def test_a_crash_is_a_failure_and_cancel_then_leaves_a_working_close_button(self):

@@ -43,6 +43,9 @@ CDriveMapForm::CDriveMapForm() : CDialog(IDD_DRIVE_MAP) {}
 void CDriveMapForm::Initialize(std::shared_ptr<CVolumeNavigator> navigator) {
     navigator_ = std::move(navigator);
     inspector_.Initialize(navigator_);
+    // Without one there is no map, and only the background and the edge are drawn.
+    if (!navigator_)
+        return;
 
     // Hidden, the tip asks for its text again when it is next shown.
     connections_ += inspector_.BlockFileCountsChangedSignal.Connect([this] { tooltip_.Hide(); });
@@ -113,6 +116,8 @@ MessageResult CDriveMapForm::OnNotify(NMHDR& header) {
 }
 
 void CDriveMapForm::BuildProviderChain() {
+    if (!navigator_)
+        return;
     CDriveMap& model = navigator_->GetDriveMap();
     const auto source = std::make_shared<CCopyDataProvider>([&model] { return model.GetBlocks(); });
     blockHighlight_ = std::make_shared<CBlockHighlightDataProviderDecorator>(source);

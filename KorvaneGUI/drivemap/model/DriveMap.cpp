@@ -67,21 +67,24 @@ void CDriveMap::Update() {
     QueueCompute();
 }
 
-void CDriveMap::OnFragmentsChanged(const SClusterMove& move) {
+void CDriveMap::OnFragmentsChanged(wchar_t letter, const SClusterMove& move) {
     CMoveTracker::SMove tracked{.written = {move.targetLcn, move.targetLcn + move.clusters}};
     for (const SFileFragment& source : move.sources)
         tracked.read.push_back({source.lcn, source.EndLcn()});
 
     const std::lock_guard lock{lock_};
-    // A move is kept until it has been shown, which a map without blocks never does.
-    if (target_.blockCount == 0)
+    // A move is kept until it has been shown, which a map without blocks never does. One of another volume would stay
+    // for good, since its end is not reported here.
+    if (target_.blockCount == 0 || letter != target_.letter)
         return;
     moves_.Start(move.id, std::move(tracked));
     QueueCompute();
 }
 
-void CDriveMap::OnFileChanged(int32_t moveId) {
+void CDriveMap::OnFileChanged(wchar_t letter, int32_t moveId) {
     const std::lock_guard lock{lock_};
+    if (letter != target_.letter)
+        return;
     moves_.MarkFinished(moveId);
     QueueCompute();
 }

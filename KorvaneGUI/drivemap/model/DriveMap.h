@@ -39,9 +39,10 @@ public:
     // Has everything computed again. Requests made before the worker gets to them are served together.
     void Update();
 
-    // The start and the end of a move on the current volume.
-    void OnFragmentsChanged(const SClusterMove& move);
-    void OnFileChanged(int32_t moveId);
+    // The start and the end of a move on the volume of that letter. The volume may have stopped being the current one
+    // since it reported the move, and then the move is no business of the map's.
+    void OnFragmentsChanged(wchar_t letter, const SClusterMove& move);
+    void OnFileChanged(wchar_t letter, int32_t moveId);
 
     // Null while there is nothing to show.
     SharedMapBlocks GetBlocks() const;

@@ -9,6 +9,8 @@
 
 void CDriveMapBlockHighlight::Initialize(std::shared_ptr<CVolumeNavigator> navigator) {
     navigator_ = std::move(navigator);
+    if (!navigator_)
+        return;
     const auto reset = [this](const auto&...) { Reset(); };
     connections_ += navigator_->LongTaskStartedSignal.Connect(reset);
     connections_ += navigator_->LongTaskFinishedSignal.Connect(reset);
@@ -55,7 +57,8 @@ void CDriveMapBlockHighlight::ClearSelection() {
     if (computing_)
         Invalidate();
     selectedBlock_ = kNoBlock;
-    navigator_->SelectedBlockClearedSignal();
+    if (navigator_)
+        navigator_->SelectedBlockClearedSignal();
 }
 
 void CDriveMapBlockHighlight::Invalidate() {

@@ -22,6 +22,7 @@ class CDriveMapBlockHighlight {
 public:
     ~CDriveMapBlockHighlight() { Shutdown(); }
 
+    // Without a navigator it stays disabled.
     void Initialize(std::shared_ptr<CVolumeNavigator> navigator);
     void Shutdown();
 

@@ -39,15 +39,18 @@ void CDriveMapColorStorage::UseScheme(EScheme scheme) {
     scheme_ = scheme;
 }
 
-COLORREF CDriveMapColorStorage::GetColor(EColor slot) const {
-    if (useScheme_)
+COLORREF CDriveMapColorStorage::GetColor(EColor slot, bool forceScheme) const {
+    if (useScheme_ || forceScheme)
         return GetSchemeColor(slot);
     const auto found = colors_.find(slot);
     return found == colors_.end() ? kMissingColor : found->second;
 }
 
 COLORREF CDriveMapColorStorage::GetSchemeColor(EColor slot) const {
-    const auto& colors = kSchemes[static_cast<size_t>(slot)];
+    const auto index = static_cast<size_t>(slot);
+    if (index >= std::size(kSchemes))
+        return kMissingColor;
+    const auto& colors = kSchemes[index];
     return scheme_ == EScheme::Original ? colors.original : colors.modern;
 }
 

@@ -29,8 +29,9 @@ public:
     void UseScheme(EScheme scheme);
     void UseCustomColors() { useScheme_ = false; }
 
-    // The colour that the map paints with; black when the user's table lacks the slot.
-    COLORREF GetColor(EColor slot) const;
+    // The colour that the map paints with; black when the user's table lacks the slot. Forcing the scheme gives its
+    // colour even while the user's own are in use.
+    COLORREF GetColor(EColor slot, bool forceScheme = false) const;
     // The colour in the scheme that was in use last, which is what "Default" means to the user's table.
     COLORREF GetSchemeColor(EColor slot) const;
     void SetCustomColor(EColor slot, COLORREF color) { colors_[slot] = color; }

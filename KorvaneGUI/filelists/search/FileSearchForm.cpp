@@ -54,8 +54,11 @@ void CFileSearchForm::OnInitDialog() {
 void CFileSearchForm::Initialize(std::shared_ptr<CFileSearcher> searcher, std::shared_ptr<CVolumeNavigator> navigator) {
     searcher_ = std::move(searcher);
     navigator_ = std::move(navigator);
+    if (!navigator_)
+        return;
     connections_ += navigator_->LongTaskStartedSignal.Connect([this] { UpdateControls(); });
     connections_ += navigator_->LongTaskFinishedSignal.Connect([this](HRESULT) { OnLongTaskFinished(); });
+    connections_ += navigator_->CurrentVolumeChangedSignal.Connect([this](auto&&...) { UpdateControls(); });
     connections_ += navigator_->SelectedVolumesChangedSignal.Connect([this](const auto& volumes) {
         singleVolume_ = volumes.size() <= 1;
         UpdateControls();
@@ -131,6 +134,8 @@ void CFileSearchForm::OnSearchButton() {
     if (!AcceptCriteria())
         return;
     SearchSummarySignal(BuildSummary(criteria_));
+    if (!searcher_ || !navigator_)
+        return;
     const auto volume = navigator_->GetCurrentVolume();
     if (!volume)
         return;

@@ -22,8 +22,10 @@ void CFileSearchTabForm::Initialize(const std::shared_ptr<CFileSearcher>& search
     criteriaPage_.Initialize(searcher, navigator);
     // Connected first, the results page has its rows by the time it shows.
     resultsPage_.Initialize(navigator, searcher, progressDlg);
-    connections_ += searcher->SearchResultsSignal.Connect([this](const auto&) { ShowResults(true); });
-    connections_ += navigator->CurrentVolumeChangedSignal.Connect([this](auto&&...) { ShowResults(false); });
+    if (searcher)
+        connections_ += searcher->SearchResultsSignal.Connect([this](int, const auto&) { ShowResults(true); });
+    if (navigator)
+        connections_ += navigator->CurrentVolumeChangedSignal.Connect([this](auto&&...) { ShowResults(false); });
     connections_ += resultsPage_.NewSearchSignal.Connect([this] { ShowResults(false); });
     connections_ += criteriaPage_.SearchSummarySignal.Connect(
         [this](const std::wstring& summary) { resultsPage_.SetSummaryText(summary); });

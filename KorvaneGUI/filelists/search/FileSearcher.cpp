@@ -37,6 +37,7 @@ struct CFileSearcher::SSearch {
         return std::exchange(undelivered, std::move(results));
     }
 
+    const int id = kSearchId;
     const std::shared_ptr<CVolume> volume;
     const CSearchFilter filter;
     std::atomic<bool> running = false;
@@ -50,6 +51,8 @@ void CFileSearcher::Initialize(std::shared_ptr<CVolumeNavigator> navigator) {
 }
 
 void CFileSearcher::Search(SSearchParameters criteria) {
+    if (!navigator_)
+        return;
     auto volume = navigator_->GetCurrentVolume();
     if (!volume)
         return;
@@ -59,6 +62,8 @@ void CFileSearcher::Search(SSearchParameters criteria) {
 }
 
 void CFileSearcher::Abort() {
+    if (!navigator_)
+        return;
     const auto search = latestSearch_.lock();
     if (!search)
         return;
@@ -111,5 +116,5 @@ void CFileSearcher::Publish(const std::shared_ptr<SSearch>& search, FragmentedFi
 void CFileSearcher::OnSearchResultsComputed(SSearch& search) {
     const auto results = search.ExchangeUndelivered(nullptr);
     if (!search.abandoned && search.volume == navigator_->GetCurrentVolume())
-        SearchResultsSignal(results);
+        SearchResultsSignal(search.id, results);
 }

@@ -15,13 +15,18 @@ class CFileSearcher {
 public:
     void Initialize(std::shared_ptr<CVolumeNavigator> navigator);
 
-    // Queues a search of the volume that is current now. The criteria must be valid.
+    // Queues a search of the volume that is current now. The criteria must be valid. Without a navigator, or a current
+    // volume, nothing happens.
     void Search(SSearchParameters criteria);
     // Ends the search, if there is one, and withholds what it has yet to deliver. Any other task is left to run.
     void Abort();
 
-    // All that has been found so far, twice a second and at the end, as long as the searched volume is the current one.
-    Signal<std::shared_ptr<SSearchResultsContainer>> SearchResultsSignal;
+    // Every search has this id, which travels with its results.
+    static constexpr int kSearchId = 0;
+
+    // The search's id and all that it has found so far, twice a second and at the end, as long as the searched volume
+    // is the current one.
+    Signal<int, std::shared_ptr<SSearchResultsContainer>> SearchResultsSignal;
 
 private:
     struct SSearch;

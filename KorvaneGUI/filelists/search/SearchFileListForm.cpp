@@ -41,6 +41,14 @@ void CSearchFileListForm::Initialize(std::shared_ptr<CVolumeNavigator> navigator
                                      std::shared_ptr<CFileSearcher> searcher, CProgressDlg& progressDlg) {
     CGeneralFileListForm::Initialize(std::move(navigator), progressDlg);
     searcher_ = std::move(searcher);
+    // Without a navigator there is no volume to search or to show.
+    if (navigator_)
+        ConnectToNavigatorAndSearcher();
+    OnCurrentVolumeChanged();
+    listView_.LoadConfiguration();
+}
+
+void CSearchFileListForm::ConnectToNavigatorAndSearcher() {
     connections_ += navigator_->LongTaskStartedSignal.Connect([this] { SetBusy(true); });
     connections_ += navigator_->LongTaskFinishedSignal.Connect([this](HRESULT) { OnLongTaskFinished(); });
     connections_ += navigator_->CurrentVolumeChangedSignal.Connect([this](auto&&...) { OnCurrentVolumeChanged(); });
@@ -48,10 +56,11 @@ void CSearchFileListForm::Initialize(std::shared_ptr<CVolumeNavigator> navigator
         [this](wchar_t, const std::wstring& path, int64_t fragments) { OnFileFragmentsChanged(path, fragments); });
     connections_ += navigator_->StatusChangedSignal.Connect(
         [this](wchar_t letter, const StatusPtr& status) { OnOperationStatus(letter, *status); });
-    connections_ += searcher_->SearchResultsSignal.Connect([this](const auto& results) { OnSearchResults(results); });
+    if (searcher_) {
+        connections_ +=
+            searcher_->SearchResultsSignal.Connect([this](int, const auto& results) { OnSearchResults(results); });
+    }
     connections_ += listView_.SelectionChangedSignal.Connect([this] { OnSelectionChanged(); });
-    OnCurrentVolumeChanged();
-    listView_.LoadConfiguration();
 }
 
 bool CSearchFileListForm::OnCommand(int id, int code) {
@@ -62,6 +71,8 @@ bool CSearchFileListForm::OnCommand(int id, int code) {
 }
 
 void CSearchFileListForm::OnSearchResults(std::shared_ptr<SSearchResultsContainer> results) {
+    if (!results)
+        return;
     results_ = std::move(results);
     FillList();
 }
@@ -76,7 +87,8 @@ void CSearchFileListForm::FillList() {
 }
 
 void CSearchFileListForm::OnNewSearch() {
-    searcher_->Abort();
+    if (navigator_ && searcher_)
+        searcher_->Abort();
     listView_.SetHeaderCheck(false);
     NewSearchSignal();
 }

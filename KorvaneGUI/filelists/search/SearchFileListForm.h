@@ -26,6 +26,7 @@ private:
     void OnInitDialog() override;
     bool OnCommand(int id, int code) override;
 
+    void ConnectToNavigatorAndSearcher();
     void OnSearchResults(std::shared_ptr<SSearchResultsContainer> results);
     void OnNewSearch();
     void OnCurrentVolumeChanged();

@@ -11,7 +11,9 @@ std::wstring FormatVersion(const VS_FIXEDFILEINFO& version) {
                   LOWORD(version.dwFileVersionLS));
 }
 
-std::wstring GetProgramVersionText() {
+namespace {
+
+std::wstring ReadProgramVersionText() {
     const std::wstring path = GetModuleFilePath();
     std::vector<std::byte> resource(::GetFileVersionInfoSizeW(path.c_str(), nullptr));
     void* version = nullptr;
@@ -19,4 +21,12 @@ std::wstring GetProgramVersionText() {
     const bool found = !resource.empty() && ::GetFileVersionInfoW(path.c_str(), 0, resource.size(), resource.data()) &&
                        ::VerQueryValueW(resource.data(), L"\\", &version, &size) && size >= sizeof(VS_FIXEDFILEINFO);
     return FormatVersion(found ? *static_cast<VS_FIXEDFILEINFO*>(version) : VS_FIXEDFILEINFO{});
+}
+
+}  // namespace
+
+// The status bar asks at every highlight in a menu, and the program's file does not change while it runs.
+std::wstring GetProgramVersionText() {
+    static const std::wstring text = ReadProgramVersionText();
+    return text;
 }

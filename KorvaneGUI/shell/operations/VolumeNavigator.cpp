@@ -118,8 +118,10 @@ void CVolumeNavigator::ConnectToVolumeSignals(wchar_t letter, const std::shared_
     const auto withLetter = [&](const auto& signal) { return std::bind_front(Forwarded(signal), letter); };
 
     whileCurrent(volume->VolumeMapChangedSignal, [this](int64_t, int64_t) { driveMap_->Update(); });
-    whileCurrent(volume->MoveStartedSignal, [this](const SClusterMove& move) { driveMap_->OnFragmentsChanged(move); });
-    whileCurrent(volume->MoveFinishedSignal, [this](int32_t moveId) { driveMap_->OnFileChanged(moveId); });
+    whileCurrent(volume->MoveStartedSignal,
+                 [this, letter](const SClusterMove& move) { driveMap_->OnFragmentsChanged(letter, move); });
+    whileCurrent(volume->MoveFinishedSignal,
+                 [this, letter](int32_t moveId) { driveMap_->OnFileChanged(letter, moveId); });
 
     whileCurrent(volume->FragmentedFilesUpdatedSignal, withLetter(FragmentedFilesUpdatedSignal));
     whileCurrent(volume->FragmentedFilesClearedSignal, withLetter(FragmentedFilesClearedSignal));

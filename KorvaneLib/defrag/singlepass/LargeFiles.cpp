@@ -49,8 +49,8 @@ bool IsFileInPlace(SPassState& pass, const Item& file) {
 }
 
 // The next cluster down that needs a look; where there is none, the one at which a scan by fragments meets the front.
-int64_t NextStopBelow(const SPassState& pass, int64_t lcn) {
-    if (const auto obstacle = pass.files.Obstacles().AtOrBelow(lcn); obstacle > pass.currentFrontLcn)
+int64_t NextStopBelow(SPassState& pass, int64_t lcn) {
+    if (const auto obstacle = pass.UsedObstacleAtOrBelow(lcn))
         return *obstacle;
     const Fragment* lowest = pass.collection.FindFragmentAt(pass.currentFrontLcn + 1);
     return std::min(lcn, lowest ? lowest->lcn - 1 : pass.currentFrontLcn);

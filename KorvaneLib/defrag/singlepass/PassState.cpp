@@ -93,6 +93,17 @@ int64_t SPassState::CountUnknownClusters(int64_t lcn, EDirection direction) cons
     return freeSpace.RunLength(EClusterState::Used, unowned, direction);
 }
 
+std::optional<int64_t> SPassState::UsedObstacleAtOrBelow(int64_t lcn) {
+    for (auto obstacle = files.Obstacles().AtOrBelow(lcn); obstacle > currentFrontLcn;
+         obstacle = files.Obstacles().AtOrBelow(lcn)) {
+        const int64_t freed = freeSpace.SkipFreeClusters({currentFrontLcn + 1, *obstacle + 1}, EDirection::Down);
+        if (freed == 0)
+            return obstacle;
+        lcn = *obstacle - freed;
+    }
+    return std::nullopt;
+}
+
 bool SPassState::MayGoOn() const {
     if (context.MayGoOn())
         return true;

@@ -53,6 +53,9 @@ struct SPassState {
     const Fragment* FindPiece(const Item& file, int64_t vcn) const;
     // How many used clusters that belong to no file begin at the cluster.
     int64_t CountUnknownClusters(int64_t lcn, EDirection direction) const;
+    // The highest cluster of an obstacle at or below the given one and above the front that is still in use. Clusters
+    // that nobody owned when the pass began may have been freed since.
+    std::optional<int64_t> UsedObstacleAtOrBelow(int64_t lcn);
     // Sits out a pause, and returns false after a stop.
     bool MayGoOn() const;
 

@@ -138,3 +138,13 @@ TEST_CASE_FIXTURE(SInspectedDrives, "a task that holds the files turns the inspe
     }
     navigator->Shutdown();
 }
+
+TEST_CASE("without a navigator the inspector counts nothing and clicks do nothing") {
+    CDriveMapBlockHighlight inspector;
+    inspector.Initialize(nullptr);
+    inspector.SetBlockCount(6);
+    CHECK(!inspector.IsEnabled());
+    CHECK(inspector.GetBlockData(0) == std::nullopt);
+    inspector.SelectBlock(0);
+    CHECK(inspector.GetSelectedBlock() == -1);
+}

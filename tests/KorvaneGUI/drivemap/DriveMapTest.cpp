@@ -126,6 +126,20 @@ TEST_CASE_FIXTURE(SMappedDrives, "a move that ends before the worker gets to it 
     map.Shutdown();
 }
 
+TEST_CASE_FIXTURE(SMappedDrives, "a move that the last drive reports as the user goes on to another is not shown") {
+    navigator->SelectVolume(L'E');
+    Expect(&CDriveMapBlockInfo::pageFile, "...x");
+    // Reported while D: was still the current drive, and heard only after the change.
+    map.OnFragmentsChanged(L'D', {.id = 1, .sources = {{0, 1}}, .targetLcn = 2, .clusters = 1});
+
+    CVolume& current = *navigator->GetCurrentVolume();
+    current.MoveStartedSignal({.id = 2, .sources = {{1, 1}}, .targetLcn = 2, .clusters = 1});
+    Expect(&CDriveMapBlockInfo::beingRead, ".x..");
+    current.MoveFinishedSignal(2);
+    Expect(&CDriveMapBlockInfo::beingRead, "....");
+    Expect(&CDriveMapBlockInfo::beingWritten, "....");
+}
+
 TEST_CASE_FIXTURE(SMappedDrives, "while a paused search holds the files, the last map is shown at any size") {
     volume.MoveStartedSignal({.id = 1, .sources = {{0, 1}}});
     Expect(&CDriveMapBlockInfo::beingRead, "x.........");

@@ -27,6 +27,7 @@ TEST_CASE("each view has its look and its colours, and the custom ones wait whil
         CHECK(settings.Resolve() == view.look);
         CHECK(colors->GetColor(Fragmented) == view.fragmented);
         CHECK(colors->GetSchemeColor(Fragmented) == view.defaultColor);
+        CHECK(colors->GetColor(Fragmented, true) == view.defaultColor);
     }
 }
 
@@ -58,4 +59,9 @@ TEST_CASE("the stored text of the custom colours loses only its damaged entries"
     colors.UseCustomColors();
     CHECK(colors.GetColor(Fragmented) == 255);
     CHECK(colors.GetColor(Empty) == RGB(0, 0, 0));
+
+    // A slot that only the stored text names has no colour in a scheme.
+    colors.ParseCustomColors(L"99:255;");
+    CHECK(colors.GetColor(CDriveMapColorStorage::EColor{99}) == 255);
+    CHECK(colors.GetColor(CDriveMapColorStorage::EColor{99}, true) == RGB(0, 0, 0));
 }

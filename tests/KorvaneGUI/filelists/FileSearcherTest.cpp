@@ -44,7 +44,10 @@ std::wstring Join(const FragmentedFiles& files) {
 struct SSearching : CAnalyzedDrives {
     SSearching() : CAnalyzedDrives({kDrive, {}}) {
         searcher.Initialize(navigator);
-        connections += searcher.SearchResultsSignal.Connect([this](const auto& found) { results.push_back(found); });
+        connections += searcher.SearchResultsSignal.Connect([this](int id, const auto& found) {
+            CHECK(id == CFileSearcher::kSearchId);
+            results.push_back(found);
+        });
         connections += navigator->LongTaskFinishedSignal.Connect([this](HRESULT) { ++finishedTasks; });
         connections += volume->StatusChangedSignal.Connect([this](const StatusPtr& status) {
             if (status->GetProgress() >= pauseAt) {

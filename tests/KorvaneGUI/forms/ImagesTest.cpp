@@ -80,3 +80,40 @@ TEST_CASE("the logo keeps its alpha, so that its corners let the background thro
     CHECK(ColorAt(page, 2, 0) == RGB(25, 50, 150));
     CHECK(GetRValue(ColorAt(page, 32, 32)) > 200);
 }
+
+TEST_CASE("an attached bitmap's rows are counted from the top, and only 32-bit sections give their pixels") {
+    constexpr COLORREF kMark = RGB(10, 20, 30);
+    const auto section = [](int height, WORD bits) {
+        const BITMAPINFO info{{sizeof info.bmiHeader, 3, height, 1, bits, BI_RGB}};
+        void* pixels = nullptr;
+        return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    };
+    const struct {
+        const char* kind;
+        HBITMAP bitmap;
+        ATLX::CImage::EOrientation orientation;
+        bool hasPixels;
+    } cases[] = {
+        {"bottom-up", section(2, 32), ATLX::CImage::EOrientation::AsBitmapSays, true},
+        // Not every system keeps the sign of the height for GetObject to tell.
+        {"top-down", section(-2, 32), ATLX::CImage::EOrientation::TopDown, true},
+        {"24 bits", section(-2, 24), ATLX::CImage::EOrientation::AsBitmapSays, false},
+        {"device-dependent", ::CreateBitmap(3, 2, 1, 32, nullptr), ATLX::CImage::EOrientation::AsBitmapSays, false},
+    };
+    for (const auto& c : cases) {
+        INFO(std::string{c.kind});
+        ATLX::CImage image;
+        REQUIRE(image.Attach(c.bitmap, c.orientation));
+        CHECK(image.Width() == 3);
+        CHECK(image.Height() == 2);
+        CHECK(image.Row(0).empty() == !c.hasPixels);
+        CHECK(image.Row(2).empty());
+        if (!c.hasPixels)
+            continue;
+        ::SetPixel(ATLX::CImageDC(image), 1, 0, kMark);
+        ::GdiFlush();
+        const SPixel top = image.Row(0)[1];
+        CHECK(RGB(top.red, top.green, top.blue) == kMark);
+        CHECK(image.Row(1)[1].red == 0);
+    }
+}

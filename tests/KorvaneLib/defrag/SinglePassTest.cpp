@@ -1,4 +1,5 @@
 #include "KorvaneLib/defrag/DefragResults.h"
+#include "KorvaneLib/defrag/singlepass/PassState.h"
 #include "KorvaneLib/volume/files/FileCollection.h"
 #include "tests/KorvaneLib/defrag/TestDrive.h"
 #include "tests/support/Test.h"
@@ -137,4 +138,27 @@ TEST_CASE("a file that the leftover pass can't open stays in the collection") {
     CHECK(test.Run(EMethod::SinglePass) == S_OK);
     CHECK(test.drive.Moves().empty());
     CHECK(test.volume->GetFileCollection().ByLcn().size() == 3);
+}
+
+TEST_CASE("the search for room at the end passes clusters that nobody owned at once, when they have been freed since") {
+    CTestDrive test({.clusters = 1000, .files = {{L"a", {{0, 10}}}}, .reserved = {{100, 5}}});
+    // Written by another program after the analysis, and so known to nobody.
+    test.drive.Add({L"first.tmp", {{500, 100}}});
+    test.drive.Add({L"second.tmp", {{600, 200}}});
+    CStatusReporter reporter(test.context, test.volume);
+    SMoveContext context(*test.volume, reporter);
+    DefragVolumeSinglePassHelper::SPassState pass(context, test.parameters);
+    CHECK(pass.UsedObstacleAtOrBelow(900) == 799);
+
+    const struct {
+        const wchar_t* deleted;
+        std::optional<int64_t> stop;
+    } cases[] = {{L"second.tmp", 599}, {L"first.tmp", 104}};
+    for (const auto& c : cases) {
+        test.drive.Delete(c.deleted);
+        context.freeSpace.NoteChange({500, 800});
+        CHECK(pass.UsedObstacleAtOrBelow(900) == c.stop);
+    }
+    pass.currentFrontLcn = 104;
+    CHECK(pass.UsedObstacleAtOrBelow(900) == std::nullopt);
 }

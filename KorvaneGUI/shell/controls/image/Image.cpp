@@ -1,5 +1,7 @@
 #include "KorvaneGUI/shell/controls/image/Image.h"
 
+#include <cstdlib>
+
 #include "WinKit/ui/WindowRef.h"
 
 namespace ATLX {
@@ -17,21 +19,32 @@ bool CImage::Load(int bitmapId) {
         ::LoadImageW(ProgramInstance(), MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
 }
 
-bool CImage::Attach(HBITMAP section) {
+bool CImage::Attach(HBITMAP bitmap, EOrientation orientation) {
     *this = {};
-    bitmap_.Reset(section);
-    BITMAP description{};
-    if (!section || !::GetObjectW(section, sizeof description, &description))
+    bitmap_.Reset(bitmap);
+    DIBSECTION section{};
+    const int described = bitmap ? ::GetObjectW(bitmap, sizeof section, &section) : 0;
+    if (described < static_cast<int>(sizeof section.dsBm))
         return false;
+    const BITMAP& description = section.dsBm;
     width_ = description.bmWidth;
-    height_ = description.bmHeight;
-    const int rowBytes = (description.bmBitsPixel * width_ + 31) / 32 * 4;
-    pitch_ = -rowBytes;
-    topRow_ = static_cast<uint8_t*>(description.bmBits) + (height_ - 1) * rowBytes;
+    height_ = std::abs(description.bmHeight);
+    bitsPerPixel_ = description.bmBitsPixel;
+    // A device-dependent bitmap's memory belongs to the driver.
+    if (described != static_cast<int>(sizeof section) || !description.bmBits)
+        return true;
+    const bool topDown =
+        orientation == EOrientation::AsBitmapSays ? section.dsBmih.biHeight < 0 : orientation == EOrientation::TopDown;
+    const int rowBytes = (bitsPerPixel_ * width_ + 31) / 32 * 4;
+    pitch_ = topDown ? rowBytes : -rowBytes;
+    topRow_ = static_cast<uint8_t*>(description.bmBits) + (topDown ? 0 : (height_ - 1) * rowBytes);
     return true;
 }
 
 std::span<SPixel> CImage::Row(int y) const {
+    constexpr int kPixelBits = 32;
+    if (!topRow_ || bitsPerPixel_ != kPixelBits || y < 0 || y >= height_)
+        return {};
     return {reinterpret_cast<SPixel*>(topRow_ + y * pitch_), static_cast<size_t>(width_)};
 }
 

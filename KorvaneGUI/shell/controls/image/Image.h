@@ -20,9 +20,13 @@ namespace ATLX {
 // A bitmap whose pixels can be both computed and drawn on with GDI. An empty one draws nothing.
 class CImage {
 public:
+    enum class EOrientation { AsBitmapSays, TopDown, BottomUp };
+
     // 32 bits a pixel. Both leave the image empty when they fail.
     bool Create(int width, int height);
     bool Load(int bitmapId);
+    // Takes the bitmap over. Only a DIB section has pixels to reach; any other bitmap can only be drawn.
+    bool Attach(HBITMAP bitmap, EOrientation orientation = EOrientation::AsBitmapSays);
 
     HBITMAP Bitmap() const { return bitmap_.Get(); }
     int Width() const { return width_; }
@@ -30,7 +34,8 @@ public:
     // The bytes from one row to the one below it, which lies lower in memory.
     int Pitch() const { return pitch_; }
 
-    // Counted from the top, and only of a 32-bit image.
+    int BitsPerPixel() const { return bitsPerPixel_; }
+    // Counted from the top. Empty outside the image, and for any but a 32-bit DIB section.
     std::span<SPixel> Row(int y) const;
 
     void Draw(HDC dc, POINT corner) const;
@@ -41,13 +46,12 @@ public:
     void DrawTransparent(HDC dc, POINT corner, const CRect& source, COLORREF transparent) const;
 
 private:
-    bool Attach(HBITMAP section);
-
     BitmapHandle bitmap_;
     uint8_t* topRow_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     int pitch_ = 0;
+    int bitsPerPixel_ = 0;
 };
 
 // Draws on an image, or from it.

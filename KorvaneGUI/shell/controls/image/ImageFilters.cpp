@@ -75,6 +75,8 @@ void PremultiplyAlpha(ATLX::CImage& image) {
 }
 
 void ResampleImage(const ATLX::CImage& source, ATLX::CImage& destination) {
+    if (source.Row(0).empty() || destination.Row(0).empty())
+        return;
     std::vector<Line> rows(source.Height());
     for (int y = 0; y < source.Height(); ++y)
         std::ranges::transform(source.Row(y), std::back_inserter(rows[y]), ToSample);

@@ -1,0 +1,36 @@
+#include <windows.h>
+
+#include <memory>
+
+#include "KorvaneGUI/drivemap/forms/DriveMapForm.h"
+#include "KorvaneGUI/res/drivemap/DriveMapIds.h"
+#include "KorvaneGUI/shell/controls/image/Image.h"
+#include "tests/support/Test.h"
+
+namespace {
+
+struct SHiddenParent : CWindow {
+    SHiddenParent() { Create({L"Parent"}, {.parent = HWND_MESSAGE, .style = 0}); }
+};
+
+}  // namespace
+
+TEST_CASE("without a navigator the drive map shows its background and edge, and the mouse does nothing") {
+    const SHiddenParent parent;
+    CDriveMapForm form;
+    form.Create(parent.Handle());
+    form.SetColorStorage(std::make_shared<CDriveMapColorStorage>());
+    form.Initialize(nullptr);
+    form.Rebuild();
+    ::SetWindowPos(form.Handle(), nullptr, 0, 0, 300, 200, SWP_NOZORDER);
+    for (const UINT click : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONDOWN})
+        ::SendMessageW(form.Handle(), click, 0, MAKELPARAM(50, 50));
+
+    ATLX::CImage picture;
+    REQUIRE(picture.Create(100, 60));
+    const ATLX::CImageDC dc(picture);
+    DRAWITEMSTRUCT item{.CtlType = ODT_STATIC, .CtlID = IDC_DRIVE_MAP, .hDC = dc, .rcItem = {0, 0, 100, 60}};
+    ::SendMessageW(form.Handle(), WM_DRAWITEM, IDC_DRIVE_MAP, reinterpret_cast<LPARAM>(&item));
+    CHECK(::GetPixel(dc, 50, 30) == RGB(244, 244, 244));
+    CHECK(::GetPixel(dc, 0, 0) != RGB(244, 244, 244));
+}

@@ -1,0 +1,25 @@
+#include <windows.h>
+
+#include <atomic>
+
+#include "KorvaneGUI/shell/controls/ProgramVersion.h"
+#include "WinKit/Module.h"
+#include "tests/support/Test.h"
+
+namespace {
+std::atomic<int> versionReads = 0;
+}  // namespace
+
+// Stands in for the system's function in every call that this program makes to it, and counts the calls.
+extern "C" DWORD WINAPI GetFileVersionInfoSizeW(const wchar_t* path, DWORD* handle) {
+    ++versionReads;
+    static const auto system = FindFunction<DWORD WINAPI(const wchar_t*, DWORD*)>(
+        LoadSystemLibrary(L"version.dll").Release(), "GetFileVersionInfoSizeW");
+    return system(path, handle);
+}
+
+TEST_CASE("the program's version is read from its file once, however often a menu asks for it") {
+    for (int highlight = 0; highlight < 3; ++highlight)
+        CHECK(GetProgramVersionText() == L"1.00.000");
+    CHECK(versionReads <= 1);
+}
