@@ -178,6 +178,14 @@ class FileListTest(KorvaneTest):
         self.answer("Exception: ", "OK")
         self.assertFalse(self.computer.host_path("C:\\list.txt").exists())
 
+    def test_a_save_dialog_that_fails_says_so(self):
+        self.computer.attach("D", PREPARED)
+        files = self.show_list()
+        for error, words in ((0x3003, "The path is too long"), (0xFFFF, "The file dialog failed")):
+            self.computer.set_switch("save-dialog-error", hex(error))
+            files.choose_for(0, SAVE)
+            self.answer(words, "OK")
+
     def test_a_click_on_a_block_lists_its_files_and_fades_the_others(self):
         drive = self.computer.attach("D", PREPARED)
         self.show_list()
