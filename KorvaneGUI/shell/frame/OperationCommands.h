@@ -7,6 +7,7 @@
 #include "KorvaneGUI/shell/dialogs/FolderFilter.h"
 #include "KorvaneGUI/shell/frame/FrameForms.h"
 #include "KorvaneGUI/shell/frame/ScheduleDispatcher.h"
+#include "KorvaneLib/Public/Common/ExcludedType.h"
 
 // The commands that start and stop work on a drive.
 class COperationCommands {
@@ -31,7 +32,7 @@ private:
 
     FolderFilter ManagedVolumesOnly() const;
     void SelectVolumeOf(const std::wstring& path);
-    void DefragPaths(std::vector<std::wstring> paths);
+    void DefragPaths(std::vector<std::wstring> paths, std::vector<SExcludedType> exclusions);
 
     CWindowRef frame_;
     std::shared_ptr<CVolumeNavigator> navigator_;
