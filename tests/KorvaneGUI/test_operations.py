@@ -34,6 +34,20 @@ class DriveCommandsTest(KorvaneTest):
         self.computer.detach("D")
         judges.assert_clean(image)
 
+    def test_with_a_large_file_minimum_of_0_every_file_goes_to_the_end_whole(self):
+        image = images.ntfs(self.computer.folder / "d.ntfs", images.aged_files(megabytes=6, count=40))
+        self.computer.attach("D", image)
+        before = judges.files(image)
+        self.store_settings(MoveLargeFilesToEndOfDrive=1, MinLargeFileSize=0)
+        main = self.start()
+        main.run("D", korvane.DEFRAGMENT, until="Defrag Complete")
+        after = judges.files(image)
+        self.assertTrue(judges.fragmented(before))
+        self.assertLess(len(judges.fragmented(after)), len(judges.fragmented(before)) / 10)
+        self.assertEqual(judges.contents(after), judges.contents(before))
+        main.quit()
+        self.assertEqual(self.stored_settings()["MinLargeFileSize"], 0)
+
     def test_each_command_runs_its_own_method(self):
         files = {"split.txt": [(100, 10), (200, 10)], "whole.txt": [(5000, 10)]}
         quick, classic, single_pass = (self.computer.attach(letter, Memory(files=files)) for letter in "DEF")
