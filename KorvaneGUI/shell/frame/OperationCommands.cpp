@@ -1,5 +1,6 @@
 #include "KorvaneGUI/shell/frame/OperationCommands.h"
 
+#include <functional>
 #include <utility>
 
 #include "KorvaneGUI/options/DefragParamsFromOptions.h"
@@ -38,36 +39,40 @@ bool COperationCommands::OnCommand(int id, HWND control) {
     switch (id) {
     case ID_DRIVE_ANALYZE:
     case ID_BUTTON_ANALYZE:
-        OnAnalyzeDrive();
-        return true;
+        return Handle("CMainFrame::OnAnalyzeDrive", [&] { OnAnalyzeDrive(); });
     case ID_DRIVE_DEFRAG:
     case ID_BUTTON_FULL_DEFRAG:
     case ID_DRIVE_DEFRAG_CLASSIC:
-        OnDefragDrive(id == ID_DRIVE_DEFRAG_CLASSIC && !control ? EMethod::Classic : EMethod::SinglePass);
-        return true;
+        return Handle("CMainFrame::OnDefragDrive", [&] {
+            OnDefragDrive(id == ID_DRIVE_DEFRAG_CLASSIC && !control ? EMethod::Classic : EMethod::SinglePass);
+        });
     case ID_DRIVE_QUICK_DEFRAG:
     case ID_BUTTON_QUICK_DEFRAG:
-        OnQuickDefragDrive();
-        return true;
+        return Handle("CMainFrame::OnQuickDefragDrive", [&] { OnQuickDefragDrive(); });
     case ID_DRIVE_DEFRAG_FREE_SPACE:
     case ID_DRIVE_DEFRAG_FREE_SPACE_FRAGMENTING:
-        OnDefragFreeSpace(id);
-        return true;
+        return Handle("CMainFrame::OnDefragFreeSpace", [&] { OnDefragFreeSpace(id); });
     case ID_DRIVE_VERIFY:
-        OnVerifyDrive();
-        return true;
+        return Handle("CMainFrame::OnVerifyDrive", [&] { OnVerifyDrive(); });
     case ID_DEFRAG_FOLDER:
-        OnDefragFolder();
-        return true;
+        return Handle("CMainFrame::OnDefragFolder", [&] { OnDefragFolder(); });
     case ID_DEFRAG_FILE:
-        OnDefragFile();
-        return true;
+        return Handle("CMainFrame::OnDefragFile", [&] { OnDefragFile(); });
     case ID_BUTTON_STOP:
-        OnStopOperation();
-        return true;
+        return Handle("CMainFrame::OnStopOperation", [&] { OnStopOperation(); });
     default:
         return false;
     }
+}
+
+// A failure is told under the name of the command's handler, which is what the log's readers look for.
+bool COperationCommands::Handle(const char* handlerName, const std::function<void()>& handler) const {
+    try {
+        handler();
+    } catch (const CAtlException& error) {
+        ReportFailure(frame_, handlerName, IDS_EXCEPTION, error.Result());
+    }
+    return true;
 }
 
 void COperationCommands::OnStopOperation() {

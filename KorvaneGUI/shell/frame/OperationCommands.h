@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ private:
     void OnDefragFolder();
     void OnDefragFile();
 
+    bool Handle(const char* handlerName, const std::function<void()>& handler) const;
     FolderFilter ManagedVolumesOnly() const;
     void SelectVolumeOf(const std::wstring& path);
     void DefragPaths(std::vector<std::wstring> paths, std::vector<SExcludedType> exclusions);
