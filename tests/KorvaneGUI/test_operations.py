@@ -102,18 +102,23 @@ class DriveCommandsTest(KorvaneTest):
         self.assertEqual(joined(), ["docs\\deep\\a.txt", "c.txt"])
 
     def test_a_chosen_folder_leaves_alone_what_the_rules_exclude(self):
-        paths = ["Music\\a.mp3", "Music\\live\\b.mp3", "Documents\\c.zip", "Documents\\d.txt", "Documents\\old\\e.zip"]
+        paths = ["Music\\a.mp3", "Music\\live\\b.mp3", "Documents\\c.zip", "Documents\\d.txt",
+                 "Documents\\old\\e.zip", "Pictures\\f.jpg", "Pictures\\trip\\g.jpg"]
         drive = self.computer.attach("D", scattered_drive(paths))
-        self.store_settings(Excluded1="TYPE|*.zip", Excluded2="PATH|R|D:\\Music|*")
+        self.store_settings(Excluded1="TYPE|*.zip", Excluded2="PATH|R|D:\\Music|*", Excluded3="PATH|N|D:\\Pictures|*")
         main = self.start()
 
         main.choose(*korvane.DEFRAGMENT_FOLDER)
         self.gui.folder_dialog().enter("D:\\Music")
         self.answer("Selected folder has been excluded from the defragmentation", "OK")
-        main.choose(*korvane.DEFRAGMENT_FOLDER)
-        self.gui.folder_dialog().enter("D:\\Documents")
-        main.wait_for_end("D", "Defrag Complete")
-        self.assertEqual([path for path in paths if drive.fragments(path) == 1], ["Documents\\d.txt"])
+        for folder, joined in (("D:\\Documents", "Documents\\d.txt"), ("D:\\Pictures", "Pictures\\trip\\g.jpg")):
+            main.choose(*korvane.DEFRAGMENT_FOLDER)
+            self.gui.folder_dialog().enter(folder)
+            # The status of the run before reads the same.
+            wait_until(lambda: drive.fragments(joined) == 1, f"{joined} to be defragmented")
+            main.wait_for_end("D", "Defrag Complete")
+        self.assertEqual([path for path in paths if drive.fragments(path) == 1],
+                         ["Documents\\d.txt", "Pictures\\trip\\g.jpg"])
 
     def test_a_check_reports_a_sound_drive_and_offers_to_repair_a_damaged_one(self):
         self.computer.attach("D", Memory())

@@ -5,7 +5,8 @@
 
 #include "KorvaneLib/defrag/DefragParameters.h"
 
-// The folder browser names a folder without its final backslash, while a rule for a folder covers what lies in it.
+// Whether the rules cover all that the folder holds. The folder browser names a folder without its final backslash,
+// while a rule for a folder covers what lies in it.
 bool IsFolderExcluded(const std::wstring& folder, const SAdditionalDefragParameters& parameters);
 
 // Whether every path starts with the first one's drive letter, in either case.

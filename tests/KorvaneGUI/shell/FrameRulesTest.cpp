@@ -56,16 +56,17 @@ TEST_CASE("free space is low below a tenth of the drive, and what is free in the
     }
 }
 
-TEST_CASE("a folder from the browser is excluded by a rule for it, with or without its final backslash") {
+TEST_CASE("a folder from the browser is excluded by a rule that covers all it holds, with or without its backslash") {
     const SExcludedType kinds[] = {{.kind = SExcludedType::EKind::Folder, .path = L"E:\\Music", .mask = L"*"},
                                    {.kind = SExcludedType::EKind::Folder, .path = L"E:\\Music\\", .mask = L"*"}};
     const struct {
         const wchar_t* folder;
         bool recurse, excluded;
     } cases[] = {
-        {L"E:\\Music", true, true},       {L"E:\\Music", false, true},   {L"E:\\music\\", true, true},
-        {L"E:\\Music\\Live", true, true}, {L"E:\\Musical", true, false}, {L"E:\\", true, false},
-        {L"E:\\Documents", false, false},
+        // A rule that leaves out the sub-folders only keeps the folder's own files, which the walk passes over.
+        {L"E:\\Music", true, true},     {L"E:\\Music", false, false},     {L"E:\\music\\", true, true},
+        {L"E:\\music\\", false, false}, {L"E:\\Music\\Live", true, true}, {L"E:\\Musical", true, false},
+        {L"E:\\", true, false},         {L"E:\\Documents", true, false},
     };
     for (SExcludedType rule : kinds) {
         for (const auto& c : cases) {
@@ -78,6 +79,7 @@ TEST_CASE("a folder from the browser is excluded by a rule for it, with or witho
     }
     const SAdditionalDefragParameters zips{.excludedTypes = {{.mask = L"*.zip"}}};
     CHECK_FALSE(IsFolderExcluded(L"E:\\Music", zips));
+    CHECK(IsFolderExcluded(L"E:\\Old.zip", zips));
 }
 
 TEST_CASE("files chosen together must lie on one drive") {
