@@ -25,7 +25,17 @@
 
 namespace {
 
-std::optional<std::wstring> AskWhereToSave() {
+// Cancel is the only failure that the user already knows of.
+void ReportDialogFailure(HWND owner, const char* logName) {
+    const DWORD error = ::CommDlgExtendedError();
+    if (error == 0)
+        return;
+    LOG_AS(logName, 1, L"The save dialog failed with code 0x%04x.", error);
+    ShowMessage(owner, error == FNERR_BUFFERTOOSMALL ? IDS_SAVE_PATH_TOO_LONG : IDS_SAVE_DIALOG_FAILED, kNoCaption,
+                MB_OK | MB_ICONERROR);
+}
+
+std::optional<std::wstring> AskWhereToSave(const char* logName) {
     const std::wstring filter = ReplaceNewlinesWithNul(LoadText(IDS_TEXT_FILES) + L" (*.txt)\n*.txt\n\n");
     const std::wstring extension = LoadText(IDS_TEXT_FILE_EXTENSION);
     std::wstring path = LoadText(IDS_FILE_LIST_FILE_NAME);
@@ -37,8 +47,10 @@ std::optional<std::wstring> AskWhereToSave() {
                           .nMaxFile = MAX_PATH,
                           .Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT,
                           .lpstrDefExt = extension.c_str()};
-    if (!::GetSaveFileNameW(&request))
+    if (!::GetSaveFileNameW(&request)) {
+        ReportDialogFailure(request.hwndOwner, logName);
         return std::nullopt;
+    }
     return path.c_str();
 }
 
@@ -135,7 +147,7 @@ void CGeneralFileListForm::SafeDefragFiles(std::vector<std::wstring> paths) {
 
 void CGeneralFileListForm::OnFileListSaveToTextFile() {
     try {
-        if (const auto path = AskWhereToSave())
+        if (const auto path = AskWhereToSave(LogName("OnFileListSaveToTextFile").c_str()))
             SaveFiles(*path);
     } catch (const CAtlException& error) {
         ReportFailure(TopLevel(), LogName("OnFileListSaveToTextFile").c_str(), IDS_EXCEPTION, error.Result());

@@ -10,7 +10,7 @@ namespace {
 // The switches that the settings hold as numbers.
 constexpr struct {
     IntKey key;
-    bool SOptionValues::*value;
+    int SOptionValues::*value;
 } kSwitches[] = {
     {kUpdateCheck, &SOptionValues::updateCheck},
     {kShowFragmentedFolderEntries, &SOptionValues::showFragmentedFolderEntries},
@@ -33,7 +33,7 @@ SOptionValues SOptionValues::FromSettings() {
                          .quickDefrag = GetQuickDefragParameters(kQDOptionsPacked),
                          .exclusions = GetExcludedTypes(kExcluded)};
     for (const auto& [key, value] : kSwitches)
-        values.*value = GetInt(key) != 0;
+        values.*value = GetInt(key);
     return values;
 }
 

@@ -40,7 +40,9 @@ bool DefragFreeSpaceFast(std::shared_ptr<CVolume> volume, _SExecutionContext& co
 bool DefragVolume(std::shared_ptr<CVolume> volume, SDefragContext& run, _SExecutionContext& context);
 
 // Defragments the given files and folders, and what lies up to `depth` levels below them. False for an empty list.
+// What the exclusion rules cover is left alone, as whole-drive runs leave it.
 bool DefragFiles(std::shared_ptr<CVolume> volume, std::shared_ptr<const std::vector<std::wstring>> paths, int32_t depth,
-                 EWow64Redirection redirection, _SExecutionContext& context);
+                 EWow64Redirection redirection, _SExecutionContext& context,
+                 const std::vector<SExcludedType>& exclusions = {});
 
 }  // namespace CDefragmentation

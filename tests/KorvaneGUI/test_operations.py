@@ -34,6 +34,20 @@ class DriveCommandsTest(KorvaneTest):
         self.computer.detach("D")
         judges.assert_clean(image)
 
+    def test_with_a_large_file_minimum_of_0_every_file_goes_to_the_end_whole(self):
+        image = images.ntfs(self.computer.folder / "d.ntfs", images.aged_files(megabytes=6, count=40))
+        self.computer.attach("D", image)
+        before = judges.files(image)
+        self.store_settings(MoveLargeFilesToEndOfDrive=1, MinLargeFileSize=0)
+        main = self.start()
+        main.run("D", korvane.DEFRAGMENT, until="Defrag Complete")
+        after = judges.files(image)
+        self.assertTrue(judges.fragmented(before))
+        self.assertLess(len(judges.fragmented(after)), len(judges.fragmented(before)) / 10)
+        self.assertEqual(judges.contents(after), judges.contents(before))
+        main.quit()
+        self.assertEqual(self.stored_settings()["MinLargeFileSize"], 0)
+
     def test_each_command_runs_its_own_method(self):
         files = {"split.txt": [(100, 10), (200, 10)], "whole.txt": [(5000, 10)]}
         quick, classic, single_pass = (self.computer.attach(letter, Memory(files=files)) for letter in "DEF")
@@ -86,6 +100,25 @@ class DriveCommandsTest(KorvaneTest):
         wait_until(lambda: "c.txt" in joined(), "the chosen file to be defragmented")
         main.wait_for_end("D", "Defrag Complete")
         self.assertEqual(joined(), ["docs\\deep\\a.txt", "c.txt"])
+
+    def test_a_chosen_folder_leaves_alone_what_the_rules_exclude(self):
+        paths = ["Music\\a.mp3", "Music\\live\\b.mp3", "Documents\\c.zip", "Documents\\d.txt",
+                 "Documents\\old\\e.zip", "Pictures\\f.jpg", "Pictures\\trip\\g.jpg"]
+        drive = self.computer.attach("D", scattered_drive(paths))
+        self.store_settings(Excluded1="TYPE|*.zip", Excluded2="PATH|R|D:\\Music|*", Excluded3="PATH|N|D:\\Pictures|*")
+        main = self.start()
+
+        main.choose(*korvane.DEFRAGMENT_FOLDER)
+        self.gui.folder_dialog().enter("D:\\Music")
+        self.answer("Selected folder has been excluded from the defragmentation", "OK")
+        for folder, joined in (("D:\\Documents", "Documents\\d.txt"), ("D:\\Pictures", "Pictures\\trip\\g.jpg")):
+            main.choose(*korvane.DEFRAGMENT_FOLDER)
+            self.gui.folder_dialog().enter(folder)
+            # The status of the run before reads the same.
+            wait_until(lambda: drive.fragments(joined) == 1, f"{joined} to be defragmented")
+            main.wait_for_end("D", "Defrag Complete")
+        self.assertEqual([path for path in paths if drive.fragments(path) == 1],
+                         ["Documents\\d.txt", "Pictures\\trip\\g.jpg"])
 
     def test_a_check_reports_a_sound_drive_and_offers_to_repair_a_damaged_one(self):
         self.computer.attach("D", Memory())

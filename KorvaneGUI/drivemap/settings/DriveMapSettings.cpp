@@ -19,18 +19,26 @@ bool CDriveMapSettings::IsCustom() const {
     return settingsMode != EDriveMapSettingsMode::Modern && settingsMode != EDriveMapSettingsMode::Original;
 }
 
+// A view that no version of the program stores sets no sizes of its own and leaves the colours as they are.
 SDriveMapLook CDriveMapSettings::Resolve() const {
-    if (!IsCustom())
-        return settingsMode == EDriveMapSettingsMode::Modern ? kModernLook : kOriginalLook;
-    return {SizeOr(minBlockWidth, kDefaultCustomLook.minBlockWidth),
-            SizeOr(minBlockHeight, kDefaultCustomLook.minBlockHeight), mode, drawingMode};
+    switch (settingsMode) {
+    case EDriveMapSettingsMode::Modern:
+        return kModernLook;
+    case EDriveMapSettingsMode::Original:
+        return kOriginalLook;
+    case EDriveMapSettingsMode::Custom:
+        return {SizeOr(minBlockWidth, kDefaultCustomLook.minBlockWidth),
+                SizeOr(minBlockHeight, kDefaultCustomLook.minBlockHeight), mode, drawingMode};
+    default:
+        return {0, 0, mode, drawingMode};
+    }
 }
 
 std::shared_ptr<CDriveMapColorStorage> SelectDriveMapColors(const CDriveMapSettings& settings) {
     using enum CDriveMapColorStorage::EScheme;
-    if (settings.IsCustom())
+    if (settings.settingsMode == EDriveMapSettingsMode::Custom)
         settings.colorStorage->UseCustomColors();
-    else
+    else if (!settings.IsCustom())
         settings.colorStorage->UseScheme(settings.settingsMode == EDriveMapSettingsMode::Modern ? Modern : Original);
     return settings.colorStorage;
 }

@@ -63,7 +63,7 @@ bool CDefragOptionsPropertyPage::OnCommand(int id, int code) {
     case IDC_MOVE_LARGE_FILES:
     case IDC_MOVE_ONLY_SELECTED:
     case IDC_KEEP_LARGE_FILES:
-        ReadCheckBoxes();
+        ReadCheckBox(id);
         UpdateControls();
         return true;
     case IDC_MINIMUM_SIZE:
@@ -93,10 +93,15 @@ MessageResult CDefragOptionsPropertyPage::OnNotify(NMHDR& header) {
     return kNotHandled;
 }
 
-void CDefragOptionsPropertyPage::ReadCheckBoxes() {
-    options_.moveLargeFilesToEndOfDrive = Item(IDC_MOVE_LARGE_FILES).IsChecked();
-    options_.moveOnlySelectedLargeFileCategories = Item(IDC_MOVE_ONLY_SELECTED).IsChecked();
-    options_.defragFreeSpaceMoveLargeFiles = !Item(IDC_KEEP_LARGE_FILES).IsChecked();
+// Only the box that was clicked, so that the others keep their values as they were stored.
+void CDefragOptionsPropertyPage::ReadCheckBox(int id) {
+    const int checked = Item(id).IsChecked() ? 1 : 0;
+    if (id == IDC_MOVE_LARGE_FILES)
+        options_.moveLargeFilesToEndOfDrive = checked;
+    else if (id == IDC_MOVE_ONLY_SELECTED)
+        options_.moveOnlySelectedLargeFileCategories = checked;
+    else
+        options_.defragFreeSpaceMoveLargeFiles = 1 - checked;
 }
 
 void CDefragOptionsPropertyPage::ReadMinimumSize() {
@@ -105,16 +110,16 @@ void CDefragOptionsPropertyPage::ReadMinimumSize() {
 }
 
 void CDefragOptionsPropertyPage::UpdateControls() {
-    const bool moving = options_.moveLargeFilesToEndOfDrive;
+    const bool moving = options_.moveLargeFilesToEndOfDrive != 0;
     Item(IDC_MOVE_LARGE_FILES).SetChecked(moving);
-    Item(IDC_MOVE_ONLY_SELECTED).SetChecked(options_.moveOnlySelectedLargeFileCategories);
-    Item(IDC_KEEP_LARGE_FILES).SetChecked(!options_.defragFreeSpaceMoveLargeFiles);
+    Item(IDC_MOVE_ONLY_SELECTED).SetChecked(options_.moveOnlySelectedLargeFileCategories != 0);
+    Item(IDC_KEEP_LARGE_FILES).SetChecked(options_.defragFreeSpaceMoveLargeFiles == 0);
     Item(IDC_MINIMUM_SIZE).SetText(std::to_wstring(options_.minLargeFileSize));
     for (const int id : {IDC_MOVEMENT_HEADING, IDC_MINIMUM_SIZE_LABEL, IDC_MINIMUM_SIZE, IDC_MINIMUM_SIZE_UNIT,
                          IDC_MOVE_ONLY_SELECTED, IDC_LARGE_FILES_ADVANCED_HEADING, IDC_KEEP_LARGE_FILES})
         Item(id).Enable(moving);
 
-    const bool choosingTypes = moving && options_.moveOnlySelectedLargeFileCategories;
+    const bool choosingTypes = moving && options_.moveOnlySelectedLargeFileCategories != 0;
     list_.SetActive(choosingTypes);
     for (const int id : {IDC_CATEGORY_ADD, IDC_CATEGORY_EDIT, IDC_CATEGORY_DELETE})
         Item(id).Enable(choosingTypes);

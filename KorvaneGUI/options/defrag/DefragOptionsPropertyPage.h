@@ -20,7 +20,7 @@ private:
     void OnInitDialog() override;
     bool OnCommand(int id, int code) override;
     MessageResult OnNotify(NMHDR& header) override;
-    void ReadCheckBoxes();
+    void ReadCheckBox(int id);
     void ReadMinimumSize();
     void UpdateControls();
 

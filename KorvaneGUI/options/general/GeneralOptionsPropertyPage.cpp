@@ -11,13 +11,13 @@ namespace {
 
 constexpr int kLabelGap = 10;
 
+// The switches that are stored as numbers; the INI file choice is a flag of its own.
 constexpr struct {
     int control;
     int text;
-    bool SOptionValues::*value;
+    int SOptionValues::*value;
 } kCheckBoxes[] = {
     {IDC_UPDATE_CHECK, IDS_OPTION_UPDATE_CHECK, &SOptionValues::updateCheck},
-    {IDC_USE_INI_FILE, IDS_OPTION_USE_INI_FILE, &SOptionValues::useIniFile},
     {IDC_SHOW_FOLDER_ENTRIES, IDS_OPTION_SHOW_FOLDER_ENTRIES, &SOptionValues::showFragmentedFolderEntries},
     {IDC_SHOW_CLEANUP_PROMPT, IDS_OPTION_SHOW_CLEANUP_PROMPT, &SOptionValues::showCleanupPrompt},
     {IDC_CACHE_ANALYSIS, IDS_OPTION_CACHE_ANALYSIS, &SOptionValues::cacheFileCollectionAfterDriveSwitch},
@@ -38,6 +38,7 @@ CGeneralOptionsPropertyPage::CGeneralOptionsPropertyPage(SOptionValues& values)
 void CGeneralOptionsPropertyPage::RefreshTexts() {
     for (const auto& box : kCheckBoxes)
         Item(box.control).SetText(LoadText(box.text));
+    Item(IDC_USE_INI_FILE).SetText(LoadText(IDS_OPTION_USE_INI_FILE));
     Item(IDC_INTERFACE_GROUP).SetText(LoadText(IDS_OPTIONS_INTERFACE));
     Item(IDC_GENERAL_ADVANCED_GROUP).SetText(LoadText(IDS_OPTIONS_ADVANCED));
     SetWindowTextAndFit(Item(IDC_LANGUAGE_LABEL), languages_, LoadText(IDS_OPTION_LANGUAGE),
@@ -50,7 +51,8 @@ void CGeneralOptionsPropertyPage::RefreshTexts() {
 void CGeneralOptionsPropertyPage::OnInitDialog() {
     languages_ = CComboBoxRef(Item(IDC_LANGUAGES));
     for (const auto& box : kCheckBoxes)
-        Item(box.control).SetChecked(values_.*box.value);
+        Item(box.control).SetChecked(values_.*box.value != 0);
+    Item(IDC_USE_INI_FILE).SetChecked(values_.useIniFile);
     if (values_.forceUseOfIniFile) {
         Item(IDC_USE_INI_FILE).SetChecked(true);
         Item(IDC_USE_INI_FILE).Enable(false);
@@ -64,9 +66,13 @@ bool CGeneralOptionsPropertyPage::OnCommand(int id, int /*code*/) {
         OnLanguageChosen();
         return true;
     }
+    if (id == IDC_USE_INI_FILE) {
+        values_.useIniFile = Item(id).IsChecked();
+        return true;
+    }
     for (const auto& box : kCheckBoxes) {
         if (box.control == id) {
-            values_.*box.value = Item(id).IsChecked();
+            values_.*box.value = Item(id).IsChecked() ? 1 : 0;
             return true;
         }
     }

@@ -8,6 +8,7 @@
 #include "KorvaneGUI/res/forms/FormIds.h"
 #include "KorvaneGUI/shell/operations/TaskBinders.h"
 #include "KorvaneGUI/shell/operations/VolumeNavigator.h"
+#include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/Public/Common/text/LanguageManager.h"
 #include "KorvaneLib/status/Status.h"
 
@@ -29,7 +30,13 @@ void CProgressDlg::DefragFiles(EScope scope, std::vector<std::wstring> paths) {
     Close();
     navigator_->ExecuteLongTask(std::move(task));
     // What the task reports waits for the message loop, so the window misses none of it.
-    Create(owner_);
+    try {
+        Create(owner_);
+    } catch (const CAtlException& error) {
+        // The window only shows the run, which goes on without it.
+        LOG(1, L"The progress window could not be created (hr=0x%08x).", error.Result());
+        return;
+    }
     Show();
 }
 

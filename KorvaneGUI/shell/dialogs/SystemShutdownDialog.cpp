@@ -12,6 +12,7 @@
 namespace {
 
 constexpr UINT_PTR kCountdownTimer = 0;
+constexpr char kShutdownLogName[] = "CSystemShutdownDialog::ShutdownSystem";
 constexpr UINT kOneSecond = 1000;
 
 }  // namespace
@@ -24,7 +25,8 @@ void CSystemShutdownDialog::OnInitDialog() {
     Item(IDC_SHUTDOWN_NOW).SetText(LoadText(IDS_SHUTDOWN_NOW));
     ShowCountdown();
     SetTimer(kCountdownTimer, kOneSecond);
-    EnableShutdownPrivilege();
+    EnableShutdownPrivilege(
+        {.enabling = "CSystemShutdownDialog::OnInitDialog", .setting = "CSystemShutdownDialog::SetPrivilege"});
     CenterWindowOnParent(handle_);
 }
 
@@ -37,7 +39,7 @@ MessageResult CSystemShutdownDialog::OnMessage(const SMessage& message) {
 
 bool CSystemShutdownDialog::OnCommand(int id, int /*code*/) {
     if (id == IDC_SHUTDOWN_NOW)
-        PowerOffSystem();
+        PowerOffSystem(kShutdownLogName);
     else if (id == IDCANCEL)
         End(IDCANCEL);
     return true;
@@ -49,7 +51,7 @@ void CSystemShutdownDialog::OnTimer() {
         --secondsLeft_;
     ShowCountdown();
     if (secondsLeft_ == 0)
-        PowerOffSystem();
+        PowerOffSystem(kShutdownLogName);
 }
 
 void CSystemShutdownDialog::ShowCountdown() const {

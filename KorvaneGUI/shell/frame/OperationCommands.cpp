@@ -1,5 +1,6 @@
 #include "KorvaneGUI/shell/frame/OperationCommands.h"
 
+#include <functional>
 #include <utility>
 
 #include "KorvaneGUI/options/DefragParamsFromOptions.h"
@@ -7,6 +8,7 @@
 #include "KorvaneGUI/res/StringIds.h"
 #include "KorvaneGUI/shell/dialogs/UpgradedFileDialog.h"
 #include "KorvaneGUI/shell/dialogs/UpgradedFolderDialog.h"
+#include "KorvaneGUI/shell/frame/ChosenPaths.h"
 #include "KorvaneGUI/shell/frame/MessageBoxes.h"
 #include "KorvaneGUI/shell/operations/TaskBinders.h"
 #include "KorvaneLib/Public/Common/text/LanguageManager.h"
@@ -21,8 +23,8 @@ bool StartsWithDrive(const std::wstring& path) {
     return path.size() >= 2 && path[1] == L':';
 }
 
-std::vector<std::wstring> WithoutExcluded(std::vector<std::wstring> paths) {
-    const SAdditionalDefragParameters parameters = GetDefragParamsFromOptions();
+std::vector<std::wstring> WithoutExcluded(std::vector<std::wstring> paths,
+                                          const SAdditionalDefragParameters& parameters) {
     std::erase_if(paths, [&](const auto& path) { return CDefragmentation::IsFileExcluded(path, parameters); });
     return paths;
 }
@@ -37,36 +39,40 @@ bool COperationCommands::OnCommand(int id, HWND control) {
     switch (id) {
     case ID_DRIVE_ANALYZE:
     case ID_BUTTON_ANALYZE:
-        OnAnalyzeDrive();
-        return true;
+        return Handle("CMainFrame::OnAnalyzeDrive", [&] { OnAnalyzeDrive(); });
     case ID_DRIVE_DEFRAG:
     case ID_BUTTON_FULL_DEFRAG:
     case ID_DRIVE_DEFRAG_CLASSIC:
-        OnDefragDrive(id == ID_DRIVE_DEFRAG_CLASSIC && !control ? EMethod::Classic : EMethod::SinglePass);
-        return true;
+        return Handle("CMainFrame::OnDefragDrive", [&] {
+            OnDefragDrive(id == ID_DRIVE_DEFRAG_CLASSIC && !control ? EMethod::Classic : EMethod::SinglePass);
+        });
     case ID_DRIVE_QUICK_DEFRAG:
     case ID_BUTTON_QUICK_DEFRAG:
-        OnQuickDefragDrive();
-        return true;
+        return Handle("CMainFrame::OnQuickDefragDrive", [&] { OnQuickDefragDrive(); });
     case ID_DRIVE_DEFRAG_FREE_SPACE:
     case ID_DRIVE_DEFRAG_FREE_SPACE_FRAGMENTING:
-        OnDefragFreeSpace(id);
-        return true;
+        return Handle("CMainFrame::OnDefragFreeSpace", [&] { OnDefragFreeSpace(id); });
     case ID_DRIVE_VERIFY:
-        OnVerifyDrive();
-        return true;
+        return Handle("CMainFrame::OnVerifyDrive", [&] { OnVerifyDrive(); });
     case ID_DEFRAG_FOLDER:
-        OnDefragFolder();
-        return true;
+        return Handle("CMainFrame::OnDefragFolder", [&] { OnDefragFolder(); });
     case ID_DEFRAG_FILE:
-        OnDefragFile();
-        return true;
+        return Handle("CMainFrame::OnDefragFile", [&] { OnDefragFile(); });
     case ID_BUTTON_STOP:
-        OnStopOperation();
-        return true;
+        return Handle("CMainFrame::OnStopOperation", [&] { OnStopOperation(); });
     default:
         return false;
     }
+}
+
+// A failure is told under the name of the command's handler, which is what the log's readers look for.
+bool COperationCommands::Handle(const char* handlerName, const std::function<void()>& handler) const {
+    try {
+        handler();
+    } catch (const CAtlException& error) {
+        ReportFailure(frame_, handlerName, IDS_EXCEPTION, error.Result());
+    }
+    return true;
 }
 
 void COperationCommands::OnStopOperation() {
@@ -102,11 +108,15 @@ void COperationCommands::OnDefragFolder() {
     CUpgradedFolderDialog dialog(LoadText(IDS_SELECT_FOLDER_TO_DEFRAG), ManagedVolumesOnly());
     if (dialog.DoModal(frame_) != IDOK)
         return;
-    SelectVolumeOf(dialog.GetFolderPath());
-    auto paths = WithoutExcluded({dialog.GetFolderPath()});
-    if (paths.empty())
+    const std::wstring folder = dialog.GetFolderPath();
+    SelectVolumeOf(folder);
+    SAdditionalDefragParameters parameters = GetDefragParamsFromOptions();
+    std::vector<std::wstring> paths;
+    if (IsFolderExcluded(folder, parameters))
         ShowMessage(frame_, IDS_FOLDER_EXCLUDED, IDS_FOLDER_EXCLUDED_CAPTION);
-    DefragPaths(std::move(paths));
+    else
+        paths.push_back(folder);
+    DefragPaths(std::move(paths), std::move(parameters.excludedTypes));
 }
 
 void COperationCommands::OnDefragFile() {
@@ -114,11 +124,17 @@ void COperationCommands::OnDefragFile() {
                                ManagedVolumesOnly());
     if (dialog.DoModal(frame_) != IDOK || dialog.GetSelectedPaths().empty())
         return;
+    // One run works on one volume; its lock and its map belong to that drive alone.
+    if (!AreOnOneDrive(dialog.GetSelectedPaths())) {
+        ShowMessage(frame_, IDS_FILES_ON_SEVERAL_DRIVES, kNoCaption, MB_OK | MB_ICONWARNING);
+        return;
+    }
     SelectVolumeOf(dialog.GetSelectedPaths().front());
-    auto paths = WithoutExcluded(dialog.GetSelectedPaths());
+    SAdditionalDefragParameters parameters = GetDefragParamsFromOptions();
+    auto paths = WithoutExcluded(dialog.GetSelectedPaths(), parameters);
     if (paths.empty())
         ShowMessage(frame_, IDS_ALL_FILES_EXCLUDED, kNoCaption);
-    DefragPaths(std::move(paths));
+    DefragPaths(std::move(paths), std::move(parameters.excludedTypes));
 }
 
 FolderFilter COperationCommands::ManagedVolumesOnly() const {
@@ -130,8 +146,8 @@ void COperationCommands::SelectVolumeOf(const std::wstring& path) {
         navigator_->SelectVolume(path.front());
 }
 
-void COperationCommands::DefragPaths(std::vector<std::wstring> paths) {
+void COperationCommands::DefragPaths(std::vector<std::wstring> paths, std::vector<SExcludedType> exclusions) {
     using namespace CDefragmentation;
     navigator_->ExecuteLongTask(MakeDefragFilesTask(navigator_->GetCurrentVolume(), std::move(paths), kEveryFolderLevel,
-                                                    EWow64Redirection::Keep));
+                                                    EWow64Redirection::Keep, std::move(exclusions)));
 }

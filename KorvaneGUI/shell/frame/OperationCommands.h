@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "KorvaneGUI/shell/dialogs/FolderFilter.h"
 #include "KorvaneGUI/shell/frame/FrameForms.h"
 #include "KorvaneGUI/shell/frame/ScheduleDispatcher.h"
+#include "KorvaneLib/Public/Common/ExcludedType.h"
 
 // The commands that start and stop work on a drive.
 class COperationCommands {
@@ -29,9 +31,10 @@ private:
     void OnDefragFolder();
     void OnDefragFile();
 
+    bool Handle(const char* handlerName, const std::function<void()>& handler) const;
     FolderFilter ManagedVolumesOnly() const;
     void SelectVolumeOf(const std::wstring& path);
-    void DefragPaths(std::vector<std::wstring> paths);
+    void DefragPaths(std::vector<std::wstring> paths, std::vector<SExcludedType> exclusions);
 
     CWindowRef frame_;
     std::shared_ptr<CVolumeNavigator> navigator_;

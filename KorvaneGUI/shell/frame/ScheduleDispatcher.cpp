@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr char kLogName[] = "CMainFrame::DispatchNextScheduledOperation";
+
 bool SelectsNoLargeFileType(const SAdditionalDefragParameters& parameters) {
     return parameters.mode == EDefragMode::LargeFilesToEnd && parameters.selectedTypesOnly &&
            parameters.largeFileTypes.empty();
@@ -68,8 +70,14 @@ CScheduleDispatcher::EOutcome CScheduleDispatcher::Dispatch(const PendingOperati
         return EOutcome::Skipped;
 
     navigator_->SelectVolume(operation.volume->GetLetter());
-    return operation.kind == PendingOperation::EKind::FreeSpace ? StartFreeSpaceDefrag(operation)
-                                                                : StartDriveDefrag(operation);
+    // Also when called from the end of the previous run, a failure loses this entry alone, and is told.
+    try {
+        return operation.kind == PendingOperation::EKind::FreeSpace ? StartFreeSpaceDefrag(operation)
+                                                                    : StartDriveDefrag(operation);
+    } catch (const CAtlException& error) {
+        ReportFailure(frame_, kLogName, IDS_EXCEPTION, error.Result());
+        return EOutcome::Skipped;
+    }
 }
 
 CScheduleDispatcher::EOutcome CScheduleDispatcher::StartDriveDefrag(const PendingOperation& operation) {
@@ -121,7 +129,7 @@ bool CScheduleDispatcher::InitializeVolume(CVolume& volume) const {
         volume.Initialize();
         return true;
     } catch (const CAtlException& error) {
-        ReportFailure(frame_, "CMainFrame::DispatchNextScheduledOperation", IDS_PROCESSING_ABORTED, error.Result());
+        ReportFailure(frame_, kLogName, IDS_PROCESSING_ABORTED, error.Result());
         return false;
     }
 }

@@ -60,10 +60,10 @@ LongTask MakeDefragFreeSpaceTask(std::shared_ptr<CVolume> volume, SAdditionalDef
 }
 
 LongTask MakeDefragFilesTask(std::shared_ptr<CVolume> volume, std::vector<std::wstring> paths, int32_t depth,
-                             EWow64Redirection redirection) {
+                             EWow64Redirection redirection, std::vector<SExcludedType> exclusions) {
     ThrowIf(!paths.empty() && !IsOnVolume(paths.front(), volume.get()), E_INVALIDARG);
     const auto sharedPaths = std::make_shared<const std::vector<std::wstring>>(std::move(paths));
-    return [volume, sharedPaths, depth, redirection](_SExecutionContext& context) {
-        DefragFiles(volume, sharedPaths, depth, redirection, context);
+    return [volume, sharedPaths, depth, redirection, exclusions = std::move(exclusions)](_SExecutionContext& context) {
+        DefragFiles(volume, sharedPaths, depth, redirection, context, exclusions);
     };
 }

@@ -18,4 +18,5 @@ LongTask MakeDefragFreeSpaceTask(std::shared_ptr<CVolume> volume, SAdditionalDef
 
 // Throws E_INVALIDARG when there are paths and the first is not on the volume.
 LongTask MakeDefragFilesTask(std::shared_ptr<CVolume> volume, std::vector<std::wstring> paths, int32_t depth,
-                             CDefragmentation::EWow64Redirection redirection);
+                             CDefragmentation::EWow64Redirection redirection,
+                             std::vector<SExcludedType> exclusions = {});

@@ -103,15 +103,15 @@ void CVolumeOperationScheduler::DropTasks() {
     tasks_.clear();
 }
 
-// Returns whether the pass goes on, which it does unless the task gave up with a result of its own.
+// Returns whether the pass goes on, which it does unless the task gave up with a result of its own. The pass ends with
+// the result of its last task.
 bool CVolumeOperationScheduler::RunTask(const LongTask& task, HRESULT& passResult) {
     LOG_AS(kPassLogName, 1, L"---------------- Long task started ----------------");
     const CStopwatch stopwatch;
     const auto caught = CallGuarded(kPassLogName, [&] { task(context_); });
     const bool gaveUp = caught && caught->kind == SCaughtException::EKind::Atl;
     // The engine throws some Windows errors as plain numbers, which would read as success.
-    if (caught)
-        passResult = HRESULT_FROM_WIN32(gaveUp ? caught->result : ERROR_OPERATION_ABORTED);
+    passResult = caught ? HRESULT_FROM_WIN32(gaveUp ? caught->result : ERROR_OPERATION_ABORTED) : S_OK;
     LOG_AS(kPassLogName, 1, L"---------------- Long task finished (time: %.3fs, return code: 0x%08x) ----------------",
            stopwatch.GetElapsedSeconds(), passResult);
     return !gaveUp;

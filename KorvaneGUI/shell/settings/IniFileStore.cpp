@@ -10,6 +10,17 @@ namespace {
 constexpr DWORD kFirstBufferLength = 256;
 constexpr wchar_t kByteOrderMark = 0xFEFF;
 
+// The system answers an empty value, a missing one and a file it could not read alike, and only the last sets an error.
+HRESULT NotRead() {
+    const DWORD error = ::GetLastError();
+    return HRESULT_FROM_WIN32(error != ERROR_SUCCESS ? error : ERROR_FILE_NOT_FOUND);
+}
+
+bool IsEmpty(HANDLE file) {
+    LARGE_INTEGER size{};
+    return ::GetFileSizeEx(file, &size) && size.QuadPart == 0;
+}
+
 }  // namespace
 
 HRESULT CIniFileStore::Read(const wchar_t* name, int& value) const {
@@ -23,9 +34,10 @@ HRESULT CIniFileStore::Read(const wchar_t* name, int& value) const {
 HRESULT CIniFileStore::Read(const wchar_t* name, std::wstring& value) const {
     for (DWORD capacity = kFirstBufferLength;; capacity *= 2) {
         std::wstring text(capacity, L'\0');
+        ::SetLastError(ERROR_SUCCESS);
         const DWORD length = ::GetPrivateProfileStringW(kSettingsPath, name, L"", text.data(), capacity, path_.c_str());
         if (length == 0)
-            return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+            return NotRead();
         if (length < capacity - 1) {
             value = text.c_str();
             return S_OK;
@@ -50,7 +62,8 @@ HRESULT CIniFileStore::PrepareForWriting() const {
         ::CreateFileW(path_.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (!file)
         return LastErrorResult();
-    if (::GetLastError() == ERROR_ALREADY_EXISTS)
+    // A file that the user made empty, to ask for this store, needs the mark as much as a new one.
+    if (!IsEmpty(file.Get()))
         return S_OK;
 
     // Without the mark the system would write in the ANSI code page, and turn other characters of a path into "?".

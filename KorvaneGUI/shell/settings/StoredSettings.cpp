@@ -1,6 +1,7 @@
 #include "KorvaneGUI/shell/settings/StoredSettings.h"
 
 #include <cwchar>
+#include <limits>
 
 #include "KorvaneGUI/drivemap/settings/DriveMapSettings.h"
 #include "KorvaneGUI/res/CommandIds.h"
@@ -17,12 +18,16 @@ using namespace SettingsValues;
 
 namespace {
 
+constexpr int kAnyNumber = std::numeric_limits<int>::min();
+
+// A stored number below its lowest is damaged and gives way to the initial value.
 constexpr struct {
     IntKey key;
     int initial;
+    int lowest = kAnyNumber;
 } kNumbers[] = {
     {kShowFragmentedFolderEntries, 0},         {kCleanupDriveBeforeDefrag, 0},      {kShowCleanupPrompt, 1},
-    {kCacheFileCollectionAfterDriveSwitch, 1}, {kMoveLargeFilesToEndOfDrive, 0},    {kMinLargeFileSize, 250},
+    {kCacheFileCollectionAfterDriveSwitch, 1}, {kMoveLargeFilesToEndOfDrive, 0},    {kMinLargeFileSize, 250, 0},
     {kMoveOnlySelectedLargeFileCategories, 0}, {kDefragFreeSpaceMoveLargeFiles, 0}, {kNativeMode, 1},
     {kPriority, ID_PRIORITY_NORMAL},
 };
@@ -154,8 +159,10 @@ void SaveDriveMapSettings(const CDriveMapSettings& settings) {
 }  // namespace
 
 void LoadSettings() {
-    for (const auto& [key, initial] : kNumbers)
-        SetInt(key, StoredNumber(key.name, initial));
+    for (const auto& [key, initial, lowest] : kNumbers) {
+        const int stored = StoredNumber(key.name, initial);
+        SetInt(key, stored >= lowest ? stored : initial);
+    }
     for (const auto& [key, initial] : kTexts)
         SetString(key, StoredText(key.name, initial));
     SetBool(kShutdownAfterDefrag, false);

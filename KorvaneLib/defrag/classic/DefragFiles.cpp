@@ -7,6 +7,7 @@
 #include "KorvaneLib/defrag/RunReports.h"
 #include "KorvaneLib/defrag/RunStart.h"
 #include "KorvaneLib/defrag/classic/DefragmentFile.h"
+#include "KorvaneLib/defrag/rules/ExclusionRules.h"
 #include "KorvaneLib/volume/VolumeWalk.h"
 #include "WinKit/LongPath.h"
 
@@ -44,7 +45,8 @@ Paths ListFolder(const std::wstring& folder) {
 // Every method returns false when the run has been stopped.
 class CPathWalk {
 public:
-    CPathWalk(SDefragContext& run, SMoveContext& context) : run_(run), context_(context) {}
+    CPathWalk(SDefragContext& run, SMoveContext& context, const std::vector<SExcludedType>& exclusions)
+        : run_(run), context_(context), exclusions_(exclusions) {}
 
     // The paths share the progress equally.
     bool DefragPaths(const Paths& paths, int32_t depth, double start, double end) {
@@ -67,6 +69,10 @@ private:
             return false;
         }
         context_.reporter.ReportProgress(kType, progress.value, path);
+        if (exclusions_.Excludes(path)) {
+            LOG(1, L"File \"%s\" is excluded.", path);
+            return true;
+        }
         return IsFolderToEnter(path) && depth > 0 ? DefragFolder(path, depth, progress) : DefragOne(path, progress);
     }
 
@@ -88,12 +94,14 @@ private:
 
     SDefragContext& run_;
     SMoveContext& context_;
+    const CExclusionRules exclusions_;
 };
 
 }  // namespace
 
 bool DefragFiles(std::shared_ptr<CVolume> volume, std::shared_ptr<const Paths> paths, int32_t depth,
-                 EWow64Redirection redirection, _SExecutionContext& context) {
+                 EWow64Redirection redirection, _SExecutionContext& context,
+                 const std::vector<SExcludedType>& exclusions) {
     LOG_SCOPE();
     LOG(1, L"Entering CDefragmentation::DefragFiles(%d)\n", depth);
     ThrowIf(!volume, E_POINTER);
@@ -108,7 +116,7 @@ bool DefragFiles(std::shared_ptr<CVolume> volume, std::shared_ptr<const Paths> p
         PrepareVolume(*volume);
         reporter.Report(kType, EOperationState::Started);
         SMoveContext moveContext(*volume, reporter);
-        return CPathWalk(run, moveContext).DefragPaths(*paths, depth, 0, 1);
+        return CPathWalk(run, moveContext, exclusions).DefragPaths(*paths, depth, 0, 1);
     });
     const bool finished = ReportEnd(reporter, kType, reachedEnd, run.ResultDetail());
     LOG(1, L"DefragFiles finished with status: 0x%08x. Defragmented: %d, Failed: %d.", finished, run.defragmentedCount,

@@ -52,7 +52,7 @@ private:
             return EndBlockHere();
         const Item& file = *fragment->owner;
         if (pass_.files.IsLarge(file))
-            return pass_.files.IsMovable(file) ? PassLargeFile(file, fragment->EndLcn()) : S_FALSE;
+            return pass_.files.IsMovable(file) ? PassLargeFile(file, fragment->EndLcn()) : EndBlockHere();
         if (!pass_.files.IsMovable(file)) {
             LOG(1, L"Fragment of unmovable file %s. Stop increasing potential free block", file.GetFullPath());
             return EndBlockHere();
@@ -66,8 +66,16 @@ private:
     HRESULT PassLargeFile(const Item& file, int64_t fragmentEnd) {
         const HRESULT result = AppendFileToEnd(pass_, file);
         if (FAILED(result))
-            return EndsThePass(result) ? result : S_FALSE;
-        lcn_ = result == S_FALSE ? fragmentEnd : lcn_ + 1;
+            return EndsThePass(result) ? result : EndBlockHere();
+        if (result == S_FALSE) {
+            // The file stays where it is, so only a smaller file fits before it without being laid round it.
+            block_.preferred = std::min(block_.preferred, Distance());
+            lcn_ = fragmentEnd;
+        } else {
+            // Laying the file at the end may have pushed pieces into what was scanned already: look again.
+            lcn_ = pass_.currentFrontLcn;
+            block_ = {restOfVolume_, restOfVolume_};
+        }
         return S_OK;
     }
 

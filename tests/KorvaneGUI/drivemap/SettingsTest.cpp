@@ -4,7 +4,9 @@
 using enum CDriveMapColorStorage::EColor;
 using enum EDriveMapSettingsMode;
 
-TEST_CASE("each view has its look and its colours, and the custom ones wait while another is chosen") {
+TEST_CASE(
+    "each view has its look and its colours, the custom ones wait while another is chosen, and an unknown view "
+    "has no sizes and keeps the colours") {
     constexpr SDriveMapLook custom{3, 17, EDriveMapMode::Bars, EDriveMapDrawingMode::Plain};
     constexpr COLORREF chosen = RGB(1, 2, 3);
     CDriveMapSettings settings{custom, std::make_shared<CDriveMapColorStorage>()};
@@ -18,7 +20,8 @@ TEST_CASE("each view has its look and its colours, and the custom ones wait whil
         {Modern, {10, 10, EDriveMapMode::Blocks, EDriveMapDrawingMode::Gradient}, 0x6371DF, 0x6371DF},
         {Custom, custom, chosen, 0x6371DF},
         {Original, {8, 8, EDriveMapMode::Blocks, EDriveMapDrawingMode::Plain}, 0x0000FF, 0x0000FF},
-        {EDriveMapSettingsMode{5}, custom, chosen, 0x0000FF},
+        {EDriveMapSettingsMode{5}, {0, 0, EDriveMapMode::Bars, EDriveMapDrawingMode::Plain}, 0x0000FF, 0x0000FF},
+        {EDriveMapSettingsMode{-1}, {0, 0, EDriveMapMode::Bars, EDriveMapDrawingMode::Plain}, 0x0000FF, 0x0000FF},
     };
     for (const auto& view : views) {
         CAPTURE(view.view);

@@ -178,6 +178,24 @@ class FileListTest(KorvaneTest):
         self.answer("Exception: ", "OK")
         self.assertFalse(self.computer.host_path("C:\\list.txt").exists())
 
+    def test_checked_files_are_defragmented_also_when_the_progress_window_cannot_be_made(self):
+        drive = self.computer.attach("D", PREPARED)
+        files = self.show_list()
+        self.computer.set_switch("modeless-dialog-error", 8)  # ERROR_NOT_ENOUGH_MEMORY
+        files.check_row(files.find_row("b.txt"))
+        files.choose_for(0, "Defragment Checked")
+        wait_until(lambda: drive.fragments("docs\\b.txt") == 1, "the checked file to be defragmented")
+        self.main.wait_until_idle()
+        self.assertEqual(self.gui.message_boxes(), [])
+
+    def test_a_save_dialog_that_fails_says_so(self):
+        self.computer.attach("D", PREPARED)
+        files = self.show_list()
+        for error, words in ((0x3003, "The path is too long"), (0xFFFF, "The file dialog failed")):
+            self.computer.set_switch("save-dialog-error", hex(error))
+            files.choose_for(0, SAVE)
+            self.answer(words, "OK")
+
     def test_a_click_on_a_block_lists_its_files_and_fades_the_others(self):
         drive = self.computer.attach("D", PREPARED)
         self.show_list()

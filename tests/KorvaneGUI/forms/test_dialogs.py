@@ -1,5 +1,7 @@
 """The dialogs that the main window opens before and after a defragmentation."""
 
+import re
+
 from tests.harness import drives
 from tests.harness.gui_controls import Dialog
 from tests.harness.waiting import wait_until
@@ -46,7 +48,7 @@ class CleanUpTest(KorvaneTest):
 class CountdownTest(KorvaneTest):
     def test_the_computer_is_turned_off_on_request_and_when_the_time_is_up(self):
         self.computer.attach("D", scattered_drive())
-        main = self.start()
+        main = self.start("/debug")
         main.choose(*korvane.SHUTDOWN_AFTER_DEFRAG)
         main.begin("D", korvane.DEFRAGMENT)
         dialog = self.gui.window("Automatic system shutdown", kind=Dialog)
@@ -63,6 +65,17 @@ class CountdownTest(KorvaneTest):
         self.assertEqual(self.computer.recorded_calls(), [POWER_OFF])
         dialog.send(WM_TIMER, 0)
         self.assertEqual((line.text, self.computer.recorded_calls()), ("Shutting down...", [POWER_OFF] * 2))
+
+        def logged(text):
+            """The functions that have logged the text so far."""
+            found = []
+            for log in self.computer.program_folder.glob("Korvane.exe.[[]*.txt"):
+                found += re.findall(rf"^\S+ \S+ [0-9a-f]{{5}} 1 (\S+)#\d+ {re.escape(text)}", log.read_text(), re.M)
+            return found
+
+        wait_until(lambda: len(logged("Initializing system shutdown")) == 2, "the requests to be logged")
+        self.assertEqual(logged("Initializing system shutdown"), ["CSystemShutdownDialog::ShutdownSystem"] * 2)
+        self.assertEqual(logged("Enabling SE_SHUTDOWN_NAME privilege"), ["CSystemShutdownDialog::OnInitDialog"])
 
 
 class ChoosersTest(KorvaneTest):

@@ -31,6 +31,18 @@ class DefragPageTest(DefragPagesTest):
                            DefragFreeSpaceMoveLargeFiles=1,
                            LargeFilesCategories="Movie files;1|Disk images;1|Archives;0")
 
+    def test_switches_that_the_user_leaves_alone_are_stored_back_as_they_were(self):
+        odd = 0xFFFFFFFF  # -1, as another program may have stored it.
+        switches = ("UpdateCheck", "ShowCleanupPrompt", "MoveOnlySelectedLargeFileCategories",
+                    "DefragFreeSpaceMoveLargeFiles")
+        self.store_settings(MoveLargeFilesToEndOfDrive=0, **dict.fromkeys(switches, odd))
+        main = self.start()
+        sheet = self.open_page(main, "Defragment")
+        sheet.press(MOVE_LARGE_FILES)
+        sheet.answer("OK")
+        main.quit()
+        self.assert_stored(MoveLargeFilesToEndOfDrive=1, **dict.fromkeys(switches, odd))
+
     def test_categories_are_added_edited_and_removed_and_kept_only_on_ok(self):
         self.store_settings(MoveLargeFilesToEndOfDrive=1, MoveOnlySelectedLargeFileCategories=1)
         main = self.start()

@@ -1,9 +1,10 @@
-from tests.harness.gui_controls import ListBox, ListView
+from tests.harness.gui_controls import Dialog, ListBox, ListView
 from tests.harness.waiting import wait_until
 from tests.KorvaneGUI.korvane import ANALYZE, DEFRAGMENT, scattered_drive
 from tests.KorvaneGUI.options.defrag_pages import DefragPagesTest
 
 MASKS, BROWSE_FILE, BROWSE_FOLDER = 1059, 1064, 1065
+BM_CLICK = 0x00F5
 
 
 class ExcludePageTest(DefragPagesTest):
@@ -80,3 +81,14 @@ class ExcludePageTest(DefragPagesTest):
         dialog.child(id=browse_button).click()
         find_browser().enter(path)
         dialog.answer("OK")
+
+    def test_the_rule_dialog_opens_near_the_sheet_and_wholly_on_the_screen(self):
+        sheet = self.open_page(self.start(), "Exclude")
+        screen_width, screen_height = (sheet.call("GetSystemMetrics", metric) for metric in (0, 1))
+        for x, y in ((screen_width - 60, screen_height - 60), (-sheet.rect.width + 60, 0)):
+            sheet.call("SetWindowPos", sheet, 0, x, y, 0, 0, 0x15)  # No size, z-order or activation change.
+            sheet.child("Add").post(BM_CLICK)  # The mouse can't reach a button off the screen.
+            dialog = self.gui.window("Exclude", kind=Dialog)
+            self.assertTrue(0 <= dialog.rect.left and dialog.rect.right <= screen_width, dialog.rect)
+            self.assertTrue(0 <= dialog.rect.top and dialog.rect.bottom <= screen_height, dialog.rect)
+            dialog.answer("Cancel")

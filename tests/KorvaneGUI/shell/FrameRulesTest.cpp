@@ -1,3 +1,5 @@
+#include "KorvaneGUI/shell/dialogs/UpgradedFileDialog.h"
+#include "KorvaneGUI/shell/frame/ChosenPaths.h"
 #include "KorvaneGUI/shell/frame/FrameLayout.h"
 #include "KorvaneGUI/shell/frame/PageModes.h"
 #include "KorvaneGUI/shell/frame/RealFreeSpace.h"
@@ -52,4 +54,37 @@ TEST_CASE("free space is low below a tenth of the drive, and what is free in the
         volume.Initialize();
         CHECK(IsRealFreeSpaceLow(volume) == c.low);
     }
+}
+
+TEST_CASE("a folder from the browser is excluded by a rule that covers all it holds, with or without its backslash") {
+    const SExcludedType kinds[] = {{.kind = SExcludedType::EKind::Folder, .path = L"E:\\Music", .mask = L"*"},
+                                   {.kind = SExcludedType::EKind::Folder, .path = L"E:\\Music\\", .mask = L"*"}};
+    const struct {
+        const wchar_t* folder;
+        bool recurse, excluded;
+    } cases[] = {
+        // A rule that leaves out the sub-folders only keeps the folder's own files, which the walk passes over.
+        {L"E:\\Music", true, true},     {L"E:\\Music", false, false},     {L"E:\\music\\", true, true},
+        {L"E:\\music\\", false, false}, {L"E:\\Music\\Live", true, true}, {L"E:\\Musical", true, false},
+        {L"E:\\", true, false},         {L"E:\\Documents", true, false},
+    };
+    for (SExcludedType rule : kinds) {
+        for (const auto& c : cases) {
+            CAPTURE(rule.path);
+            CAPTURE(c.folder);
+            CAPTURE(c.recurse);
+            rule.recurse = c.recurse;
+            CHECK(IsFolderExcluded(c.folder, {.excludedTypes = {rule}}) == c.excluded);
+        }
+    }
+    const SAdditionalDefragParameters zips{.excludedTypes = {{.mask = L"*.zip"}}};
+    CHECK_FALSE(IsFolderExcluded(L"E:\\Music", zips));
+    CHECK(IsFolderExcluded(L"E:\\Old.zip", zips));
+}
+
+TEST_CASE("files chosen together must lie on one drive") {
+    CHECK_FALSE(AreOnOneDrive(ResolveChosenFiles(L"C:\\", L"\"C:\\a.bin\" \"D:\\b.bin\"")));
+    CHECK(AreOnOneDrive(ResolveChosenFiles(L"C:\\", L"\"a.bin\" \"c:\\b\\c.bin\"")));
+    CHECK_FALSE(AreOnOneDrive({L"C:\\a.bin", L"D:\\b.bin"}));
+    CHECK_FALSE(AreOnOneDrive({L"C:\\a.bin", L"\\\\server\\share\\b.bin"}));
 }

@@ -62,24 +62,27 @@ LongTask Throwing(Exception exception) {
 
 }  // namespace
 
-TEST_CASE("a failure is the result of the pass, and only one with a result of its own drops the queue") {
+TEST_CASE("the pass ends with the last task's result, and only a failure with a result of its own drops the queue") {
     const HRESULT aborted = HRESULT_FROM_WIN32(ERROR_OPERATION_ABORTED);
+    const LongTask succeeding = [](_SExecutionContext&) {};
     const struct {
-        LongTask first;
+        LongTask first, last;
         std::wstring notes;
         HRESULT result;
     } cases[] = {
-        {[](_SExecutionContext&) {}, L"(bc)", S_OK},
-        {Throwing(CAtlException(E_ACCESSDENIED)), L"()", E_ACCESSDENIED},
-        {Throwing(CAtlException(ERROR_INVALID_STATE)), L"()", HRESULT_FROM_WIN32(ERROR_INVALID_STATE)},
-        {Throwing(std::bad_alloc()), L"(bc)", aborted},
-        {Throwing(5u), L"(bc)", aborted},
+        {succeeding, succeeding, L"(b)", S_OK},
+        {Throwing(CAtlException(E_ACCESSDENIED)), succeeding, L"()", E_ACCESSDENIED},
+        {Throwing(CAtlException(ERROR_INVALID_STATE)), succeeding, L"()", HRESULT_FROM_WIN32(ERROR_INVALID_STATE)},
+        {Throwing(std::bad_alloc()), succeeding, L"(b)", S_OK},
+        {Throwing(5u), succeeding, L"(b)", S_OK},
+        {succeeding, Throwing(std::bad_alloc()), L"(b)", aborted},
+        {Throwing(std::bad_alloc()), Throwing(5u), L"(b)", aborted},
     };
     CWatchedScheduler watched;
     for (const auto& c : cases) {
         watched.StartAndHold(c.first);
         watched.scheduler.QueueMethod(watched.Noting(L"b"));
-        watched.scheduler.QueueMethod(watched.Noting(L"c"));
+        watched.scheduler.QueueMethod(c.last);
         CHECK(watched.ReleaseAndFinish() == c.notes);
         CHECK(watched.result == c.result);
     }

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "KorvaneGUI/shell/settings/IniFileStore.h"
 #include "KorvaneGUI/shell/settings/PersistentSettings.h"
 #include "KorvaneGUI/shell/settings/SettingsValues.h"
 #include "WinKit/Handle.h"
@@ -142,4 +143,37 @@ TEST_CASE_FIXTURE(CCleanSettings, "the INI file stays the store for as long as i
     CHECK(EnableIniFile(false));
     CHECK(CConfigStoragePolicy::GetMode() == EStorageMode::Registry);
     CHECK_FALSE(std::filesystem::exists(GetIniFilePath()));
+}
+
+TEST_CASE_FIXTURE(CCleanSettings, "an INI file that is new or empty gets the mark of UTF-16 before its first line") {
+    // Windows writes a file without the mark in the ANSI code page.
+    for (const bool made : {false, true}) {
+        CAPTURE(made);
+        ::DeleteFileW(GetIniFilePath().c_str());
+        if (made)
+            WriteHostFile(GetIniFilePath(), "");
+        REQUIRE(CIniFileStore(GetIniFilePath()).PrepareForWriting() == S_OK);
+        std::ifstream file(std::filesystem::path(GetIniFilePath()), std::ios::binary);
+        CHECK(file.get() == 0xFF);
+        CHECK(file.get() == 0xFE);
+    }
+}
+
+TEST_CASE_FIXTURE(CCleanSettings, "an INI value that cannot be read fails with the system's reason, else as missing") {
+    CConfigStoragePolicy::SwitchMode(EStorageMode::IniFile);
+    WriteInt(L"number", 5);
+    int value = kUntouched;
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    CHECK(CConfigStoragePolicy::OpenStore()->Read(L"absent", value) == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    {
+        const FileHandle held{::CreateFileW(GetIniFilePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                            OPEN_EXISTING, 0, nullptr)};
+        REQUIRE(held);
+        const HRESULT result = CConfigStoragePolicy::OpenStore()->Read(L"number", value);
+        CHECK(FAILED(result));
+        CHECK(result != HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    }
+    CHECK(value == kUntouched);
+    CHECK(CConfigStoragePolicy::OpenStore()->Read(L"number", value) == S_OK);
+    CHECK(value == 5);
 }

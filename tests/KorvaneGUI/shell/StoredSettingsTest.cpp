@@ -142,3 +142,18 @@ TEST_CASE_FIXTURE(CCleanSettings, "the engine gets the large-file options only w
     SetString(kLargeFilesExtensions, L"| *.avi || *.mkv |<*.iso< ");
     CHECK(LargeFileMasks() == L"*.avi *.mkv *.* ");
 }
+
+TEST_CASE("a negative large-file minimum is damaged and gives way to 250, in either store, while 0 holds") {
+    const struct { int stored, loaded; } cases[] = {{-1, 250}, {-250, 250}, {0, 0}, {1, 1}};
+    for (const EStorageMode mode : {EStorageMode::Registry, EStorageMode::IniFile}) {
+        for (const auto& c : cases) {
+            CAPTURE(mode);
+            CAPTURE(c.stored);
+            const CCleanSettings clean;
+            CConfigStoragePolicy::SwitchMode(mode);
+            WriteInt(L"MinLargeFileSize", c.stored);
+            LoadSettings();
+            CHECK(GetInt(kMinLargeFileSize) == c.loaded);
+        }
+    }
+}

@@ -82,6 +82,10 @@ class EachMode:
         self.assertGreater(min(large), max(small))
         self.assert_mostly_whole(after)
 
+    def test_with_every_file_large_they_end_as_whole_as_with_some(self):
+        # The file system's own files and the folders are large too, and some of them cannot move.
+        self.assert_mostly_whole(self.defragment("D:", "/Large", "*", "0"))
+
     def test_quick_defrag(self):
         self.assert_mostly_whole(self.defragment("D:", "/QD"))
 

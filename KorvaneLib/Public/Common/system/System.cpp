@@ -8,14 +8,19 @@ namespace {
 
 enum class EAfterShutdown { StayOff, Restart };
 
-bool SetPrivilege(HANDLE token, const wchar_t* name) {
+const char* NameOr(const char* given, const char* own) {
+    return given ? given : own;
+}
+
+bool SetPrivilege(HANDLE token, const wchar_t* name, const char* logName) {
+    const char* const as = NameOr(logName, __PRETTY_FUNCTION__);
     TOKEN_PRIVILEGES privileges{.PrivilegeCount = 1, .Privileges = {{.Attributes = SE_PRIVILEGE_ENABLED}}};
     if (!::LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid))
-        LOG(1, L"LookupPrivilegeValue error: %u\n", ::GetLastError());
+        LOG_AS(as, 1, L"LookupPrivilegeValue error: %u\n", ::GetLastError());
     else if (!::AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr))
-        LOG(1, L"AdjustTokenPrivileges error: %u\n", ::GetLastError());
+        LOG_AS(as, 1, L"AdjustTokenPrivileges error: %u\n", ::GetLastError());
     else if (::GetLastError() == ERROR_NOT_ALL_ASSIGNED)
-        LOG(1, L"The token does not have the specified privilege.\n");
+        LOG_AS(as, 1, L"The token does not have the specified privilege.\n");
     else
         return true;
     return false;
@@ -39,24 +44,26 @@ wchar_t GetSystemVolumeId() {
     return letter;
 }
 
-void EnablePrivilege(const wchar_t* privilege, const wchar_t* logName) {
+void EnablePrivilege(const wchar_t* privilege, const wchar_t* logName, SPrivilegeLogNames names) {
+    const char* const as = NameOr(names.enabling, __PRETTY_FUNCTION__);
     KernelHandle token;
     if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ALL_ACCESS, token.Put()))
-        LOG(1, L"OpenProcessToken failed. Error code=0x%x\n", ::GetLastError());
-    else if (SetPrivilege(token.Get(), privilege))
-        LOG(1, L"Enabling %s privilege succeeded.\n", logName);
+        LOG_AS(as, 1, L"OpenProcessToken failed. Error code=0x%x\n", ::GetLastError());
+    else if (SetPrivilege(token.Get(), privilege, names.setting))
+        LOG_AS(as, 1, L"Enabling %s privilege succeeded.\n", logName);
     else
-        LOG(1, L"Enabling %s privilege failed. Error code=0x%x\n", logName, ::GetLastError());
+        LOG_AS(as, 1, L"Enabling %s privilege failed. Error code=0x%x\n", logName, ::GetLastError());
 }
 
-void EnableShutdownPrivilege() {
-    EnablePrivilege(SE_SHUTDOWN_NAME, L"SE_SHUTDOWN_NAME");
+void EnableShutdownPrivilege(SPrivilegeLogNames names) {
+    EnablePrivilege(SE_SHUTDOWN_NAME, L"SE_SHUTDOWN_NAME", names);
 }
 
-void PowerOffSystem() {
-    LOG(1, L"Initializing system shutdown");
+void PowerOffSystem(const char* logName) {
+    const char* const as = NameOr(logName, __PRETTY_FUNCTION__);
+    LOG_AS(as, 1, L"Initializing system shutdown");
     if (!RequestShutdown(EAfterShutdown::StayOff))
-        LOG(1, L"InitiateSystemShutdown failed with error: 0x%08x", ::GetLastError());
+        LOG_AS(as, 1, L"InitiateSystemShutdown failed with error: 0x%08x", ::GetLastError());
 }
 
 bool ShutdownSystem() {
