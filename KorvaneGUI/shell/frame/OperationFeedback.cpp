@@ -22,12 +22,13 @@ bool Is(const IStatus& status, EOperationType type, EOperationState state) {
 }  // namespace
 
 COperationFeedback::COperationFeedback(CWindowRef frame, std::shared_ptr<CVolumeNavigator> navigator, CMainMenu& menu,
-                                       CFrameForms& forms, CScheduleDispatcher& dispatcher)
+                                       CFrameForms& forms, CScheduleDispatcher& dispatcher, CBoxQueue& boxes)
     : frame_(frame),
       navigator_(std::move(navigator)),
       menu_(menu),
       forms_(forms),
       dispatcher_(dispatcher),
+      boxes_(boxes),
       solidStateGuard_(frame_, navigator_) {
     connections_ += navigator_->LongTaskStartedSignal.Connect([this] { menu_.SetTaskRunning(true); });
     connections_ += navigator_->LongTaskFinishedSignal.Connect([this](HRESULT result) { OnLongTaskFinished(result); });
@@ -37,21 +38,28 @@ COperationFeedback::COperationFeedback(CWindowRef frame, std::shared_ptr<CVolume
         [this](const auto& volumes) { menu_.SetSeveralDrivesSelected(volumes.size() > 1); });
 }
 
-// The next drive is started first, so that it doesn't wait for somebody to close the box. The countdown comes last,
-// so that the window shows the run as over while it counts. It also follows a defragmented drive whose successors in
-// the schedule could none be started, but not one whose successor the user declined or whose schedule was stopped.
+// The next drive is started first, so that it doesn't wait for somebody to close the box. The boxes come after the
+// queued call, so that the calls behind it, the drive map's among them, show the run as over while they are open.
+// The countdown also follows a defragmented drive whose successors in the schedule could none be started, but not one
+// whose successor the user declined or whose schedule was stopped.
 void COperationFeedback::OnLongTaskFinished(HRESULT result) {
     menu_.SetTaskRunning(false);
     forms_.ShowTaskFinished();
+    boxes_.OnTaskEnded();
     const bool shutdownDue = std::exchange(shutdownDue_, false);
     const auto outcome = dispatcher_.DispatchNextScheduledOperation();
     forms_.RefreshOperationUI();
-    if (FAILED(result))
-        ReportFailure(frame_, "CMainFrame::OnLongTaskFinished", IDS_PROCESSING_ABORTED, result);
-    if (shutdownDue && outcome == CScheduleDispatcher::EOutcome::Skipped && !navigator_->GetScheduler().IsAborting())
-        CSystemShutdownDialog().DoModal(frame_);
-    if (const StatusPtr status = std::exchange(resultAfterCountdown_, nullptr))
-        ShowResult(*status);
+    const bool countDown =
+        shutdownDue && outcome == CScheduleDispatcher::EOutcome::Skipped && !navigator_->GetScheduler().IsAborting();
+    const StatusPtr resultAfterCountdown = std::exchange(resultAfterCountdown_, nullptr);
+    boxes_.Later([this, result, countDown, resultAfterCountdown] {
+        if (FAILED(result))
+            ReportFailure(frame_, "CMainFrame::OnLongTaskFinished", IDS_PROCESSING_ABORTED, result);
+        if (countDown)
+            CSystemShutdownDialog().DoModal(frame_);
+        if (resultAfterCountdown)
+            ShowResult(*resultAfterCountdown);
+    });
 }
 
 void COperationFeedback::OnOperationStatusChanged(wchar_t letter, const StatusPtr& status) {
@@ -67,10 +75,10 @@ void COperationFeedback::OnOperationStatusChanged(wchar_t letter, const StatusPt
         }
     }
     if (Is(*status, EOperationType::Verification, EOperationState::Failed)) {
-        OfferChkdsk(frame_, letter);
+        boxes_.Later([this, letter] { OfferChkdsk(frame_, letter); });
     } else if (status->HasResultDetails()) {
         forms_.ShowFinalStatus(letter, status);
-        ShowResult(*status);
+        boxes_.Later([this, status] { ShowResult(*status); });
     }
 }
 
