@@ -141,9 +141,20 @@ class Shredding(ShredderTest):
         gate.advance()
         dialog.press("Cancel")
         gate.open()
-        self.assertEqual(self.read_and_close(dialog)[1:], ["  Error: vrd.exe ended with exit code 0xC0000005.",
-                                                           "Shredding C:\\data\\b.txt ...  Done"])
+        dialog.child("Close")
+        self.assertEqual(dialog.child(class_name="Edit").text.splitlines()[1:],
+                         ["  Error: vrd.exe ended with exit code 0xC0000005.", "Shredding C:\\data\\b.txt ...  Done"])
+        self.assertEqual(dialog.focused.text, "Close")
+        self.gui.press_key("Enter")
+        dialog.wait_closed()
         self.assert_listed(self.paths[0], self.paths[2])
+
+    def test_output_that_cannot_be_read_fails_the_entry_and_leaves_the_dialog_closable(self):
+        self.list_three_files()
+        self.box.set_switch("pipe-reads-fail")
+        lines = self.read_and_close(self.delete())
+        self.assertEqual(lines[1::2], ["  Error reading STDOUT pipe : 109 (vrd.exe)"] * 3)
+        self.assert_listed(*self.paths)
 
     def test_cancel_lets_the_running_entry_finish_and_closing_is_refused_until_then(self):
         self.list_three_files()
