@@ -11,6 +11,7 @@ from tests.shredder.scratch import SECRET, FlushGate, bytes_in, folder_drive, ma
 FAMILY_KEY = "HKCU\\Software\\FenwoldSoft\\Fenwold Radavozav"
 GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING = 0x80000000, 1, 3
 PROCESS_TERMINATE, ACCESS_VIOLATION = 1, 0xC0000005
+LVM_GETITEMRECT, LVIR_ICON = 0x100E, 1
 
 
 class ShredderTest(SandboxTest):
@@ -48,6 +49,19 @@ class Gathering(ShredderTest):
         self.main.drop_files("C:\\data\\a.txt", long_path)
         self.assertEqual(tabs.selection, "Secure Delete")
         self.assert_listed("C:\\data\\a.txt", "C:\\data\\ā.txt", "C:\\more", "C:\\data\\a.txt", long_path)
+
+    def test_a_selected_row_shows_its_icon_as_it_is(self):
+        for name in "ab":
+            make_file(self.box, f"C:\\data\\{name}.txt")
+        self.start("C:\\data\\a.txt\nC:\\data\\b.txt")
+        self.tree.select(0)
+        self.tree.focus()
+        icons = []
+        for row in range(2):
+            self.tree.send(LVM_GETITEMRECT, row, rect := self.tree.struct("iiii", LVIR_ICON))
+            left, top, right, bottom = rect.values
+            icons.append([line[left:right] for line in self.tree.pixels()[top:bottom]])
+        self.assertEqual(icons[0], icons[1])
 
     def test_folders_open_on_demand_and_only_entries_can_be_removed(self):
         make_file(self.box, "C:\\data\\sub\\inner.txt")
