@@ -6,6 +6,7 @@
 #include "KorvaneGUI/shell/controls/TabCtrlEx.h"
 #include "KorvaneGUI/shell/controls/color/ColorPalette.h"
 #include "KorvaneGUI/shell/controls/splitbutton/ButtonAnimation.h"
+#include "KorvaneGUI/shell/controls/splitbutton/SplitButtonPainter.h"
 #include "KorvaneGUI/shell/dialogs/DiskCleanup.h"
 #include "KorvaneGUI/shell/dialogs/UpgradedFileDialog.h"
 #include "KorvaneGUI/shell/drive/list/ColumnFit.h"
@@ -205,4 +206,29 @@ TEST_CASE("the drive list's columns fill the room, and shrink alike when they ar
         CAPTURE(c.room);
         CHECK(FitColumnWidths(c.designed, c.room) == c.fitted);
     }
+}
+
+TEST_CASE("a split button's caption follows the alignment and line styles of the button") {
+    using EVertical = SCaptionPlacement::EVertical;
+    const struct {
+        DWORD style;
+        UINT alignment;
+        bool singleLine;
+        EVertical vertical;
+        int top;
+    } cases[] = {
+        {BS_PUSHBUTTON, DT_CENTER, true, EVertical::Center, 40},
+        {BS_LEFT | BS_TOP, DT_LEFT, true, EVertical::Top, 10},
+        {BS_RIGHT | BS_BOTTOM | BS_MULTILINE, DT_RIGHT, false, EVertical::Bottom, 70},
+        {BS_CENTER | BS_VCENTER | BS_MULTILINE, DT_CENTER, false, EVertical::Center, 40},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.style);
+        const SCaptionPlacement placement = GetCaptionPlacement(c.style);
+        CHECK((placement.format & (DT_LEFT | DT_CENTER | DT_RIGHT)) == c.alignment);
+        CHECK(((placement.format & DT_SINGLELINE) != 0) == c.singleLine);
+        CHECK(placement.vertical == c.vertical);
+        CHECK(PlaceCaption({0, 10, 100, 90}, 20, placement.vertical).top == c.top);
+    }
+    CHECK(PlaceCaption({0, 10, 100, 20}, 30, EVertical::Center).top == 10);
 }
