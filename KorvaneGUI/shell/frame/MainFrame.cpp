@@ -200,7 +200,11 @@ MessageResult CMainFrame::OnCommandMessage(const SMessage& message) {
     if (control && HIWORD(message.wParam) != BN_CLICKED)
         return kNotHandled;
     try {
-        return RunCommand(LOWORD(message.wParam), control) ? MessageResult(0) : kNotHandled;
+        // A command may open a dialog of its own, and the boxes of events wait until it is over.
+        bool handled = false;
+        const auto run = [&] { return static_cast<int>(handled = RunCommand(LOWORD(message.wParam), control)); };
+        boxes_ ? boxes_->Show(run) : run();
+        return handled ? MessageResult(0) : kNotHandled;
     } catch (const CAtlException& error) {
         ReportFailure(*this, "CMainFrame::OnCommand", IDS_EXCEPTION, error.Result());
         return 0;

@@ -29,7 +29,7 @@ COperationFeedback::COperationFeedback(CWindowRef frame, std::shared_ptr<CVolume
       forms_(forms),
       dispatcher_(dispatcher),
       boxes_(boxes),
-      solidStateGuard_(frame_, navigator_) {
+      solidStateGuard_(frame_, navigator_, boxes_) {
     connections_ += navigator_->LongTaskStartedSignal.Connect([this] { menu_.SetTaskRunning(true); });
     connections_ += navigator_->LongTaskFinishedSignal.Connect([this](HRESULT result) { OnLongTaskFinished(result); });
     connections_ += navigator_->StatusChangedSignal.Connect(
@@ -38,24 +38,24 @@ COperationFeedback::COperationFeedback(CWindowRef frame, std::shared_ptr<CVolume
         [this](const auto& volumes) { menu_.SetSeveralDrivesSelected(volumes.size() > 1); });
 }
 
-// The next drive is started first, so that it doesn't wait for somebody to close the box. The boxes come after the
-// queued call, so that the calls behind it, the drive map's among them, show the run as over while they are open.
-// The countdown also follows a defragmented drive whose successors in the schedule could none be started, but not one
-// whose successor the user declined or whose schedule was stopped.
+// The boxes come after the queued call, so that the calls behind it, the drive map's among them, show the run as over
+// while a box is open. The next drive is started first, so that it doesn't wait for somebody to close the box of this
+// one; it waits only for a box that was open already, since its questions would come on top of that one. The countdown
+// also follows a defragmented drive whose successors in the schedule could none be started, but not one whose
+// successor the user declined or whose schedule was stopped.
 void COperationFeedback::OnLongTaskFinished(HRESULT result) {
     menu_.SetTaskRunning(false);
     forms_.ShowTaskFinished();
     boxes_.OnTaskEnded();
     const bool shutdownDue = std::exchange(shutdownDue_, false);
-    const auto outcome = dispatcher_.DispatchNextScheduledOperation();
-    forms_.RefreshOperationUI();
-    const bool countDown =
-        shutdownDue && outcome == CScheduleDispatcher::EOutcome::Skipped && !navigator_->GetScheduler().IsAborting();
     const StatusPtr resultAfterCountdown = std::exchange(resultAfterCountdown_, nullptr);
-    boxes_.Later([this, result, countDown, resultAfterCountdown] {
+    boxes_.Later([this, result, shutdownDue, resultAfterCountdown] {
+        const auto outcome = dispatcher_.DispatchNextScheduledOperation();
+        forms_.RefreshOperationUI();
         if (FAILED(result))
             ReportFailure(frame_, "CMainFrame::OnLongTaskFinished", IDS_PROCESSING_ABORTED, result);
-        if (countDown)
+        if (shutdownDue && outcome == CScheduleDispatcher::EOutcome::Skipped &&
+            !navigator_->GetScheduler().IsAborting())
             CSystemShutdownDialog().DoModal(frame_);
         if (resultAfterCountdown)
             ShowResult(*resultAfterCountdown);
