@@ -64,3 +64,14 @@ class DriveListColumnsTest(KorvaneTest):
         main.resize(main.rect.width, main.rect.height)
         self.assertFalse(main.drive_list.style & WS_HSCROLL)
         self.assertEqual(main.drive_list.column(0)[-1], "Local Disk (H:)")
+
+
+class TruncatedScaleTest(KorvaneTest):
+    DPI = 120
+
+    def test_lengths_for_96_dpi_are_scaled_and_cut_to_whole_pixels(self):
+        main = self.start()
+        tabs = main.tabs
+        view_left, view_top = tabs.parent.to_screen(0, 0)
+        self.assertEqual((tabs.rect.left - view_left, tabs.rect.top - view_top), (3, 3))
+        self.assertEqual(tabs.parent.client_rect.width - tabs.rect.width, 5)
