@@ -11,7 +11,7 @@ from tests.shredder.scratch import SECRET, FlushGate, bytes_in, folder_drive, ma
 FAMILY_KEY = "HKCU\\Software\\FenwoldSoft\\Fenwold Radavozav"
 GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING = 0x80000000, 1, 3
 PROCESS_TERMINATE, ACCESS_VIOLATION = 1, 0xC0000005
-LVM_GETITEMRECT, LVIR_ICON = 0x100E, 1
+LVM_GETITEMRECT, LVIR_ICON, PASSES = 0x100E, 1, 1016
 
 
 class ShredderTest(SandboxTest):
@@ -62,6 +62,18 @@ class Gathering(ShredderTest):
             left, top, right, bottom = rect.values
             icons.append([line[left:right] for line in self.tree.pixels()[top:bottom]])
         self.assertEqual(icons[0], icons[1])
+
+    def test_the_pass_count_keeps_its_frame_when_the_window_grows(self):
+        self.start()
+        field = self.main.child(id=PASSES)
+
+        def drawn():
+            self.main.pixel(0, 0)
+            return self.gui.display.pixels(field.rect)
+
+        before = drawn()
+        self.main.resize(self.main.rect.width + 200, self.main.rect.height + 150)
+        wait_until(lambda: drawn() == before, "the field to be drawn whole where it has gone")
 
     def test_folders_open_on_demand_and_only_entries_can_be_removed(self):
         make_file(self.box, "C:\\data\\sub\\inner.txt")
