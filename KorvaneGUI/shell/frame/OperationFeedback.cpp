@@ -1,6 +1,7 @@
 #include "KorvaneGUI/shell/frame/OperationFeedback.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "KorvaneGUI/res/StringIds.h"
@@ -38,20 +39,26 @@ COperationFeedback::COperationFeedback(CWindowRef frame, std::shared_ptr<CVolume
         [this](const auto& volumes) { menu_.SetSeveralDrivesSelected(volumes.size() > 1); });
 }
 
-// The boxes come after the queued call, so that the calls behind it, the drive map's among them, show the run as over
-// while a box is open. The next drive is started first, so that it doesn't wait for somebody to close the box of this
-// one; it waits only for a box that was open already, since its questions would come on top of that one. The countdown
-// also follows a defragmented drive whose successors in the schedule could none be started, but not one whose
-// successor the user declined or whose schedule was stopped.
+// The next drive is started at once, so that it doesn't wait for somebody to close a box of this one, unless a box
+// is open already: a question about the next drive would come on top of it. The boxes come after the queued call, so
+// that the calls behind it, the drive map's among them, show the run as over while a box is open. The countdown also
+// follows a defragmented drive whose successors in the schedule could none be started, but not one whose successor
+// the user declined or whose schedule was stopped.
 void COperationFeedback::OnLongTaskFinished(HRESULT result) {
     menu_.SetTaskRunning(false);
     forms_.ShowTaskFinished();
     boxes_.OnTaskEnded();
+    std::optional<CScheduleDispatcher::EOutcome> dispatched;
+    if (!boxes_.IsOpen()) {
+        boxes_.Show([&] {
+            dispatched = DispatchNext();
+            return 0;
+        });
+    }
     const bool shutdownDue = std::exchange(shutdownDue_, false);
     const StatusPtr resultAfterCountdown = std::exchange(resultAfterCountdown_, nullptr);
-    boxes_.Later([this, result, shutdownDue, resultAfterCountdown] {
-        const auto outcome = dispatcher_.DispatchNextScheduledOperation();
-        forms_.RefreshOperationUI();
+    boxes_.Later([this, result, dispatched, shutdownDue, resultAfterCountdown] {
+        const auto outcome = dispatched ? *dispatched : DispatchNext();
         if (FAILED(result))
             ReportFailure(frame_, "CMainFrame::OnLongTaskFinished", IDS_PROCESSING_ABORTED, result);
         if (shutdownDue && outcome == CScheduleDispatcher::EOutcome::Skipped &&
@@ -60,6 +67,12 @@ void COperationFeedback::OnLongTaskFinished(HRESULT result) {
         if (resultAfterCountdown)
             ShowResult(*resultAfterCountdown);
     });
+}
+
+CScheduleDispatcher::EOutcome COperationFeedback::DispatchNext() {
+    const auto outcome = dispatcher_.DispatchNextScheduledOperation();
+    forms_.RefreshOperationUI();
+    return outcome;
 }
 
 void COperationFeedback::OnOperationStatusChanged(wchar_t letter, const StatusPtr& status) {

@@ -17,6 +17,7 @@ public:
 
 private:
     void OnLongTaskFinished(HRESULT result);
+    CScheduleDispatcher::EOutcome DispatchNext();
     void OnOperationStatusChanged(wchar_t letter, const StatusPtr& status);
     void ForgetOtherAnalyses() const;
     static bool IsShutdownAsked(const IStatus& status);
