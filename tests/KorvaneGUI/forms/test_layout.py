@@ -56,6 +56,12 @@ class LayoutTest(KorvaneTest):
             self.assert_whole(button, group)
 
 
+class ShippedLayoutTest(LayoutTest):
+    """The same in the 32-bit programs, which are those that ship."""
+
+    BITS = 32
+
+
 class DriveListColumnsTest(KorvaneTest):
     def test_six_drives_bring_a_vertical_scroll_bar_but_no_horizontal_one(self):
         for letter in "DEFGH":
