@@ -35,9 +35,9 @@ double ScreenScaleY() {
 }
 
 int ScaleX(int length) {
-    return std::lround(length * ScreenScaleX());
+    return static_cast<int>(length * ScreenScaleX());
 }
 
 int ScaleY(int length) {
-    return std::lround(length * ScreenScaleY());
+    return static_cast<int>(length * ScreenScaleY());
 }

@@ -46,6 +46,6 @@ IconHandle LoadIconResource(int id, CSize size);
 double ScreenScaleX();
 double ScreenScaleY();
 
-// A length designed for 96 dpi, in the screen's pixels.
+// A length designed for 96 dpi, in the screen's pixels, cut to whole ones.
 int ScaleX(int length);
 int ScaleY(int length);

@@ -64,7 +64,7 @@ void Tfrmmain::CreateShredPage() {
     page.Add(kButton, IDC_ADD_FOLDER, {518, 71, 82, 24, kMoveX}, GetLangText(EText::AddFolder));
     page.Add(kButton, IDC_REMOVE, {518, 103, 82, 24, kMoveX}, GetLangText(EText::Remove));
 
-    page.Add(kLabel, IDC_PASSES_LABEL, {11, 350, 155, 17, kMoveY}, GetLangText(EText::Passes));
+    page.Add(kLabel, IDC_PASSES_LABEL, {11, 350, 161, 17, kMoveY}, GetLangText(EText::Passes));
     SpinEdit1 = page.Add(kNumberEdit, IDC_PASSES, {168, 347, 65, 22, kMoveY});
     const CWindowRef spinButtons = page.Add(kSpinButtons, IDC_PASSES_SPIN, {0, 0, 0, 0, kMoveY});
     spinButtons.Send(UDM_SETRANGE32, kMinPasses, kMaxPasses);
@@ -72,11 +72,13 @@ void Tfrmmain::CreateShredPage() {
     SpinEdit1.Send(EM_SETLIMITTEXT, 2);
     // The buttons have taken their room out of the field.
     page.Anchor(IDC_PASSES, kMoveY);
+    // The label reaches under the field's left edge, so it lies behind the field.
+    ::SetWindowPos(page.Item(IDC_PASSES_LABEL), spinButtons, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     LOGFONTW bold = DescribeFont(Font());
     bold.lfWeight = FW_BOLD;
     boldFont_ = MakeFont(bold);
-    page.Add(kButton, IDC_DELETE, {518, 317, 82, 24, kMoveX | kMoveY}, GetLangText(EText::Delete))
+    page.Add(kButton, IDC_DELETE, {517, 314, 82, 24, kMoveX | kMoveY}, GetLangText(EText::Delete))
         .SetFont(boldFont_.Get());
 }
 
@@ -167,6 +169,8 @@ void Tfrmmain::PlacePages() const {
     PageControl1.Send(TCM_ADJUSTRECT, FALSE, &area);
     for (const HWND page : {TabSheet1.Handle(), TabSheet2 ? TabSheet2->Handle() : nullptr})
         ::SetWindowPos(page, HWND_TOP, area.left, area.top, area.Width(), area.Height(), SWP_NOACTIVATE);
+    // A moved field's frame is not drawn again with its page, so the pass count would stand without one.
+    ::RedrawWindow(SpinEdit1, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 // The first argument holds a path on each line.

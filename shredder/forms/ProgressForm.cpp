@@ -43,8 +43,9 @@ MessageResult Tfrmprogress::OnMessage(const SMessage& message) {
     }
 }
 
+// Enter comes as IDOK, since the form has no default button; it presses the one button when that has the focus.
 bool Tfrmprogress::OnCommand(int id, int /*code*/) {
-    if (id == IDCANCEL)
+    if (id == IDCANCEL || (id == IDOK && ::GetFocus() == BitBtn1))
         BitBtn1Click();
     return true;
 }

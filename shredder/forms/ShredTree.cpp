@@ -242,9 +242,24 @@ LRESULT CShredTree::DrawNode(NMLVCUSTOMDRAW& draw) {
         SetTreeColors(draw, rows_[row].depth > 0, row == SelectedRow(), HasFocus());
         return CDRF_NEWFONT | CDRF_NOTIFYPOSTPAINT;
     }
-    if (draw.nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT && rows_[row].CanOpen())
+    if (draw.nmcd.dwDrawStage != CDDS_ITEMPOSTPAINT)
+        return CDRF_DODEFAULT;
+    if (row == SelectedRow())
+        DrawIcon(draw.nmcd.hdc, row);
+    if (rows_[row].CanOpen())
         DrawButton(draw.nmcd.hdc, ButtonArea(row).Center(), rows_[row].open);
     return CDRF_DODEFAULT;
+}
+
+// The list view tints a selected row's icon with the highlight, which leaves some icons a blue square.
+void CShredTree::DrawIcon(HDC dc, int row) const {
+    const CRect area = List().CellRect(row, kName, LVIR_ICON);
+    int width = 0;
+    int height = 0;
+    ::ImageList_GetIconSize(GetSystemImages(), &width, &height);
+    CDCRef(dc).Fill(area, ::GetSysColor(COLOR_WINDOW));
+    ::ImageList_Draw(GetSystemImages(), rows_[row].data.iconIndex, dc, area.left + (area.Width() - width) / 2,
+                     area.top + (area.Height() - height) / 2, ILD_TRANSPARENT);
 }
 
 CRect CShredTree::ButtonArea(int row) const {

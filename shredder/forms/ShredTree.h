@@ -57,6 +57,7 @@ private:
     void Describe(LVITEMW& item);
     LRESULT DrawNode(NMLVCUSTOMDRAW& draw);
     CRect ButtonArea(int row) const;
+    void DrawIcon(HDC dc, int row) const;
 
     CListViewRef List() const { return CListViewRef(handle_); }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "WinKit/Error.h"
 #include "WinKit/Format.h"
 #include "WinKit/ScopeExit.h"
 #include "WinKit/Text.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr UINT kServeMessage = WM_APP;
 constexpr DWORD kPollMilliseconds = 100;
+constexpr DWORD kEndMilliseconds = 5000;
 
 // By EPriority.
 constexpr DWORD kPriorityClasses[] = {0, IDLE_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS, HIGH_PRIORITY_CLASS,
@@ -86,10 +88,17 @@ void TRedirector::Execute() {
         throw Exception{L"Process is already active"};
     if (Trim(commandline_).empty())
         throw Exception{L"No commandline to run"};
+    failure_.clear();
     SChild child = CreatePipes();
-    child.process = StartProcess(child);
-    thread_.emplace(child.process.Get(), child.output.ours.Get(), child.errors.ours.Get(), handle_, kServeMessage);
+    const KernelHandle firstThread = StartProcess(child);
+    try {
+        thread_.emplace(child.process.Get(), child.output.ours.Get(), child.errors.ours.Get(), handle_, kServeMessage);
+    } catch (const CAtlException& error) {
+        ::TerminateProcess(child.process.Get(), 0);
+        throw Exception{Format(L"Error creating thread : %d", HRESULT_CODE(error.Result()))};
+    }
     child_ = std::move(child);
+    ::ResumeThread(firstThread.Get());
 }
 
 void TRedirector::Terminate(UINT exitCode) {
@@ -114,22 +123,22 @@ TRedirector::SChild TRedirector::CreatePipes() {
     return child;
 }
 
-KernelHandle TRedirector::StartProcess(const SChild& child) const {
+KernelHandle TRedirector::StartProcess(SChild& child) const {
     STARTUPINFOW startup{.cb = sizeof startup,
                          .dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW,
                          .wShowWindow = SW_HIDE,
                          .hStdInput = child.input.childs.Get(),
                          .hStdOutput = child.output.childs.Get(),
                          .hStdError = child.errors.childs.Get()};
-    const DWORD flags =
-        kPriorityClasses[static_cast<int>(priority_)] | (defaultErrorMode_ ? CREATE_DEFAULT_ERROR_MODE : 0);
+    const DWORD flags = kPriorityClasses[static_cast<int>(priority_)] | CREATE_SUSPENDED |
+                        (defaultErrorMode_ ? CREATE_DEFAULT_ERROR_MODE : 0);
     std::wstring commandline = commandline_;
     PROCESS_INFORMATION started;
     RaiseLastErrorIf(!::CreateProcessW(nullptr, commandline.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                                        &startup, &started),
                      L"Error creating process : ");
-    ::CloseHandle(started.hThread);
-    return KernelHandle{started.hProcess};
+    child.process = KernelHandle{started.hProcess};
+    return KernelHandle{started.hThread};
 }
 
 MessageResult TRedirector::OnMessage(const SMessage& message) {
@@ -143,12 +152,24 @@ MessageResult TRedirector::OnMessage(const SMessage& message) {
 void TRedirector::Serve() {
     // Asked before reading: what a child has written by the time it ends is all in the pipes.
     const bool ended = ::WaitForSingleObject(child_->process.Get(), 0) == WAIT_OBJECT_0;
-    ReadPipe(child_->output.ours.Get(), L"STDOUT", OnData);
-    ReadPipe(child_->errors.ours.Get(), L"STDERR", OnErrorData);
+    try {
+        ReadPipe(child_->output.ours.Get(), L"STDOUT", OnData);
+        ReadPipe(child_->errors.ours.Get(), L"STDERR", OnErrorData);
+    } catch (const Exception& error) {
+        return Abandon(error.message);
+    }
     if (ended)
         ProcessTerminated();
     else
         thread_->Resume();
+}
+
+// A child whose output can't be read any more would run unseen and keep the runner active for good.
+void TRedirector::Abandon(const std::wstring& failure) {
+    failure_ = failure;
+    ::TerminateProcess(child_->process.Get(), 0);
+    ::WaitForSingleObject(child_->process.Get(), kEndMilliseconds);
+    ProcessTerminated();
 }
 
 void TRedirector::ProcessTerminated() {

@@ -47,6 +47,9 @@ public:
     void SetInitialPriority(EPriority priority);
 
     bool Active() const { return child_.has_value(); }
+    // Why the runner ended the child itself, which it does when it can no longer watch it; empty otherwise. Read it
+    // in OnTerminated.
+    const std::wstring& Failure() const { return failure_; }
     void Execute();
     // The end is reported like any other.
     void Terminate(UINT exitCode);
@@ -66,13 +69,16 @@ private:
     MessageResult OnMessage(const SMessage& message) override;
     void RefuseChangeWhileActive(bool changes, const wchar_t* property) const;
     static SChild CreatePipes();
-    KernelHandle StartProcess(const SChild& child) const;
+    // Suspended, so that nothing runs before it is watched. Gives its first thread.
+    KernelHandle StartProcess(SChild& child) const;
+    void Abandon(const std::wstring& failure);
     void Serve();
     void ProcessTerminated();
 
     std::wstring commandline_;
     bool defaultErrorMode_ = false;
     EPriority priority_ = EPriority::Inherited;
+    std::wstring failure_;
     std::optional<SChild> child_;
     std::optional<TRedirectorThread> thread_;  // After child_, whose handles it uses.
 };

@@ -74,7 +74,9 @@ void CTool::Fail(const std::wstring& line) {
 void CTool::Finish(DWORD exitCode) {
     ParseToolOutput(output_.Finish());
     ParseToolOutput(errors_.Finish());
-    if (exitCode != 0 && !failed_)
+    if (!runner_.Failure().empty())
+        Fail(Format(L"%s (%s)", runner_.Failure(), kToolName));
+    else if (exitCode != 0 && !failed_)
         Fail(Format(L"Error: %s ended with exit code 0x%X.", kToolName, exitCode));
     OnFinished(!failed_);
 }

@@ -46,6 +46,21 @@ class SeveralDrivesTest(KorvaneTest):
         main.wait_until_idle()
         self.assertEqual(self.computer.recorded_calls(), [])
 
+    def test_a_question_whose_task_ends_gives_way_to_the_countdown_which_holds_nothing_up(self):
+        main = self.begin_and_hold_the_first()
+        main.close()
+        question = self.gui.message_box("Operation in progress")
+        self.drives["D"].allow_moves()
+        countdown = self.countdown()
+        self.assertFalse(question.exists)
+        self.assertEqual(self.gui.message_boxes(), [])
+        self.computer.attach("G", scattered_drive())
+        wait_until(lambda: main.letters == "CDEFG", "a drive that comes during the countdown to be listed")
+        countdown.answer("Cancel")
+        main.wait_until_idle()
+        self.assertTrue(main.exists)
+        self.assertEqual(self.gui.message_boxes(), [])
+
     def test_the_last_drive_shows_its_result_only_once_the_countdown_is_cancelled(self):
         self.drives["D"].fail(drives.Call.MOVE, times=drives.FOREVER)
         main = self.start()

@@ -87,13 +87,20 @@ class ListView(Control):
 
 class Header(Control):
     CLASS_NAME = "SysHeader32"
-    _GETITEMCOUNT, _GETITEMRECT, _GETITEM, _TEXT = 0x1200, 0x1207, 0x120B, 2
+    _GETITEMCOUNT, _GETITEMRECT, _GETITEM, _TEXT, _FORMAT = 0x1200, 0x1207, 0x120B, 2, 4
 
     count = property(lambda self: self.send(self._GETITEMCOUNT))
     titles = property(lambda self: [self._title(column) for column in range(self.count)])
+    formats = property(lambda self: [self._format(column) for column in range(self.count)],
+                       doc="The HDF_ flags of each column: alignment and sort arrow among them.")
 
     def click_column(self, column):
         self.click(*self._item_rect(self._GETITEMRECT, column).center)
+
+    def _format(self, column):
+        item = self.struct("IiPPiiPiiIP", self._FORMAT)
+        self.send(self._GETITEM, column, item)
+        return item.values[5]
 
     def _title(self, column):
         item = self.struct("IiPPiiPiiIP", self._TEXT, 0, text := _text_buffer(), 0, _TEXT_CAPACITY)

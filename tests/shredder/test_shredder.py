@@ -11,6 +11,7 @@ from tests.shredder.scratch import SECRET, FlushGate, bytes_in, folder_drive, ma
 FAMILY_KEY = "HKCU\\Software\\FenwoldSoft\\Fenwold Radavozav"
 GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING = 0x80000000, 1, 3
 PROCESS_TERMINATE, ACCESS_VIOLATION = 1, 0xC0000005
+LVM_GETITEMRECT, LVIR_ICON, PASSES = 0x100E, 1, 1016
 
 
 class ShredderTest(SandboxTest):
@@ -48,6 +49,31 @@ class Gathering(ShredderTest):
         self.main.drop_files("C:\\data\\a.txt", long_path)
         self.assertEqual(tabs.selection, "Secure Delete")
         self.assert_listed("C:\\data\\a.txt", "C:\\data\\ā.txt", "C:\\more", "C:\\data\\a.txt", long_path)
+
+    def test_a_selected_row_shows_its_icon_as_it_is(self):
+        for name in "ab":
+            make_file(self.box, f"C:\\data\\{name}.txt")
+        self.start("C:\\data\\a.txt\nC:\\data\\b.txt")
+        self.tree.select(0)
+        self.tree.focus()
+        icons = []
+        for row in range(2):
+            self.tree.send(LVM_GETITEMRECT, row, rect := self.tree.struct("iiii", LVIR_ICON))
+            left, top, right, bottom = rect.values
+            icons.append([line[left:right] for line in self.tree.pixels()[top:bottom]])
+        self.assertEqual(icons[0], icons[1])
+
+    def test_the_pass_count_keeps_its_frame_when_the_window_grows(self):
+        self.start()
+        field = self.main.child(id=PASSES)
+
+        def drawn():
+            self.main.pixel(0, 0)
+            return self.gui.display.pixels(field.rect)
+
+        before = drawn()
+        self.main.resize(self.main.rect.width + 200, self.main.rect.height + 150)
+        wait_until(lambda: drawn() == before, "the field to be drawn whole where it has gone")
 
     def test_folders_open_on_demand_and_only_entries_can_be_removed(self):
         make_file(self.box, "C:\\data\\sub\\inner.txt")
@@ -141,9 +167,20 @@ class Shredding(ShredderTest):
         gate.advance()
         dialog.press("Cancel")
         gate.open()
-        self.assertEqual(self.read_and_close(dialog)[1:], ["  Error: vrd.exe ended with exit code 0xC0000005.",
-                                                           "Shredding C:\\data\\b.txt ...  Done"])
+        dialog.child("Close")
+        self.assertEqual(dialog.child(class_name="Edit").text.splitlines()[1:],
+                         ["  Error: vrd.exe ended with exit code 0xC0000005.", "Shredding C:\\data\\b.txt ...  Done"])
+        self.assertEqual(dialog.focused.text, "Close")
+        self.gui.press_key("Enter")
+        dialog.wait_closed()
         self.assert_listed(self.paths[0], self.paths[2])
+
+    def test_output_that_cannot_be_read_fails_the_entry_and_leaves_the_dialog_closable(self):
+        self.list_three_files()
+        self.box.set_switch("pipe-reads-fail")
+        lines = self.read_and_close(self.delete())
+        self.assertEqual(lines[1::2], ["  Error reading STDOUT pipe : 109 (vrd.exe)"] * 3)
+        self.assert_listed(*self.paths)
 
     def test_cancel_lets_the_running_entry_finish_and_closing_is_refused_until_then(self):
         self.list_three_files()

@@ -21,6 +21,31 @@ constexpr std::array<int, kLegendEntries.size()> kButtonIds = {
 
 CDriveMapLegendTabForm::CDriveMapLegendTabForm() : CDialog(IDD_MAP_LEGEND_TAB) {}
 
+void CDriveMapLegendTabForm::SetVolumeNavigator(std::shared_ptr<CVolumeNavigator> navigator) {
+    navigator_ = std::move(navigator);
+    navigator_->GetDriveMap().GetSelectionHandler().ClearLegendState();
+}
+
+// On a narrow page the group ends at the page's edge, but never cuts through a button.
+void CDriveMapLegendTabForm::FitGroup() {
+    const CWindowRef group = Item(IDC_LEGEND_GROUP);
+    if (!designedGroup_)
+        designedGroup_ = group.Bounds();
+    int rightmost = Item(ID_DRIVE_MAP_SETTINGS).Bounds().right;
+    for (const CLegendButton& button : buttons_)
+        rightmost = std::max<int>(rightmost, button.Bounds().right);
+    CRect bounds = *designedGroup_;
+    const int margin = bounds.left;
+    bounds.right = std::clamp<int>(ClientRect().right - margin, rightmost + margin, designedGroup_->right);
+    group.Move(bounds);
+}
+
+int CDriveMapLegendTabForm::GetNeededHeight() const {
+    const CRect group = Item(IDC_LEGEND_GROUP).Bounds();
+    // The template leaves the same margin below the group as above it.
+    return group.bottom + group.top;
+}
+
 void CDriveMapLegendTabForm::SetColorStorage(std::shared_ptr<const CDriveMapColorStorage> colors) {
     colors_ = std::move(colors);
     UpdateColors();
@@ -47,6 +72,9 @@ MessageResult CDriveMapLegendTabForm::OnMessage(const SMessage& message) {
         return reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH));
     case WM_LBUTTONDOWN:
         ApplyLegendSelection(nullptr);
+        return 0;
+    case WM_SIZE:
+        FitGroup();
         return 0;
     case WM_COMMAND:
         if (const CLegendButton* const button = FindButton(LOWORD(message.wParam))) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "KorvaneGUI/drivemap/settings/LegendEntries.h"
 #include "KorvaneGUI/shell/controls/LegendButton.h"
@@ -16,9 +17,11 @@ class CDriveMapLegendTabForm : public CDialog {
 public:
     CDriveMapLegendTabForm();
 
-    void SetVolumeNavigator(std::shared_ptr<CVolumeNavigator> navigator) { navigator_ = std::move(navigator); }
+    void SetVolumeNavigator(std::shared_ptr<CVolumeNavigator> navigator);
     void SetColorStorage(std::shared_ptr<const CDriveMapColorStorage> colors);
     void UpdateColors();
+    // The page's height in which its group is not cut off.
+    int GetNeededHeight() const;
 
     // The state whose blocks are now highlighted, or None.
     Signal<EBlockState> LegendChangedSignal;
@@ -28,11 +31,13 @@ private:
     MessageResult OnMessage(const SMessage& message) override;
 
     void OnLanguageChanged() const;
+    void FitGroup();
     const CLegendButton* FindButton(int id) const;
     void ApplyLegendSelection(const CLegendButton* clicked);
 
     // One for each of the legend's entries.
     std::array<CLegendButton, kLegendEntries.size()> buttons_;
+    std::optional<CRect> designedGroup_;
     std::shared_ptr<const CDriveMapColorStorage> colors_;
     std::shared_ptr<CVolumeNavigator> navigator_;
     CConnections connections_;

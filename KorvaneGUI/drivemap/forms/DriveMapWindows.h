@@ -13,6 +13,7 @@ public:
     // The main window creates these two where it wants them, before Initialize.
     CDriveMapForm& MapForm() { return driveMapForm_; }
     CDriveMapLegendTabForm& LegendTab() { return legendTab_; }
+    const CDriveMapLegendTabForm& LegendTab() const { return legendTab_; }
     bool IsLegendTab(HWND page) const { return page == legendTab_; }
 
     void Initialize(HWND frame, std::shared_ptr<CVolumeNavigator> navigator);

@@ -21,6 +21,11 @@ void CDriveMapSelectionHandler::HighlightLegendState(EBlockState state) {
     SetDisplayMode(EDisplayMode::Legend);
 }
 
+void CDriveMapSelectionHandler::ClearLegendState() {
+    legendState_ = EBlockState::None;
+    updateMap_();
+}
+
 CDriveMapSelectionHandler::Files CDriveMapSelectionHandler::GetFileListFiles() const {
     const std::lock_guard lock{listsLock_};
     return fileListFiles_;

@@ -23,6 +23,8 @@ public:
     void HighlightFileListFiles(Files files);
     void HighlightSearchResults(Files files);
     void HighlightLegendState(EBlockState state);
+    // A new legend starts with no state highlighted, whatever the display mode.
+    void ClearLegendState();
 
     EDisplayMode GetDisplayMode() const { return mode_; }
     EBlockState GetLegendState() const { return legendState_; }

@@ -28,8 +28,8 @@ CRect CCheckGlyphs::GlyphRect(int row) const {
 
 void CCheckGlyphs::Draw(HDC dc, int row, bool checked) const {
     const CRect glyph = GlyphRect(row);
-    const UINT style = list_.RowState(row, LVIS_SELECTED) ? ILD_SELECTED : ILD_NORMAL;
-    ::ImageList_Draw(images_.Get(), checked ? 1 : 0, dc, glyph.left, glyph.top, style);
+    // As it is also in a selected row, where the highlight would hatch it over.
+    ::ImageList_Draw(images_.Get(), checked ? 1 : 0, dc, glyph.left, glyph.top, ILD_NORMAL);
 }
 
 int CCheckGlyphs::HitTestCheckGlyph(CPoint point) const {

@@ -3,6 +3,7 @@
 #include "KorvaneGUI/res/StringIds.h"
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/Public/Common/text/LanguageManager.h"
+#include "WinKit/Handle.h"
 
 namespace {
 
@@ -27,10 +28,16 @@ CGuiProgramInstance::CGuiProgramInstance()
     helper_.Initialize();
 }
 
+// The windows get a moment to close and save their settings; a process still running then is ended.
 void CGuiProgramInstance::Close() {
+    const KernelHandle process{::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, ::GetCurrentProcessId())};
+    if (!process) {
+        LOG(1, L"Cannot open process with id: %d (code: 0x%x)", ::GetCurrentProcessId(), ::GetLastError());
+        return;
+    }
     ::EnumWindows(CloseIfOurs, 0);
-    ::Sleep(kCloseMilliseconds);
-    ::ExitProcess(0);
+    if (::WaitForSingleObject(process.Get(), kCloseMilliseconds) == WAIT_TIMEOUT)
+        ::ExitProcess(0);
 }
 
 void CGuiProgramInstance::ShowOtherInstancesWarning() {

@@ -28,7 +28,9 @@ void CTabCtrlEx::InsertTab(int index, int image, EClosable closable) {
 }
 
 void CTabCtrlEx::SetTabText(int index, std::wstring text) const {
-    if (closable_.at(index))
+    if (index < 0 || static_cast<size_t>(index) >= closable_.size())
+        return;
+    if (closable_[index])
         text += kRoomForCloseBox;
     const TCITEMW item{.mask = TCIF_TEXT, .pszText = text.data()};
     Send(TCM_SETITEMW, index, &item);

@@ -111,6 +111,13 @@ void CTabViewForm::OnSize(CSize size) {
     Redraw(RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
+int CTabViewForm::GetNeededHeight(int pageHeight) const {
+    // Measured on a rectangle of some size, since the control's own may still be empty.
+    CRect display{0, 0, SHRT_MAX, SHRT_MAX};
+    tabCtrl_.Send(TCM_ADJUSTRECT, FALSE, &display);
+    return ScaleY(kTabCtrlShortfall) + display.top + ScaleY(kPageDrop) + pageHeight + buttonsForm_.Bounds().Height();
+}
+
 // The page reaches over the tab control's inner margins, up to its border.
 CRect CTabViewForm::PageRect() const {
     const CRect client = tabCtrl_.ClientRect();

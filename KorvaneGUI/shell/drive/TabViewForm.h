@@ -27,6 +27,8 @@ public:
     void Initialize(std::shared_ptr<CVolumeNavigator> navigator);
 
     CWindowRef GetCurrentPage() const { return currentPage_; }
+    // The form's height that gives a page this height.
+    int GetNeededHeight(int pageHeight) const;
     CDriveOperationsButtonsForm& GetButtonsForm() { return buttonsForm_; }
 
     Signal<> PageChangedSignal;

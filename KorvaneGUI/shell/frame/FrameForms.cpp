@@ -2,6 +2,7 @@
 
 #include <olectl.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "KorvaneGUI/drivemap/model/DriveMap.h"
@@ -46,6 +47,7 @@ void CFrameForms::Initialize(HWND frame, std::shared_ptr<CVolumeNavigator> navig
     connections_ +=
         driveListForm_.NeededHeightSignal.Connect([this](int height) { layout_.SetDriveListNeededHeight(height); });
     connections_ += driveMap_.RowHeightSignal.Connect([this](int height) { layout_.SetDriveMapRowHeight(height); });
+    connections_ += driveOperationsForm_.NeededHeightSignal.Connect([this](int) { KeepRoomForPages(); });
 
     progressDlg_.Initialize(frame, navigator_);
     driveListForm_.Initialize(navigator_);
@@ -65,6 +67,13 @@ void CFrameForms::Initialize(HWND frame, std::shared_ptr<CVolumeNavigator> navig
     connections_ += searchForm_.PageChangedSignal.Connect([this] { RefreshOperationUI(); });
     connections_ += tabView_.PageChangedSignal.Connect([this] { RefreshOperationUI(); });
     RefreshOperationUI();
+    KeepRoomForPages();
+}
+
+// The pages of the tab view don't scroll, so they get the height that shows the whole of them.
+void CFrameForms::KeepRoomForPages() const {
+    const int page = std::max(driveOperationsForm_.GetNeededHeight(), driveMap_.LegendTab().GetNeededHeight());
+    layout_.SetTabViewNeededHeight(tabView_.GetNeededHeight(page));
 }
 
 void CFrameForms::Follow(CGeneralFileListForm& page) {

@@ -45,6 +45,7 @@ private:
     // The Defragment button follows the list's selection and check marks.
     void Follow(CGeneralFileListForm& page);
     SActivePage GetActivePage() const;
+    void KeepRoomForPages() const;
 
     CFrameLayout& layout_;
     std::shared_ptr<CVolumeNavigator> navigator_;

@@ -76,9 +76,32 @@ void CFrameLayout::SetPanes(CWindowRef driveList, CWindowRef driveMap, CWindowRe
 void CFrameLayout::SetDriveMapRowHeight(int height) {
     const int minimum = height + ScaleY(kDriveMapMargin);
     bottomSplitter_.SetFirstPaneMinimum(minimum);
-    topSplitter_.SetSecondPaneMinimum(bottomSplitter_.MinimumHeight());
+    UpdateLowerMinimum();
     if (bottomSplitter_.Position() < minimum)
         bottomSplitter_.SetSplitterPos(minimum);
+}
+
+// The fixed minimum is for a page of the shortest texts; a larger font or screen scale can ask for more.
+void CFrameLayout::SetTabViewNeededHeight(int height) {
+    const int minimum = std::max(ScaleY(kTabViewMinimum), height);
+    bottomSplitter_.SetSecondPaneMinimum(minimum);
+    UpdateLowerMinimum();
+    GrowToMinimum();
+    bottomSplitter_.SetSplitterPos(bottomSplitter_.Position());
+}
+
+void CFrameLayout::UpdateLowerMinimum() {
+    topSplitter_.SetSecondPaneMinimum(bottomSplitter_.MinimumHeight());
+    topSplitter_.SetSplitterPos(topSplitter_.Position());
+}
+
+void CFrameLayout::GrowToMinimum() const {
+    if (!frame_.Exists() || ::IsIconic(frame_) || ::IsZoomed(frame_))
+        return;
+    const CRect bounds = frame_.ScreenRect();
+    const CSize minimum = MinimumFrameSize();
+    if (bounds.Height() < minimum.cy)
+        ::SetWindowPos(frame_, nullptr, 0, 0, bounds.Width(), minimum.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CFrameLayout::RestoreWindowState() {
@@ -88,6 +111,7 @@ void CFrameLayout::RestoreWindowState() {
     topSplitter_.SetProportion(StoredProportion(kTopSplitter));
     bottomSplitter_.SetProportion(StoredProportion(kBottomSplitter));
     topSplitter_.ShareGrowth(ScaleY(kProportionalBelowHeight));
+    GrowToMinimum();
 }
 
 void CFrameLayout::SaveWindowState() const {

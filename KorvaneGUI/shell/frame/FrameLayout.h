@@ -18,6 +18,8 @@ public:
     void SetDriveListNeededHeight(int height) { topSplitter_.SetFirstPaneLimit(height); }
     // The map's pane keeps room for one row of blocks.
     void SetDriveMapRowHeight(int height);
+    // The tab view's pane keeps room for its tallest page; a frame too low for it grows.
+    void SetTabViewNeededHeight(int height);
 
     CFrameStatusBar& StatusBar() { return statusBar_; }
 
@@ -30,6 +32,8 @@ public:
 
 private:
     void LayOut() const;
+    void UpdateLowerMinimum();
+    void GrowToMinimum() const;
 
     CWindowRef frame_;
     CRecallWindowPosImpl placement_;

@@ -61,6 +61,10 @@ MessageResult CMainFrame::OnMessage(const SMessage& message) {
         return 0;
     case WM_CLOSE:
         return MayClose() ? kNotHandled : MessageResult(0);
+    case CBoxQueue::kRunMessage:
+        if (boxes_)
+            boxes_->OnRunMessage();
+        return 0;
     case WM_ENDSESSION:
         if (message.wParam)
             OnEndSession();
@@ -104,6 +108,7 @@ void CMainFrame::OnCreate() {
     bootTimeCommands_.emplace(*this, CBootTimeCommands::SFrameActions{.updateChecks = [this] { menu_.UpdateChecks(); },
                                                                       .saveState = [this] { SaveState(); }});
     updateNotifier_.emplace(*this);
+    boxes_.emplace(*this);
     layout_.Create(*this);
     forms_.CreateChildWindows();
 
@@ -120,7 +125,7 @@ void CMainFrame::Initialize() {
         forms_.Initialize(*this, navigator_);
         dispatcher_.emplace(*this, navigator_);
         operationCommands_.emplace(*this, navigator_, forms_, *dispatcher_);
-        operationFeedback_.emplace(*this, navigator_, menu_, forms_, *dispatcher_);
+        operationFeedback_.emplace(*this, navigator_, menu_, forms_, *dispatcher_, *boxes_);
     } catch (const CAtlException& error) {
         if (error.Result() == E_ACCESSDENIED)
             ShowMessage(*this, IDS_NEEDS_ADMINISTRATOR, IDS_NEEDS_ADMINISTRATOR_CAPTION, MB_ICONERROR);
@@ -151,10 +156,16 @@ void CMainFrame::StopWorkers() {
         volumeManager_->Shutdown();
 }
 
-bool CMainFrame::MayClose() const {
+// While a box waits for its answer the frame stays. The question is withdrawn when the task ends before it is answered,
+// as the task that it warns of is no longer there to lose.
+bool CMainFrame::MayClose() {
+    if (boxes_ && boxes_->IsOpen())
+        return false;
     const auto volume = navigator_ ? navigator_->GetCurrentVolume() : nullptr;
-    return !volume || IsOperationFinished(volume->GetLastStatus()) ||
-           AskYesOrNo(*this, IDS_QUIT_WHILE_BUSY, IDS_QUIT_WHILE_BUSY_CAPTION);
+    if (!volume || IsOperationFinished(volume->GetLastStatus()))
+        return true;
+    const auto ask = [this] { return ShowMessage(*this, IDS_QUIT_WHILE_BUSY, IDS_QUIT_WHILE_BUSY_CAPTION, MB_YESNO); };
+    return (boxes_ ? boxes_->Show(ask, CBoxQueue::EReason::RunningTask) : ask()) == IDYES;
 }
 
 // Windows may end the process at any moment after this message, and sends no WM_DESTROY.
@@ -189,7 +200,11 @@ MessageResult CMainFrame::OnCommandMessage(const SMessage& message) {
     if (control && HIWORD(message.wParam) != BN_CLICKED)
         return kNotHandled;
     try {
-        return RunCommand(LOWORD(message.wParam), control) ? MessageResult(0) : kNotHandled;
+        // A command may open a dialog of its own, and the boxes of events wait until it is over.
+        bool handled = false;
+        const auto run = [&] { return static_cast<int>(handled = RunCommand(LOWORD(message.wParam), control)); };
+        boxes_ ? boxes_->Show(run) : run();
+        return handled ? MessageResult(0) : kNotHandled;
     } catch (const CAtlException& error) {
         ReportFailure(*this, "CMainFrame::OnCommand", IDS_EXCEPTION, error.Result());
         return 0;

@@ -5,6 +5,7 @@
 
 #include "KorvaneGUI/boottime/BootTimeCommands.h"
 #include "KorvaneGUI/options/OptionsCommand.h"
+#include "KorvaneGUI/shell/frame/BoxQueue.h"
 #include "KorvaneGUI/shell/frame/FrameForms.h"
 #include "KorvaneGUI/shell/frame/FrameLayout.h"
 #include "KorvaneGUI/shell/frame/MainMenu.h"
@@ -34,7 +35,7 @@ private:
     void Initialize();
     void StartWorkers();
     void StopWorkers();
-    bool MayClose() const;
+    bool MayClose();
     void OnEndSession();
     void OnDestroy();
     void SaveState() const;
@@ -58,6 +59,7 @@ private:
     // These need the navigator, and stay empty when the workers could not be started.
     std::optional<CScheduleDispatcher> dispatcher_;
     std::optional<COperationCommands> operationCommands_;
+    std::optional<CBoxQueue> boxes_;
     std::optional<COperationFeedback> operationFeedback_;
 
     CMessageLoop::Cookie messageFilter_ = 0;

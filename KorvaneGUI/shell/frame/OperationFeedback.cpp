@@ -1,6 +1,7 @@
 #include "KorvaneGUI/shell/frame/OperationFeedback.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "KorvaneGUI/res/StringIds.h"
@@ -22,13 +23,14 @@ bool Is(const IStatus& status, EOperationType type, EOperationState state) {
 }  // namespace
 
 COperationFeedback::COperationFeedback(CWindowRef frame, std::shared_ptr<CVolumeNavigator> navigator, CMainMenu& menu,
-                                       CFrameForms& forms, CScheduleDispatcher& dispatcher)
+                                       CFrameForms& forms, CScheduleDispatcher& dispatcher, CBoxQueue& boxes)
     : frame_(frame),
       navigator_(std::move(navigator)),
       menu_(menu),
       forms_(forms),
       dispatcher_(dispatcher),
-      solidStateGuard_(frame_, navigator_) {
+      boxes_(boxes),
+      solidStateGuard_(frame_, navigator_, boxes_) {
     connections_ += navigator_->LongTaskStartedSignal.Connect([this] { menu_.SetTaskRunning(true); });
     connections_ += navigator_->LongTaskFinishedSignal.Connect([this](HRESULT result) { OnLongTaskFinished(result); });
     connections_ += navigator_->StatusChangedSignal.Connect(
@@ -37,21 +39,40 @@ COperationFeedback::COperationFeedback(CWindowRef frame, std::shared_ptr<CVolume
         [this](const auto& volumes) { menu_.SetSeveralDrivesSelected(volumes.size() > 1); });
 }
 
-// The next drive is started first, so that it doesn't wait for somebody to close the box. The countdown comes last,
-// so that the window shows the run as over while it counts. It also follows a defragmented drive whose successors in
-// the schedule could none be started, but not one whose successor the user declined or whose schedule was stopped.
+// The next drive is started at once, so that it doesn't wait for somebody to close a box of this one, unless a box
+// is open already: a question about the next drive would come on top of it. The boxes come after the queued call, so
+// that the calls behind it, the drive map's among them, show the run as over while a box is open. The countdown also
+// follows a defragmented drive whose successors in the schedule could none be started, but not one whose successor
+// the user declined or whose schedule was stopped.
 void COperationFeedback::OnLongTaskFinished(HRESULT result) {
     menu_.SetTaskRunning(false);
     forms_.ShowTaskFinished();
+    boxes_.OnTaskEnded();
+    std::optional<CScheduleDispatcher::EOutcome> dispatched;
+    if (!boxes_.IsOpen()) {
+        boxes_.Show([&] {
+            dispatched = DispatchNext();
+            return 0;
+        });
+    }
     const bool shutdownDue = std::exchange(shutdownDue_, false);
+    const StatusPtr resultAfterCountdown = std::exchange(resultAfterCountdown_, nullptr);
+    boxes_.Later([this, result, dispatched, shutdownDue, resultAfterCountdown] {
+        const auto outcome = dispatched ? *dispatched : DispatchNext();
+        if (FAILED(result))
+            ReportFailure(frame_, "CMainFrame::OnLongTaskFinished", IDS_PROCESSING_ABORTED, result);
+        if (shutdownDue && outcome == CScheduleDispatcher::EOutcome::Skipped &&
+            !navigator_->GetScheduler().IsAborting())
+            CSystemShutdownDialog().DoModal(frame_);
+        if (resultAfterCountdown)
+            ShowResult(*resultAfterCountdown);
+    });
+}
+
+CScheduleDispatcher::EOutcome COperationFeedback::DispatchNext() {
     const auto outcome = dispatcher_.DispatchNextScheduledOperation();
     forms_.RefreshOperationUI();
-    if (FAILED(result))
-        ReportFailure(frame_, "CMainFrame::OnLongTaskFinished", IDS_PROCESSING_ABORTED, result);
-    if (shutdownDue && outcome == CScheduleDispatcher::EOutcome::Skipped && !navigator_->GetScheduler().IsAborting())
-        CSystemShutdownDialog().DoModal(frame_);
-    if (const StatusPtr status = std::exchange(resultAfterCountdown_, nullptr))
-        ShowResult(*status);
+    return outcome;
 }
 
 void COperationFeedback::OnOperationStatusChanged(wchar_t letter, const StatusPtr& status) {
@@ -67,10 +88,10 @@ void COperationFeedback::OnOperationStatusChanged(wchar_t letter, const StatusPt
         }
     }
     if (Is(*status, EOperationType::Verification, EOperationState::Failed)) {
-        OfferChkdsk(frame_, letter);
+        boxes_.Later([this, letter] { OfferChkdsk(frame_, letter); });
     } else if (status->HasResultDetails()) {
         forms_.ShowFinalStatus(letter, status);
-        ShowResult(*status);
+        boxes_.Later([this, status] { ShowResult(*status); });
     }
 }
 

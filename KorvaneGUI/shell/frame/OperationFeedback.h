@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "KorvaneGUI/shell/frame/BoxQueue.h"
 #include "KorvaneGUI/shell/frame/FrameForms.h"
 #include "KorvaneGUI/shell/frame/MainMenu.h"
 #include "KorvaneGUI/shell/frame/ScheduleDispatcher.h"
@@ -12,10 +13,11 @@
 class COperationFeedback {
 public:
     COperationFeedback(CWindowRef frame, std::shared_ptr<CVolumeNavigator> navigator, CMainMenu& menu,
-                       CFrameForms& forms, CScheduleDispatcher& dispatcher);
+                       CFrameForms& forms, CScheduleDispatcher& dispatcher, CBoxQueue& boxes);
 
 private:
     void OnLongTaskFinished(HRESULT result);
+    CScheduleDispatcher::EOutcome DispatchNext();
     void OnOperationStatusChanged(wchar_t letter, const StatusPtr& status);
     void ForgetOtherAnalyses() const;
     static bool IsShutdownAsked(const IStatus& status);
@@ -26,6 +28,7 @@ private:
     CMainMenu& menu_;
     CFrameForms& forms_;
     CScheduleDispatcher& dispatcher_;
+    CBoxQueue& boxes_;
     CSolidStateGuard solidStateGuard_;
     // The countdown waits for the end of the task that has defragmented a drive.
     bool shutdownDue_ = false;

@@ -19,8 +19,8 @@ bool StartsDefragmentation(const IStatus& status) {
 
 }  // namespace
 
-CSolidStateGuard::CSolidStateGuard(CWindowRef frame, std::shared_ptr<CVolumeNavigator> navigator)
-    : frame_(frame), navigator_(std::move(navigator)) {
+CSolidStateGuard::CSolidStateGuard(CWindowRef frame, std::shared_ptr<CVolumeNavigator> navigator, CBoxQueue& boxes)
+    : frame_(frame), navigator_(std::move(navigator)), boxes_(boxes) {
     navigatorConnection_ =
         navigator_->CurrentVolumeChangedSignal.Connect([this](wchar_t, const auto& volume, wchar_t) { Watch(volume); });
     Watch(navigator_->GetCurrentVolume());
@@ -42,7 +42,7 @@ void CSolidStateGuard::OnWorkerStatus(wchar_t letter, const IStatus& status) {
         return;
     answer_ = EAnswer::Awaited;
     scheduler.Pause();
-    navigator_->GetDispatcher()([this] { Ask(); });
+    navigator_->GetDispatcher()([this] { boxes_.Later([this] { Ask(); }); });
 }
 
 void CSolidStateGuard::Ask() {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 
+#include "KorvaneGUI/shell/frame/BoxQueue.h"
 #include "KorvaneGUI/shell/operations/VolumeNavigator.h"
 #include "WinKit/ui/WindowRef.h"
 
@@ -12,7 +13,7 @@
 // window thread, the first files could have been moved.
 class CSolidStateGuard {
 public:
-    CSolidStateGuard(CWindowRef frame, std::shared_ptr<CVolumeNavigator> navigator);
+    CSolidStateGuard(CWindowRef frame, std::shared_ptr<CVolumeNavigator> navigator, CBoxQueue& boxes);
 
 private:
     enum class EAnswer { NotAsked, Awaited, Yes };
@@ -23,6 +24,7 @@ private:
 
     CWindowRef frame_;
     std::shared_ptr<CVolumeNavigator> navigator_;
+    CBoxQueue& boxes_;
     std::atomic<EAnswer> answer_ = EAnswer::NotAsked;
     ScopedConnection volumeConnection_;
     ScopedConnection navigatorConnection_;

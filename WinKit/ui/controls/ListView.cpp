@@ -15,9 +15,15 @@ void CListViewRef::AddColumn(const std::wstring& title, int width, int format) c
     Send(LVM_INSERTCOLUMNW, ColumnCount(), &column);
 }
 
+// Through the header, since a list view may reset the alignment and the sort arrow along with a column's text.
 void CListViewRef::SetColumnTitle(int column, const std::wstring& title) const {
-    const LVCOLUMNW change{.mask = LVCF_TEXT, .pszText = Lend(title)};
-    Send(LVM_SETCOLUMNW, column, &change);
+    HDITEMW item{.mask = HDI_FORMAT};
+    if (!Header().Send(HDM_GETITEMW, column, &item))
+        return;
+    item.mask = HDI_TEXT | HDI_FORMAT;
+    item.pszText = Lend(title);
+    item.fmt |= HDF_STRING;
+    Header().Send(HDM_SETITEMW, column, &item);
 }
 
 int CListViewRef::InsertRow(int row, const std::wstring& text, LPARAM data, int image) const {

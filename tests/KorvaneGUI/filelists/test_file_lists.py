@@ -1,5 +1,6 @@
 from tests.harness import images, judges
 from tests.harness.drives import Memory
+from tests.harness.gui_controls import Dialog
 from tests.harness.images import File
 from tests.harness.waiting import wait_until
 from tests.KorvaneGUI.drivemap.map_view import CONTIGUOUS, FRAGMENTED, ORIGINAL_VIEW, MapView, faded
@@ -9,6 +10,7 @@ from tests.KorvaneGUI.korvane import ANALYZE, KorvaneTest
 MIB = 2**20
 SAVE = "Save List to Text File..."
 NO_FILES = ["No fragmented files"]
+HDF_SORTDOWN, HDF_SORTUP = 0x200, 0x400
 
 
 def pieces(start, count, clusters):
@@ -113,6 +115,31 @@ class FileListTest(KorvaneTest):
         self.assertFalse(self.main.defragment_button.enabled)
         files.click_cell(0)
         wait_until(lambda: self.main.defragment_button.enabled, "the button to offer the highlighted file")
+
+    def test_a_selected_row_shows_its_check_box_as_it_is(self):
+        self.computer.attach("D", PREPARED)
+        files = self.show_list()
+        files.click_cell(0)
+        files.focus()
+        pixels = files.pixels()
+
+        def glyph(row):
+            middle = files.cell_rect(row).center[1]
+            return [line[2:20] for line in pixels[middle - 6:middle + 6]]
+
+        self.assertEqual(glyph(0), glyph(1))
+
+    def test_new_texts_keep_the_headers_alignment_and_sort_arrow(self):
+        self.computer.attach("D", PREPARED)
+        files = self.show_list()
+        files.header.click_column(SIZE)
+        lists = (self.main.drive_list.header, files.header)
+        before = [(header.titles, header.formats) for header in lists]
+        self.assertTrue(any(format & (HDF_SORTUP | HDF_SORTDOWN) for format in before[1][1]))
+        self.main.choose("Settings", "Options...")
+        self.gui.window("Options", kind=Dialog).answer("OK")
+        self.main.settle()
+        self.assertEqual([(header.titles, header.formats) for header in lists], before)
 
     def test_highlighted_rows_show_on_the_map_and_the_button_defragments_them(self):
         drive = self.computer.attach("D", PREPARED)

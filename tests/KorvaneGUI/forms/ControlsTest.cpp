@@ -3,10 +3,13 @@
 #include "KorvaneGUI/shell/controls/ControlTexts.h"
 #include "KorvaneGUI/shell/controls/LimitedSplitterWindow.h"
 #include "KorvaneGUI/shell/controls/ProgramVersion.h"
+#include "KorvaneGUI/shell/controls/TabCtrlEx.h"
 #include "KorvaneGUI/shell/controls/color/ColorPalette.h"
 #include "KorvaneGUI/shell/controls/splitbutton/ButtonAnimation.h"
+#include "KorvaneGUI/shell/controls/splitbutton/SplitButtonPainter.h"
 #include "KorvaneGUI/shell/dialogs/DiskCleanup.h"
 #include "KorvaneGUI/shell/dialogs/UpgradedFileDialog.h"
+#include "KorvaneGUI/shell/drive/list/ColumnFit.h"
 #include "tests/support/Test.h"
 
 namespace {
@@ -165,4 +168,67 @@ TEST_CASE("the Recycle Bin's size is given in whole units") {
 TEST_CASE("the version text leaves out the third number") {
     CHECK(FormatVersion({.dwFileVersionMS = 0x0002'0001, .dwFileVersionLS = 0x0003'002D}) == L"2.01.045");
     CHECK(GetProgramVersionText() == L"1.00.000");
+}
+
+TEST_CASE("a tab's text is set only for a tab that is there, and a closable one keeps room for its box") {
+    SHiddenParent parent;
+    CTabCtrlEx tabs;
+    tabs.Create(parent);
+    tabs.InsertTab(0, 0, EClosable::No);
+    tabs.InsertTab(1, 0, EClosable::Yes);
+    tabs.SetTabText(0, L"Drive");
+    tabs.SetTabText(2, L"Beyond");
+    tabs.SetTabText(-1, L"Before");
+    tabs.SetTabText(1, L"Marked");
+    const auto textOf = [&](int index) {
+        wchar_t text[64] = {};
+        TCITEMW item{.mask = TCIF_TEXT, .pszText = text, .cchTextMax = 64};
+        tabs.Send(TCM_GETITEMW, index, &item);
+        return std::wstring(text);
+    };
+    CHECK(tabs.Send(TCM_GETITEMCOUNT) == 2);
+    CHECK(textOf(0) == L"Drive");
+    CHECK(textOf(1) == L"Marked     ");
+}
+
+TEST_CASE("the drive list's columns fill the room, and shrink alike when they are too wide for it") {
+    const struct {
+        std::vector<int> designed;
+        int room;
+        std::vector<int> fitted;
+    } cases[] = {
+        {{150, 80, 170}, 500, {150, 80, 270}},
+        {{150, 80, 170}, 400, {150, 80, 170}},
+        {{150, 80, 170}, 200, {75, 40, 85}},
+        {{150, 80, 170}, 0, {150, 80, 170}},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.room);
+        CHECK(FitColumnWidths(c.designed, c.room) == c.fitted);
+    }
+}
+
+TEST_CASE("a split button's caption follows the alignment and line styles of the button") {
+    using EVertical = SCaptionPlacement::EVertical;
+    const struct {
+        DWORD style;
+        UINT alignment;
+        bool singleLine;
+        EVertical vertical;
+        int top;
+    } cases[] = {
+        {BS_PUSHBUTTON, DT_CENTER, true, EVertical::Center, 40},
+        {BS_LEFT | BS_TOP, DT_LEFT, true, EVertical::Top, 10},
+        {BS_RIGHT | BS_BOTTOM | BS_MULTILINE, DT_RIGHT, false, EVertical::Bottom, 70},
+        {BS_CENTER | BS_VCENTER | BS_MULTILINE, DT_CENTER, false, EVertical::Center, 40},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.style);
+        const SCaptionPlacement placement = GetCaptionPlacement(c.style);
+        CHECK((placement.format & (DT_LEFT | DT_CENTER | DT_RIGHT)) == c.alignment);
+        CHECK(((placement.format & DT_SINGLELINE) != 0) == c.singleLine);
+        CHECK(placement.vertical == c.vertical);
+        CHECK(PlaceCaption({0, 10, 100, 90}, 20, placement.vertical).top == c.top);
+    }
+    CHECK(PlaceCaption({0, 10, 100, 20}, 30, EVertical::Center).top == 10);
 }

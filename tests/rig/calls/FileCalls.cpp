@@ -45,6 +45,10 @@ STAND_IN(BOOL, CloseHandle, (HANDLE handle)) {
 
 STAND_IN(BOOL, ReadFile, (HANDLE handle, void* buffer, DWORD size, DWORD* read, OVERLAPPED* overlapped)) {
     const auto file = FromHandle<COpenFile>(handle);
+    if (!file && ::GetFileType(handle) == FILE_TYPE_PIPE && Switch(L"pipe-reads-fail")) {
+        ::SetLastError(ERROR_BROKEN_PIPE);
+        return FALSE;
+    }
     if (!file)
         return ::ReadFile(handle, buffer, size, read, overlapped);
     DWORD count = 0;

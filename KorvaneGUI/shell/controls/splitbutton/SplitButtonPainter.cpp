@@ -9,6 +9,8 @@ namespace {
 
 constexpr int kThemedFocusInset = 3;
 constexpr int kClassicInset = 4;
+constexpr int kCaptionIndent = 2;
+constexpr int kCaptionMargin = 1;
 
 // Fades and the glow came with Windows Vista.
 bool SystemAnimatesButtons() {
@@ -42,6 +44,27 @@ void DrawDropDown(CDCRef dc, const CRect& part, bool disabled) {
 }
 
 }  // namespace
+
+SCaptionPlacement GetCaptionPlacement(DWORD buttonStyle) {
+    const DWORD horizontal = buttonStyle & BS_CENTER;
+    const DWORD vertical = buttonStyle & BS_VCENTER;
+    const UINT alignment = horizontal == BS_LEFT ? DT_LEFT : horizontal == BS_RIGHT ? DT_RIGHT : DT_CENTER;
+    const UINT lines = buttonStyle & BS_MULTILINE ? DT_WORDBREAK : DT_WORDBREAK | DT_SINGLELINE;
+    using EVertical = SCaptionPlacement::EVertical;
+    return {alignment | lines, vertical == BS_TOP      ? EVertical::Top
+                               : vertical == BS_BOTTOM ? EVertical::Bottom
+                                                       : EVertical::Center};
+}
+
+CRect PlaceCaption(const CRect& area, int textHeight, SCaptionPlacement::EVertical vertical) {
+    CRect placed = area;
+    const int room = area.Height() - textHeight;
+    if (vertical == SCaptionPlacement::EVertical::Bottom)
+        placed.top = area.bottom - textHeight;
+    else if (vertical == SCaptionPlacement::EVertical::Center && room > 0)
+        placed.top += room / 2;
+    return placed;
+}
 
 void CSplitButtonPainter::Reset(CWindowRef button) {
     button_ = button;
@@ -112,10 +135,15 @@ CRect CSplitButtonPainter::DrawClassicFace(CDCRef dc, const SSplitButtonLook& lo
 }
 
 void CSplitButtonPainter::DrawCaption(CDCRef dc, CRect area, const SSplitButtonLook& look) const {
+    const SCaptionPlacement placement = GetCaptionPlacement(button_.Style());
+    const UINT format = placement.format | (UiStateHas(UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0);
     std::wstring text = button_.Text();
-    std::ranges::replace(text, L'\n', L' ');
-    const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | (UiStateHas(UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0);
+    if (format & DT_SINGLELINE)
+        std::ranges::replace(text, L'\n', L' ');
     const CSelection font(dc, button_.Font());
+    area = {std::max<int>(area.left + kCaptionIndent, 0), area.top + kCaptionMargin, area.right - kCaptionMargin,
+            area.bottom - kCaptionMargin};
+    area = PlaceCaption(area, dc.Measure(text, format, button_.ClientRect().Width()).cy, placement.vertical);
     if (theme_.IsOpen()) {
         theme_.Write(dc, BP_PUSHBUTTON, static_cast<int>(StateOf(look)), text, format, area);
     } else if (look.disabled) {

@@ -17,6 +17,17 @@ struct SSplitButtonLook {
     std::optional<CRect> dropDown;  // the arrow part, if there is one
 };
 
+// How a button's style places its caption.
+struct SCaptionPlacement {
+    enum class EVertical { Top, Center, Bottom };
+    UINT format;  // the horizontal alignment and the line breaking, for DrawText
+    EVertical vertical;
+};
+SCaptionPlacement GetCaptionPlacement(DWORD buttonStyle);
+
+// Where a caption of that height goes in the area.
+CRect PlaceCaption(const CRect& area, int textHeight, SCaptionPlacement::EVertical vertical);
+
 // Draws a split button in the visual style, or else in the classic look.
 class CSplitButtonPainter {
 public:

@@ -2,10 +2,12 @@
 
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "KorvaneGUI/res/StringIds.h"
 #include "KorvaneGUI/res/forms/FormIds.h"
 #include "KorvaneGUI/shell/controls/image/ShellIcons.h"
+#include "KorvaneGUI/shell/drive/list/ColumnFit.h"
 #include "KorvaneGUI/shell/drive/list/DriveListTexts.h"
 #include "KorvaneGUI/shell/operations/VolumeNavigator.h"
 #include "KorvaneLib/Public/Common/Log.h"
@@ -77,9 +79,10 @@ void CDriveListForm::Initialize(std::shared_ptr<CVolumeNavigator> navigator) {
 MessageResult CDriveListForm::OnMessage(const SMessage& message) {
     if (message.id == WM_COMMAND)
         return Forward(message, Parent());
-    if (message.id == WM_SIZE)
+    if (message.id == WM_SIZE) {
+        FitColumns();
         NeededHeightSignal(GetNeededHeight());
-    else if (message.id == WM_DESTROY)
+    } else if (message.id == WM_DESTROY)
         connections_.Clear();
     return kNotHandled;
 }
@@ -105,6 +108,21 @@ void CDriveListForm::OnLanguageChanged() {
         OnVolumesMapChange();
 }
 
+// The room is taken as it is with every row in view, so that a vertical scroll bar doesn't bring a horizontal one.
+void CDriveListForm::FitColumns() const {
+    const CListViewRef list = listView_.List();
+    int room = listView_.ClientRect().Width();
+    const int rowsHeight = HIWORD(listView_.Send(LVM_APPROXIMATEVIEWRECT, list.RowCount(), MAKELPARAM(-1, -1)));
+    if (!(listView_.Style() & WS_VSCROLL) && rowsHeight > listView_.ClientRect().Height())
+        room -= ::GetSystemMetrics(SM_CXVSCROLL);
+    std::vector<int> designed;
+    for (const auto& column : kColumns)
+        designed.push_back(ScaleX(column.width));
+    const std::vector<int> widths = FitColumnWidths(designed, room);
+    for (size_t column = 0; column < widths.size(); ++column)
+        list.SetColumnWidth(static_cast<int>(column), widths[column]);
+}
+
 // A horizontal scroll bar takes the room of one more row.
 int CDriveListForm::GetNeededHeight() const {
     const int rows = listView_.List().RowCount() + (listView_.Style() & WS_HSCROLL ? 1 : 0);
@@ -125,6 +143,7 @@ void CDriveListForm::OnVolumesMapChange() {
         UpdateDriveInformation(letter, volume->GetProperties());
         ::ImageList_ReplaceIcon(icons_, ImageOf(letter), GetSmallDriveIcon(letter).Get());
     }
+    FitColumns();
     listView_.Send(WM_SETREDRAW, TRUE);
     listView_.Invalidate();
 

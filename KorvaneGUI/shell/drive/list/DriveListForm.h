@@ -43,6 +43,7 @@ private:
     MessageResult OnNotify(NMHDR& header) override;
     void OnLanguageChanged();
     int GetNeededHeight() const;
+    void FitColumns() const;
 
     void OnVolumesMapChange();
     void AddRow(wchar_t letter, const CVolume& volume);

@@ -103,6 +103,13 @@ void CDriveOperationsForm::LayOut() {
     Item(IDC_STATUS_GROUP).Move(layout.statusGroup);
     Item(IDC_PROPERTIES_GROUP).Move(layout.propertiesGroup);
     Invalidate();
+    if (const int needed = GetNeededHeight(); std::exchange(neededHeight_, needed) != needed)
+        NeededHeightSignal(needed);
+}
+
+int CDriveOperationsForm::GetNeededHeight() const {
+    return GetDrivePageNeededHeight(Item(IDC_STATUS_GROUP).Bounds().top, statusCtrl_.GetContentHeight(),
+                                    usageForm_.GetLegendHeight(), SDialogUnits());
 }
 
 void CDriveOperationsForm::UpdateCaptions() const {

@@ -18,6 +18,10 @@ public:
     void SetVolumeNavigator(std::shared_ptr<CVolumeNavigator> navigator);
     // For a status that has to show before the navigator's signal gets here.
     void ShowOperationStatus(wchar_t letter, const std::shared_ptr<IStatus>& status);
+    // The page's height in which nothing of it is cut off.
+    int GetNeededHeight() const;
+
+    Signal<int> NeededHeightSignal;
 
 private:
     void OnInitDialog() override;
@@ -31,5 +35,6 @@ private:
     COperationStatusCtrl statusCtrl_;
     CDriveUsageForm usageForm_;
     bool painting_ = false;
+    int neededHeight_ = 0;
     CConnections connections_;
 };

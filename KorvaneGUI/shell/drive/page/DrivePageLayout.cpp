@@ -57,6 +57,13 @@ SDrivePageLayout LayOutDrivePage(CSize page, int groupTop, int statusHeight, con
     return layout;
 }
 
+int GetDrivePageNeededHeight(int groupTop, int statusHeight, int legendHeight, const SDialogUnits& units) {
+    const int statusGroup = statusHeight + 2 * units.Y(kGroupPadding);
+    const int chrome = units.Y(kGroupCaption) + units.Y(kGroupBorder);
+    const int propertiesGroup = chrome + units.Y(kGapAboveLegend) + units.Y(kLowestPie) + legendHeight;
+    return groupTop + std::max(statusGroup, propertiesGroup) + units.Y(kOuterMargin);
+}
+
 std::optional<CRect> PlacePie(CSize chart, int legendHeight, const SDialogUnits& units) {
     const int room = chart.cy - units.Y(kGapAboveLegend) - legendHeight;
     if (room < units.Y(kLowestPie) || chart.cx < units.X(kNarrowestPie))

@@ -69,11 +69,15 @@ MessageResult CDriveUsageForm::OnMessage(const SMessage& message) {
     return CBufferedWindow::OnMessage(message);
 }
 
-void CDriveUsageForm::LayOut() {
+int CDriveUsageForm::GetLegendHeight() const {
     const CClientDC dc(handle_);
     const CSelection font(dc, DefaultGuiFont());
     const SLegendLine last = LayOutLegend(dc, 0).back();
-    const auto pie = PlacePie(ClientRect().Size(), last.top + last.labelHeight + units_.Y(kLineGap), units_);
+    return last.top + last.labelHeight + units_.Y(kLineGap);
+}
+
+void CDriveUsageForm::LayOut() {
+    const auto pie = PlacePie(ClientRect().Size(), GetLegendHeight(), units_);
     if (pie)
         pie_.Move(*pie);
     pie_.Show(pie.has_value());

@@ -15,6 +15,8 @@ class CDriveUsageForm : public CBufferedWindow {
 public:
     void Create(HWND parent);
     void SetDiskSpace(int64_t total, int64_t free);
+    // What the legend takes below the pie.
+    int GetLegendHeight() const;
 
 private:
     struct SLegendLine {

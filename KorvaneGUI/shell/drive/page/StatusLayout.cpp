@@ -20,7 +20,7 @@ constexpr int kGapBelowTitle = 24;
 constexpr int kGap = 6;
 constexpr int kLineGap = 3;
 
-constexpr UINT kTitleFormat = DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL;
+constexpr UINT kTitleFormat = DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL | DT_PATH_ELLIPSIS;
 constexpr UINT kLineFormat = DT_SINGLELINE | DT_NOPREFIX;
 
 std::wstring FormatCount(int64_t count) {

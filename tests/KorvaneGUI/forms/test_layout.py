@@ -1,0 +1,83 @@
+"""The main window's pages at 144 dpi, read from the rectangles of their controls: nothing that should show is hidden,
+cut off by a parent or outside its group. The window has the size that a placement stored at 96 dpi gives it."""
+
+from tests.harness.drives import Memory
+from tests.harness.window import Rect
+from tests.KorvaneGUI.korvane import ANALYZE, KorvaneTest, scattered_drive
+
+WS_HSCROLL, LVM_GETCOUNTPERPAGE = 0x00100000, 0x1028
+STATUS_GROUP, PROPERTIES_GROUP, VIEW_FILES = 1012, 1013, 1014
+LEGEND_GROUP, LEGEND_BUTTONS, EDIT_SETTINGS = 1135, range(1064, 1073), 32837
+UNSCALED_SIZE = (790, 680)
+
+
+def inside(inner, outer):
+    return outer.left <= inner.left and inner.right <= outer.right and outer.top <= inner.top and \
+        inner.bottom <= outer.bottom
+
+
+class LayoutTest(KorvaneTest):
+    DPI = 144
+
+    def assert_whole(self, control, group=None):
+        """Shown, within the client area of each of its parents, and within the group when one is given."""
+        self.assertTrue(control.visible, f"{control.text!r} is hidden")
+        parent = control.parent
+        while parent.handle and parent != control.top_level.parent:
+            left, top = parent.to_screen(0, 0)
+            client = Rect(left, top, left + parent.client_rect.width, top + parent.client_rect.height)
+            self.assertTrue(inside(control.rect, client), f"{control.text!r} {control.rect} is cut off by {client}")
+            if parent == control.top_level:
+                break
+            parent = parent.parent
+        if group:
+            self.assertTrue(inside(control.rect, group.rect), f"{control.text!r} lies outside {group.text!r}")
+
+    def test_the_drive_page_and_the_legend_show_whole_in_a_window_of_unscaled_size(self):
+        self.computer.attach("D", scattered_drive())
+        main = self.start()
+        main.resize(*UNSCALED_SIZE)
+        main.run("D", ANALYZE, until="Analysis Complete")
+
+        self.assertFalse(main.drive_list.style & WS_HSCROLL, "two drives need no horizontal scroll bar")
+        self.assertGreaterEqual(main.drive_list.send(LVM_GETCOUNTPERPAGE), 2, "a drive's row is hidden")
+        status_group, properties_group = main.child(id=STATUS_GROUP), main.child(id=PROPERTIES_GROUP)
+        self.assert_whole(status_group)
+        self.assert_whole(properties_group)
+        self.assert_whole(main.child(class_name="Korvane_OperationStatusControl"), status_group)
+        self.assert_whole(main.child("View files...", id=VIEW_FILES), status_group)
+        self.assert_whole(main.child(class_name="Korvane_DriveUsage"), properties_group)
+        self.assert_whole(main.child(class_name="Korvane_PieChart"), properties_group)
+
+        main.tabs.select("Drive map")
+        group = main.child(id=LEGEND_GROUP)
+        self.assert_whole(group)
+        for button in [main.child(id=id) for id in LEGEND_BUTTONS] + [main.child(id=EDIT_SETTINGS)]:
+            self.assert_whole(button, group)
+
+
+class ShippedLayoutTest(LayoutTest):
+    """The same in the 32-bit programs, which are those that ship."""
+
+    BITS = 32
+
+
+class DriveListColumnsTest(KorvaneTest):
+    def test_six_drives_bring_a_vertical_scroll_bar_but_no_horizontal_one(self):
+        for letter in "DEFGH":
+            self.computer.attach(letter, Memory(2**20))
+        main = self.start()
+        main.resize(main.rect.width, main.rect.height)
+        self.assertFalse(main.drive_list.style & WS_HSCROLL)
+        self.assertEqual(main.drive_list.column(0)[-1], "Local Disk (H:)")
+
+
+class TruncatedScaleTest(KorvaneTest):
+    DPI = 120
+
+    def test_lengths_for_96_dpi_are_scaled_and_cut_to_whole_pixels(self):
+        main = self.start()
+        tabs = main.tabs
+        view_left, view_top = tabs.parent.to_screen(0, 0)
+        self.assertEqual((tabs.rect.left - view_left, tabs.rect.top - view_top), (3, 3))
+        self.assertEqual(tabs.parent.client_rect.width - tabs.rect.width, 5)
