@@ -130,9 +130,7 @@ private:
         return next == chain.size();
     }
 
-    int64_t ClustersFor(int64_t bytes) const {
-        return (bytes + Geometry().clusterSize - 1) / Geometry().clusterSize;
-    }
+    int64_t ClustersFor(int64_t bytes) const { return (bytes + Geometry().clusterSize - 1) / Geometry().clusterSize; }
 
     [[noreturn]] void ThrowUnrecognized(const char* damage) const {
         LOG(1, L"Volume %c: is no FAT that can be trusted: %S.", volume_.GetLetter(), damage);
@@ -172,7 +170,8 @@ private:
 
     const Item& AddRoot() {
         SFile root{.isDirectory = true};
-        const HRESULT located = CAnalysis::GetFileFragmentsAndSize(root, GetRootPath(run_.volume.GetLetter()), run_.volume);
+        const HRESULT located =
+            CAnalysis::GetFileFragmentsAndSize(root, GetRootPath(run_.volume.GetLetter()), run_.volume);
         const Item& item = collection_.AddFile(root, nullptr);
         chains_->CheckRoot(item, root, located);
         return item;

@@ -17,8 +17,8 @@ struct SFolderEntry {
 };
 
 // Visits what a folder holds, less "." and "..", in the file system's order, at any depth. A folder that this user may
-// not list, or that has gone, counts as empty; any other failure to list it is thrown as its HRESULT. False when a visit
-// returned false, which ends the listing.
+// not list, or that has gone, counts as empty; any other failure to list it is thrown as its HRESULT. False when a
+// visit returned false, which ends the listing.
 bool ForEachFolderEntry(const std::wstring& folder, const std::function<bool(const SFolderEntry&)>& visit);
 
 // Walks the tree below the root ("D:") breadth first; links are visited but not followed. The visitor is called as

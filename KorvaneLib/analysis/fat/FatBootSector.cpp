@@ -55,7 +55,8 @@ SGeometry ParseBootSector(Ntfs::CByteView sector) {
     Require(isFat32 ? rootEntries == 0 : rootEntries > 0, "the root folder's region doesn't suit the FAT's kind");
     const int64_t rootSectors = (rootEntries * kEntrySize + geometry.sectorSize - 1) / geometry.sectorSize;
 
-    const int64_t sectors = sector.U16(Field::kSectors16) ? sector.U16(Field::kSectors16) : sector.U32(Field::kSectors32);
+    const int64_t sectors =
+        sector.U16(Field::kSectors16) ? sector.U16(Field::kSectors16) : sector.U32(Field::kSectors32);
     geometry.volumeBytes = sectors * geometry.sectorSize;
     const int64_t dataSector = reserved + tables * tableSectors + rootSectors;
     Require(dataSector < sectors, "the tables and the root folder leave no room for data");

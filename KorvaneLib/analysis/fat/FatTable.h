@@ -37,7 +37,7 @@ public:
     bool HasLinkTo(uint32_t cluster) const;
 
 private:
-    bool IsEnd(uint32_t link) const { return link >= (bad_ | 1); }
+    bool IsEnd(uint32_t link) const { return link > bad_; }
 
     int width_;
     uint32_t end_;  // past the last cluster

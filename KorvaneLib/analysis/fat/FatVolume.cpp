@@ -54,8 +54,7 @@ std::vector<uint8_t> ReadTable(const CVolume& volume, const SGeometry& geometry)
     // Whole sectors, and a byte more than the links need, since a FAT12 link can straddle two.
     const int64_t needed = ((geometry.clusters + kFirstCluster) * geometry.width + 7) / 8 + 1;
     const int64_t sectors = (needed + geometry.sectorSize - 1) / geometry.sectorSize;
-    std::vector<uint8_t> bytes(
-        static_cast<size_t>(std::min(sectors * geometry.sectorSize, geometry.tableBytes)));
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min(sectors * geometry.sectorSize, geometry.tableBytes)));
     ReadVolumeBytes(volume.GetHandle(), geometry.tableOffset, bytes);
     return bytes;
 }
