@@ -9,6 +9,7 @@
 #include "KorvaneLib/defrag/classic/DefragmentFile.h"
 #include "KorvaneLib/defrag/rules/ExclusionRules.h"
 #include "KorvaneLib/volume/VolumeWalk.h"
+#include "WinKit/Error.h"
 #include "WinKit/LongPath.h"
 
 namespace CDefragmentation {
@@ -22,8 +23,12 @@ using Paths = std::vector<std::wstring>;
 bool IsFolderToEnter(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(ToExactPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const HRESULT error = LastErrorResult();
-        LOG(1, L"GetFileAttributes(\"%s\") failed with error code 0x%08x.", path, error);
+        const DWORD error = ::GetLastError();
+        LOG(1, L"GetFileAttributes(\"%s\") failed with error code 0x%08x.", path, HRESULT_FROM_WIN32(error));
+        // What has gone, or may not be seen, fails on its own as a file. Any other failure may hide a whole folder of
+        // files, and a run that went on would report them done.
+        ThrowIf(error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_ACCESS_DENIED,
+                HRESULT_FROM_WIN32(error));
         return false;
     }
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {

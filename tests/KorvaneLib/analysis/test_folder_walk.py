@@ -1,5 +1,5 @@
-"""The walk through a volume's folders: it sees every depth, and a listing that fails ends the run instead of hiding
-the files below it."""
+"""The walk through a volume's folders: it sees every depth, and a folder that fails to be read ends the run instead of
+hiding the files below it."""
 
 from tests.harness import drives, images, judges
 from tests.harness.drives import Call
@@ -27,16 +27,17 @@ class FolderWalk(SandboxTest):
         fat = images.fat(self.box.folder / "fat.img", images.aged_files(megabytes=8), bits=32)
         ntfs = images.ntfs(self.box.folder / "ntfs.img", images.aged_files(megabytes=8))
         cases = [
-            (fat, ["D:"], 1, "Building File List Failed"),
-            (fat, ["D:"], 2, "Building File List Failed"),
-            (fat, ["D:\\Documents", "/S"], 2, "Defrag Failed"),
-            (ntfs, ["D:\\Documents", "/S"], 2, "Defrag Failed"),
+            (fat, ["D:"], Call.LIST, 1, "Building File List Failed"),
+            (fat, ["D:"], Call.LIST, 2, "Building File List Failed"),
+            (fat, ["D:\\Documents", "/S"], Call.LIST, 2, "Defrag Failed"),
+            (ntfs, ["D:\\Documents", "/S"], Call.LIST, 2, "Defrag Failed"),
+            (ntfs, ["D:\\Documents", "/S"], Call.ATTRIBUTES, 1, "Defrag Failed"),  # whether to enter the folder
         ]
-        for image, arguments, nth, failure in cases:
-            with self.subTest(image=image.name, arguments=arguments, nth=nth):
+        for image, arguments, call, nth, failure in cases:
+            with self.subTest(image=image.name, arguments=arguments, call=call.name, nth=nth):
                 before = judges.files(image)
                 drive = self.box.attach("D", image)
-                drive.fail(Call.LIST, nth=nth, error=IO_DEVICE)
+                drive.fail(call, nth=nth, error=IO_DEVICE)
                 code, lines = self.kr(*arguments)
                 self.assertEqual(code, hresult(IO_DEVICE), lines)
                 self.assertIn(failure, lines)
@@ -45,7 +46,7 @@ class FolderWalk(SandboxTest):
                 self.assertEqual(judges.contents(judges.files(image)), judges.contents(before))
 
                 drive = self.box.attach("D", image)
-                drive.fail(Call.LIST, nth=nth, error=ACCESS_DENIED)
+                drive.fail(call, nth=nth, error=ACCESS_DENIED)
                 code, lines = self.kr(*arguments)
                 self.assertEqual((code, lines[-1]), (0, "Finish"), lines)
                 self.assertNotIn(failure, lines)
