@@ -130,16 +130,25 @@ class DamagedChains(DamagedFat):
     def test_fat32(self):
         self.check(32)
 
-    def test_a_folder_cluster_of_random_bytes_costs_no_other_file_its_data(self):
+    def test_a_folder_cluster_of_garbage_costs_no_other_file_its_data(self):
+        """The garbage looks like entries, each with a first cluster somewhere in the files of another folder."""
         self.box = self.sandbox()
         cluster = CLUSTERS[16]
         files = [File(f"Documents\\{number}.txt", 3 * cluster, fragments=2) for number in range(20)]
         files += [File(f"Music\\{number}.mp3", 5 * cluster, fragments=3) for number in range(20)]
         self.image = images.fat(self.box.folder / "d.img", files, bits=16, cluster=cluster)
         self.layout = FatLayout.of(self.image)
+        seen = judges.files(self.image)
+        music = [lcn + 2 + offset for path, file in seen.items() if path.startswith("Music\\")
+                 for lcn, count in file.runs for offset in range(count)]
+        generator = random.Random(7)
+        garbage = b"".join(
+            b"JUNK%04d" % number + b"DAT" + b"\x20" + bytes(14) + struct.pack("<HI", generator.choice(music),
+                                                                            generator.randrange(1, 8 * cluster))
+            for number in range(cluster // 32))
         folder = judges.folders(self.image)["Documents"]
-        write(self.image, self.layout.offset_of(folder.runs[0][0]), random.Random(7).randbytes(cluster))
-        before = {path: seen for path, seen in judges.files(self.image).items() if path.startswith("Music\\")}
+        write(self.image, self.layout.offset_of(folder.runs[0][0]), garbage)
+        before = {path: file for path, file in seen.items() if path.startswith("Music\\")}
         self.box.attach("D", self.image)
         self.kr("D:")
         self.box.detach("D")

@@ -21,7 +21,7 @@ from tests.harness import images, judges
 from tests.harness.drives import FOREVER, Call, Drive
 from tests.harness.images import MEGABYTE, File
 from tests.harness.sandbox import PROGRAM_FOLDER, Result, Sandbox
-from tools.build import BUILD
+from tools.build import BUILD, exclusive
 
 IO_DEVICE = 1117
 LEFT_ALONE = "only the file of the failed call was left: "
@@ -77,6 +77,11 @@ class Sweep:
         self.pristine = {}
         self.before = {}
         self.references = {}
+
+    def prepare_one(self, sandbox, name, mode):
+        self.pristine[name] = make_image(self.folder, name)
+        self.before[name] = judges.files(self.pristine[name])
+        self.references[name, mode] = self.reference(sandbox, name, mode)
 
     def prepare(self, sandbox, image_names):
         for name in image_names:
@@ -154,9 +159,10 @@ def run_kr(sandbox, arguments):
 def make_image(folder, name):
     """Made once for a build and shared, since the same arguments give the same image."""
     path = Path(folder) / f"sweep-{name}.img"
-    if not path.exists():
-        IMAGES[name](path.with_suffix(".new"))
-        path.with_suffix(".new").rename(path)
+    with exclusive(path.name):
+        if not path.exists():
+            IMAGES[name](path.with_suffix(".new"))
+            path.with_suffix(".new").rename(path)
     return path
 
 
