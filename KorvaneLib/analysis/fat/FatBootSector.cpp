@@ -19,6 +19,7 @@ constexpr uint32_t kEntrySize = 32;
 constexpr int64_t kMostFat12Clusters = 4084, kMostFat16Clusters = 65524, kMostFat32Clusters = 0x0FFFFFF5 - 1;
 constexpr uint16_t kUnmirrored = 0x80, kActiveTable = 0x0F;
 constexpr int64_t kTableSlackSectors = 64;
+constexpr int64_t kMostTables = 2;  // the table and its mirror
 
 bool IsMediaByte(uint8_t media) {
     return media == 0xF0 || media >= 0xF8;
@@ -46,14 +47,17 @@ SGeometry ParseBootSector(Ntfs::CByteView sector) {
     // The boot sector itself is the first reserved one.
     const int64_t reserved = sector.U16(Field::kReservedSectors);
     const int64_t tables = sector.U8(Field::kTables);
-    Require(reserved >= 1 && tables >= 1, "there are no reserved sectors or no tables");
+    Require(reserved >= 1, "there are no reserved sectors");
+    Require(tables >= 1 && tables <= kMostTables, "the count of tables is impossible");
 
     const bool isFat32 = sector.U16(Field::kTableSectors16) == 0;
     const int64_t tableSectors = isFat32 ? sector.U32(Field::kTableSectors32) : sector.U16(Field::kTableSectors16);
     const int64_t rootEntries = sector.U16(Field::kRootEntries);
     Require(tableSectors > 0, "the tables are empty");
     Require(isFat32 ? rootEntries == 0 : rootEntries > 0, "the root folder's region doesn't suit the FAT's kind");
-    const int64_t rootSectors = (rootEntries * kEntrySize + geometry.sectorSize - 1) / geometry.sectorSize;
+    // Formatters fill the root folder's last sector, so its entries come in whole sectors.
+    Require(rootEntries * kEntrySize % geometry.sectorSize == 0, "the root folder ends inside a sector");
+    const int64_t rootSectors = rootEntries * kEntrySize / geometry.sectorSize;
 
     const int64_t sectors =
         sector.U16(Field::kSectors16) ? sector.U16(Field::kSectors16) : sector.U32(Field::kSectors32);

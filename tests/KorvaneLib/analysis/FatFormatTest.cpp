@@ -68,6 +68,8 @@ TEST_CASE("a FAT boot sector that no volume can have is refused") {
         {"clusters of 128 KiB", 16, 0x0D, 1, 0x80},
         {"no reserved sectors", 16, 0x0E, 2, 0},
         {"no tables", 16, 0x10, 1, 0},
+        {"255 tables", 16, 0x10, 1, 255},
+        {"65,535 root entries, which end inside a sector", 16, 0x11, 2, 65535},
         {"no root entries", 16, 0x11, 2, 0},
         {"a volume that ends inside its tables", 16, 0x13, 2, 100},
         {"an unknown medium", 16, 0x15, 1, 0x12},

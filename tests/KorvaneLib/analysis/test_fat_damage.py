@@ -79,6 +79,26 @@ class ImpossibleGeometry(DamagedFat):
             "mirroring off, active table 5": (0x28, struct.pack("<H", 0x85)),
         })
 
+    def test_an_image_written_so_from_the_start_is_refused_untouched(self):
+        """The file system then follows the impossible geometry too."""
+        self.box = self.sandbox()
+        cases = [(16, 0x11, struct.pack("<H", 65535)), (16, 0x10, b"\xFF"), (32, 0x0D, b"\x80"),
+                 (32, 0x11, struct.pack("<H", 65535))]
+        for bits, offset, damage in cases:
+            with self.subTest(bits=bits, offset=offset):
+                self.image = images.fat(self.box.folder / "d.img", fragmented_files(CLUSTERS[bits]), bits=bits,
+                                        cluster=CLUSTERS[bits])
+                write(self.image, offset, damage)
+                damaged = self.image.read_bytes()
+                drive = self.box.attach("D", self.image)
+                code, lines = self.kr("D:")
+                self.assertNotEqual(code, 0, lines)
+                self.assertEqual(lines[-2:], ["Building File List Failed", lines[-1]])
+                self.assertTrue(lines[-1].startswith("ERROR: "), lines)
+                self.assertEqual(drive.moves, 0)
+                self.box.detach("D")
+                self.assertTrue(self.image.read_bytes() == damaged, "the image changed")
+
     def test_a_huge_root_ends_the_run_at_once(self):
         """Once took minutes at full speed."""
         self.make(16)
