@@ -34,6 +34,7 @@ void ForgetAnalysis(CVolume& volume) {
     volume.ClearFileList();
     volume.ClearFileCollection();
     volume.ClearSpecialFiles();
+    volume.ClearDamagedFiles();
 }
 
 bool Analyze(SAnalysisRun& run) {

@@ -3,15 +3,147 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/analysis/AnalysisRun.h"
 #include "KorvaneLib/analysis/FileQueries.h"
+#include "KorvaneLib/analysis/fat/FatVolume.h"
 #include "KorvaneLib/volume/VolumeDevice.h"
 #include "KorvaneLib/volume/VolumeWalk.h"
 #include "KorvaneLib/volume/files/FileCollection.h"
+#include "WinKit/Error.h"
 
 namespace {
+
+constexpr int64_t kLargestFolderBytes = 65536 * 32;  // a FAT folder holds at most 65,536 entries
+
+// Checks each file's chain against the table as the walk comes to it, and remembers which file claimed each cluster
+// first, so that a second claim makes both files damaged.
+class CChainCheck {
+public:
+    using Item = FileCollection::Item;
+
+    CChainCheck(CVolume& volume, Fat::SVolumeLayout layout)
+        : volume_(volume), layout_(std::move(layout)), owners_(layout_.geometry.clusters + Fat::kFirstCluster) {}
+
+    const Fat::SGeometry& Geometry() const { return layout_.geometry; }
+
+    // The root of FAT32 is a chain like any folder's, but one that nothing may share or end early.
+    void CheckRoot(const Item& root, const SFile& file, HRESULT located) {
+        const uint32_t first = Geometry().rootCluster;
+        if (first == 0)
+            return;
+        ThrowIfFailed(located);
+        if (file.extents.empty())
+            return;  // The file system says nothing to compare, and can't move what it doesn't show.
+        if (const char* damage = Check(root, file, S_OK))
+            ThrowUnrecognized(damage);
+        if (file.extents.front().lcn + Fat::kFirstCluster != first)
+            ThrowUnrecognized("the boot sector and the file system disagree on the root folder");
+        if (layout_.table.HasLinkTo(first))
+            ThrowUnrecognized("the root folder begins inside another chain");
+    }
+
+    void CheckFile(const std::wstring& path, const Item& item, const SFile& file, HRESULT located) {
+        if (const char* damage = Check(item, file, located))
+            MarkDamaged(path, damage);
+    }
+
+    // A damaged root takes the whole volume with it.
+    void ThrowIfRootShared() const {
+        if (rootShared_)
+            ThrowUnrecognized("a file claims clusters of the root folder");
+    }
+
+    uint64_t DamagedFiles() const { return damaged_; }
+
+private:
+    // Null for a sound chain.
+    const char* Check(const Item& item, const SFile& file, HRESULT located) {
+        if (located == HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT))
+            return "the file system finds it corrupt";
+        // A file that doesn't open can't be moved either; one whose extents couldn't be read is read again before it
+        // is moved.
+        if (FAILED(located) || !file.extents.IsLoaded() || (file.sizeUnknown && !file.isDirectory))
+            return nullptr;
+        const int64_t needed = file.isDirectory ? 1 : ClustersFor(file.size);
+        if (file.extents.empty())
+            return !file.isDirectory && needed > 0 ? "it has a size, but no clusters" : nullptr;
+
+        const auto first = static_cast<uint32_t>(file.extents.front().lcn + Fat::kFirstCluster);
+        if (!layout_.table.IsCluster(first))
+            return "its first cluster lies outside the data";
+        const int64_t most = file.isDirectory ? std::max<int64_t>(ClustersFor(kLargestFolderBytes), 1) : needed;
+        const Fat::SChain chain = layout_.table.Follow(first, static_cast<size_t>(most));
+        const char* shared = Claim(item, chain.clusters);
+        if (chain.damage != Fat::EChainDamage::None)
+            return Fat::Describe(chain.damage);
+        if (shared)
+            return shared;
+        if (static_cast<int64_t>(chain.clusters.size()) < needed)
+            return "its chain ends before its size";
+        if (!SameClusters(chain.clusters, file.extents))
+            return "the file system and the table disagree on its clusters";
+        return nullptr;
+    }
+
+    const char* Claim(const Item& item, const std::vector<uint32_t>& clusters) {
+        const char* damage = nullptr;
+        for (const uint32_t cluster : clusters) {
+            uint32_t& owner = owners_[cluster];
+            if (owner == 0) {
+                owner = item.serial + 1;
+            } else if (owner != item.serial + 1) {
+                damage = "it shares clusters with another file or folder";
+                MarkOwnerDamaged(owner - 1);
+            }
+        }
+        return damage;
+    }
+
+    void MarkOwnerDamaged(uint32_t serial) {
+        const Item& owner = volume_.GetFileCollection().Items()[serial];
+        if (!owner.parent) {
+            rootShared_ = true;
+            return;
+        }
+        const std::wstring path = GetDrivePath(volume_.GetLetter()) + owner.GetFullPath();
+        if (!volume_.IsDamagedFile(path))
+            MarkDamaged(path, "another file or folder claims its clusters");
+    }
+
+    void MarkDamaged(const std::wstring& path, const char* damage) {
+        LOG(1, L"File \"%s\" is left where it is, since %S.", path, damage);
+        volume_.MarkDamagedFile(path);
+        ++damaged_;
+    }
+
+    static bool SameClusters(const std::vector<uint32_t>& chain, const ExtentList& extents) {
+        size_t next = 0;
+        for (const SFileFragment& extent : extents) {
+            for (int64_t lcn = extent.lcn; lcn < extent.lcn + extent.LcnCount; ++lcn) {
+                if (next == chain.size() || chain[next++] != lcn + Fat::kFirstCluster)
+                    return false;
+            }
+        }
+        return next == chain.size();
+    }
+
+    int64_t ClustersFor(int64_t bytes) const { return (bytes + Geometry().clusterSize - 1) / Geometry().clusterSize; }
+
+    [[noreturn]] void ThrowUnrecognized(const char* damage) const {
+        LOG(1, L"Volume %c: is no FAT that can be trusted: %S.", volume_.GetLetter(), damage);
+        throw CAtlException(HRESULT_FROM_WIN32(ERROR_UNRECOGNIZED_VOLUME));
+    }
+
+    CVolume& volume_;
+    Fat::SVolumeLayout layout_;
+    std::vector<uint32_t> owners_;  // the serial of the first item to claim each cluster, plus 1
+    uint64_t damaged_ = 0;
+    bool rootShared_ = false;
+};
 
 class CFatAnalysis {
 public:
@@ -19,15 +151,18 @@ public:
 
     bool Run() {
         run_.Report(EOperationState::Started);
+        CChainCheck chains(run_.volume, Fat::ReadVolumeLayout(run_.volume));
+        chains_ = &chains;
         const bool walked = EnumerateVolumeFiles(GetDrivePath(run_.volume.GetLetter()), &AddRoot(),
                                                  std::bind_front(&CFatAnalysis::AnalyzeFatFile, this));
         collection_.Dump();
+        chains.ThrowIfRootShared();
         const bool completed = walked && VolumeStillAnswers();
         if (completed)
             run_.Finish();
         else
             run_.Report(walked ? EOperationState::Failed : EOperationState::Aborted);
-        LOG(1, L"Processed (%I64u/%I64u) files.", rows_, files_);
+        LOG(1, L"Processed (%I64u/%I64u) files; %I64u left where they are.", rows_, files_, chains.DamagedFiles());
         return completed;
     }
 
@@ -36,8 +171,11 @@ private:
 
     const Item& AddRoot() {
         SFile root{.isDirectory = true};
-        CAnalysis::GetFileFragmentsAndSize(root, GetRootPath(run_.volume.GetLetter()), run_.volume);
-        return collection_.AddFile(root, nullptr);
+        const HRESULT located =
+            CAnalysis::GetFileFragmentsAndSize(root, GetRootPath(run_.volume.GetLetter()), run_.volume);
+        const Item& item = collection_.AddFile(root, nullptr);
+        chains_->CheckRoot(item, root, located);
+        return item;
     }
 
     bool AnalyzeFatFile(const SFolderEntry& entry, const Item* folder, const Item*& item) {
@@ -48,10 +186,11 @@ private:
         }
         ++files_;
         SFile file{.name = entry.Name(), .isDirectory = entry.IsFolder()};
-        CAnalysis::GetFileFragmentsAndSize(file, entry.path, run_.volume);
+        const HRESULT located = CAnalysis::GetFileFragmentsAndSize(file, entry.path, run_.volume);
         if (file.extents.IsLoaded())
             AdvanceProgress(file.extents.AllocatedClusters());
         item = &collection_.AddFile(file, folder);
+        chains_->CheckFile(entry.path, *item, file, located);
         if (run_.BelongsInList(file.extents.ExtentCount(), file.isDirectory)) {
             ++rows_;
             run_.volume.UpdateFragmentedFiles({MakeRow(entry.path, file)});
@@ -59,7 +198,7 @@ private:
         return true;
     }
 
-    // The walk skips what it can't list, so on a drive that was pulled out it ends as if it had seen everything.
+    // A drive that was pulled out may still answer some calls with what the file system kept of it.
     bool VolumeStillAnswers() const {
         int64_t clusters = 0;
         return SUCCEEDED(GetClustersCount(run_.volume.GetHandle(), clusters));
@@ -74,6 +213,7 @@ private:
 
     SAnalysisRun& run_;
     FileCollection& collection_;
+    CChainCheck* chains_ = nullptr;
     uint64_t files_ = 0;
     uint64_t rows_ = 0;
     int64_t clustersSeen_ = 0;

@@ -8,6 +8,7 @@
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/analysis/ntfs/format/ByteView.h"
 #include "KorvaneLib/volume/files/FileLocation.h"
+#include "WinKit/Error.h"
 #include "WinKit/Handle.h"
 #include "WinKit/LongPath.h"
 #include "WinKit/Text.h"
@@ -49,10 +50,9 @@ std::vector<uint8_t> QueryStreamList(HANDLE file) {
 
 namespace CAnalysis {
 
-void GetFileFragmentsAndSize(SFile& file, const std::wstring& path, CVolume& volume) {
+HRESULT GetFileFragmentsAndSize(SFile& file, const std::wstring& path, CVolume& volume) {
     const FileHandle handle = OpenFileForQuery(path);
-    if (handle)
-        ReloadFileLocation(handle.Get(), file.extents, volume);
+    const HRESULT located = handle ? ReloadFileLocation(handle.Get(), file.extents, volume) : LastErrorResult();
 
     // The file system tells no size for a folder.
     LARGE_INTEGER size{};
@@ -62,6 +62,7 @@ void GetFileFragmentsAndSize(SFile& file, const std::wstring& path, CVolume& vol
         size.QuadPart = SizeInDirectoryEntry(path);
     }
     file.size = size.QuadPart;
+    return located;
 }
 
 std::vector<std::wstring> GetFileStreamsFromFileSystem(const std::wstring& path) {

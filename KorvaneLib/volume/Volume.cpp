@@ -176,3 +176,18 @@ void CVolume::ClearSpecialFiles() {
     const std::lock_guard lock(stateLock_);
     specialFiles_.clear();
 }
+
+void CVolume::MarkDamagedFile(const std::wstring& path) {
+    const std::lock_guard lock(stateLock_);
+    damagedFiles_.insert(ToLower(path));
+}
+
+bool CVolume::IsDamagedFile(const std::wstring& path) const {
+    const std::lock_guard lock(stateLock_);
+    return damagedFiles_.contains(ToLower(path));
+}
+
+void CVolume::ClearDamagedFiles() {
+    const std::lock_guard lock(stateLock_);
+    damagedFiles_.clear();
+}

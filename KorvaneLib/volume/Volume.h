@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,12 @@ public:
     bool FindSpecialFile(const std::wstring& path, ExtentList& extents) const;
     void ClearSpecialFiles();
 
+    // Files whose clusters the file system can't vouch for, such as two that claim the same cluster. Moving one could
+    // hand another file's data to it, or free what another still holds, so no operation moves them.
+    void MarkDamagedFile(const std::wstring& path);
+    bool IsDamagedFile(const std::wstring& path) const;
+    void ClearDamagedFiles();
+
 private:
     void OpenDevice();
     void ReadClusterCount();
@@ -135,6 +142,7 @@ private:
     SVolumeProperties properties_;
     std::shared_ptr<IStatus> lastStatus_;
     std::map<std::wstring, ExtentList> specialFiles_;  // by lower-case path
+    std::set<std::wstring> damagedFiles_;              // by lower-case path
 
     CFragmentedFileList fragmentedFiles_;
     const std::unique_ptr<FileCollection> collection_;

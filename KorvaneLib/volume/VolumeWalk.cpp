@@ -2,23 +2,42 @@
 
 #include <string_view>
 
+#include "KorvaneLib/Public/Common/Log.h"
+#include "WinKit/Error.h"
 #include "WinKit/Handle.h"
 #include "WinKit/LongPath.h"
 
+namespace {
+
+// A folder that this user may not see, or that went while it waited in the walk, holds nothing to defragment. Any
+// other failure leaves its files unseen, and a run that went on would report work it never did.
+bool HoldsNothing(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+           error == ERROR_NO_MORE_FILES;
+}
+
+void ThrowUnlessNothingToList(const std::wstring& folder, DWORD error) {
+    if (HoldsNothing(error))
+        return;
+    LOG(1, L"Listing folder \"%s\" failed with error code %d.", folder, error);
+    throw CAtlException(HRESULT_FROM_WIN32(error));
+}
+
+}  // namespace
+
 bool ForEachFolderEntry(const std::wstring& folder, const std::function<bool(const SFolderEntry&)>& visit) {
     const std::wstring prefix = folder.ends_with(L'\\') ? folder : folder + L'\\';
-    const std::wstring pattern = prefix + L'*';
-    if (pattern.size() >= MAX_PATH)
-        return true;
-
     WIN32_FIND_DATAW found;
-    const FindHandle search{::FindFirstFileW(ToExactPath(pattern).c_str(), &found)};
-    if (!search)
+    const FindHandle search{::FindFirstFileW(ToExactPath(prefix + L'*').c_str(), &found)};
+    if (!search) {
+        ThrowUnlessNothingToList(folder, ::GetLastError());
         return true;
+    }
     do {
         const std::wstring_view name = found.cFileName;
         if (name != L"." && name != L".." && !visit({prefix + found.cFileName, found}))
             return false;
     } while (::FindNextFileW(search.Get(), &found));
+    ThrowUnlessNothingToList(folder, ::GetLastError());
     return true;
 }

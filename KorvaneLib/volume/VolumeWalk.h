@@ -16,8 +16,9 @@ struct SFolderEntry {
     bool IsReparsePoint() const { return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 };
 
-// Visits what a folder holds, less "." and "..", in the file system's order. A folder that can't be listed counts as
-// empty. False when a visit returned false, which ends the listing.
+// Visits what a folder holds, less "." and "..", in the file system's order, at any depth. A folder that this user may
+// not list, or that has gone, counts as empty; any other failure to list it is thrown as its HRESULT. False when a
+// visit returned false, which ends the listing.
 bool ForEachFolderEntry(const std::wstring& folder, const std::function<bool(const SFolderEntry&)>& visit);
 
 // Walks the tree below the root ("D:") breadth first; links are visited but not followed. The visitor is called as

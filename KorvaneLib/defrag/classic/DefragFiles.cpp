@@ -9,6 +9,7 @@
 #include "KorvaneLib/defrag/classic/DefragmentFile.h"
 #include "KorvaneLib/defrag/rules/ExclusionRules.h"
 #include "KorvaneLib/volume/VolumeWalk.h"
+#include "WinKit/Error.h"
 #include "WinKit/LongPath.h"
 
 namespace CDefragmentation {
@@ -18,12 +19,20 @@ constexpr EOperationType kType = EOperationType::Defrag;
 
 using Paths = std::vector<std::wstring>;
 
-// Whether the path is a folder of its own, not a link to one.
+// A file or folder that has gone, may not be seen or is locked (as the paging file is) fails on its own, as a file.
+bool FailsOnItsOwn(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_ACCESS_DENIED ||
+           error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Whether the path is a folder of its own, not a link to one. Any failure to tell but those above may hide a whole
+// folder of files, and a run that went on would report them done.
 bool IsFolderToEnter(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(ToExactPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const HRESULT error = LastErrorResult();
-        LOG(1, L"GetFileAttributes(\"%s\") failed with error code 0x%08x.", path, error);
+        const DWORD error = ::GetLastError();
+        LOG(1, L"GetFileAttributes(\"%s\") failed with error code 0x%08x.", path, HRESULT_FROM_WIN32(error));
+        ThrowIf(!FailsOnItsOwn(error), HRESULT_FROM_WIN32(error));
         return false;
     }
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {

@@ -63,7 +63,8 @@ HRESULT DefragmentFile(SDefragContext& run, SMoveContext& context, COpenFile& fi
     LOG(1, L"DefragmentFile for \"%s\" entered", file.Path());
     if (!context.MayGoOn())
         return E_ABORT;
-    if (IsPagingOrHibernationFile(file.Path(), context.volume) || CCommon::IsUnmovableFile(file.Path()))
+    if (IsPagingOrHibernationFile(file.Path(), context.volume) || CCommon::IsUnmovableFile(file.Path()) ||
+        context.volume.IsDamagedFile(file.Path()))
         return kFileLeftAlone;
 
     HRESULT result = OpenAndLocate(file);

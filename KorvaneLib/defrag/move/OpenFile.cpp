@@ -18,6 +18,10 @@ COpenFile::COpenFile(const CVolume& volume, const FileCollection::Item& item)
     : volume_(volume), path_(GetFilePath(volume, item)), item_(&item) {}
 
 HRESULT COpenFile::Open() {
+    if (volume_.IsDamagedFile(path_)) {
+        LOG(1, L"File \"%s\" is damaged and stays where it is.", path_);
+        return HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
+    }
     return OpenFileForDefrag(path_, handle_);
 }
 

@@ -41,7 +41,7 @@ void CFileMarks::MarkUnmovableFiles(const CVolume& volume, const SAdditionalDefr
         if (file.fragmentCount == 0)
             continue;
         const std::wstring path = GetFilePath(volume, file);
-        if (CCommon::IsUnmovableFile(path))
+        if (CCommon::IsUnmovableFile(path) || volume.IsDamagedFile(path))
             marks_[file.serial] = EMark::SystemFile;
         else if (exclusions.Excludes(path))
             marks_[file.serial] = EMark::LeftAlone;

@@ -4,6 +4,7 @@
 
 #include "tests/rig/drives/Refusal.h"
 #include "tests/rig/drives/Runs.h"
+#include "tests/rig/drives/SyntheticFat.h"
 #include "tests/rig/drives/SyntheticMft.h"
 
 namespace Rig {
@@ -84,7 +85,9 @@ std::wstring CMemoryFileSystem::PathOf(Node node) const {
 
 size_t CMemoryFileSystem::ReadVolume(int64_t offset, std::span<uint8_t> bytes) {
     std::ranges::fill(bytes, 0);
-    if (!info_.IsFat())
+    if (info_.IsFat())
+        CSyntheticFat(info_, files_, bitmap_).Draw(offset, bytes);
+    else
         CSyntheticMft(info_, files_).Draw(offset, bytes);
     return bytes.size();
 }

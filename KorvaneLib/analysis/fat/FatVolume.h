@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "KorvaneLib/analysis/fat/FatTable.h"
+
+class CVolume;
+
+namespace Fat {
+
+struct SVolumeLayout {
+    SGeometry geometry;
+    CTable table;
+};
+
+// Reads the boot sector and the table that the file system uses straight from the volume. A volume whose boot sector or
+// table can't be, or disagrees with what the file system says of its clusters, is thrown as an unrecognized volume; a
+// read that fails, as its own HRESULT.
+SVolumeLayout ReadVolumeLayout(const CVolume& volume);
+
+}  // namespace Fat

@@ -1,0 +1,176 @@
+"""kr on FAT volumes whose boot sector, table or folders contradict themselves: it moves nothing that it can't vouch
+for, and says so."""
+
+import random
+import struct
+
+from tests.harness import images, judges
+from tests.harness.images import File
+from tests.harness.sandbox import SandboxTest
+from tests.KorvaneLib.analysis.fat_layout import FatLayout, entry_offset, set_link, write
+
+UNRECOGNIZED_VOLUME = 0x800703ED
+CLUSTERS = {16: 2048, 32: 512}
+
+
+def fragmented_files(cluster):
+    return [File(f"{name}.dat", 6 * cluster, fragments=3) for name in "abcdefg"]
+
+
+class DamagedFat(SandboxTest):
+    def make(self, bits):
+        self.box = self.sandbox()
+        self.image = images.fat(self.box.folder / "d.img", fragmented_files(CLUSTERS[bits]), bits=bits,
+                                cluster=CLUSTERS[bits])
+        self.layout = FatLayout.of(self.image)
+        self.runs = {path: seen.runs for path, seen in judges.files(self.image).items()}
+
+    def clusters(self, path):
+        return [lcn + 2 + offset for lcn, count in self.runs[path] for offset in range(count)]
+
+    def kr(self, *arguments):
+        result = self.box.run_for_whole_code("kr", *arguments)
+        return result.code, result.output.splitlines()
+
+    def log(self):
+        return "".join(log.read_text(errors="replace") for log in self.box.program_folder.glob("kr.exe.*.txt"))
+
+
+class ImpossibleGeometry(DamagedFat):
+    """Damaged once attached, as if the file system had not come across it yet."""
+
+    def assert_each_is_refused_untouched(self, cases):
+        drive = self.box.attach("D", self.image)
+        for name, (offset, damage) in cases.items():
+            with self.subTest(name):
+                sound = write(self.image, offset, damage)
+                damaged = self.image.read_bytes()
+                code, lines = self.kr("D:")
+                write(self.image, offset, sound)
+                self.assertEqual(code, UNRECOGNIZED_VOLUME, lines)
+                self.assertIn("Building File List Failed", lines)
+                self.assertTrue(lines[-1].startswith("ERROR: "), lines)
+                self.assertEqual(drive.moves, 0)
+                write(self.image, offset, damage)
+                self.assertTrue(self.image.read_bytes() == damaged, "the image changed")
+                write(self.image, offset, sound)
+
+    def test_fat16(self):
+        self.make(16)
+        first_table = self.layout.table(0)
+        self.assert_each_is_refused_untouched({
+            "65,535 root entries": (0x11, struct.pack("<H", 65535)),
+            "255 tables": (0x10, b"\xFF"),
+            "no root entries": (0x11, bytes(2)),
+            "no reserved sectors": (0x0E, bytes(2)),
+            "the first table wiped": (first_table, bytes(self.layout.table_bytes)),
+            "clusters of 64 sectors": (0x0D, b"\x40"),
+        })
+
+    def test_fat32(self):
+        self.make(32)
+        inside_a_file = self.clusters("c.dat")[1]
+        self.assert_each_is_refused_untouched({
+            "65,535 root entries": (0x11, struct.pack("<H", 65535)),
+            "clusters of 128 sectors": (0x0D, b"\x80"),
+            "root cluster 0": (0x2C, bytes(4)),
+            "root cluster past the end": (0x2C, struct.pack("<I", 2**27)),
+            "root cluster inside a file": (0x2C, struct.pack("<I", inside_a_file)),
+            "mirroring off, active table 5": (0x28, struct.pack("<H", 0x85)),
+        })
+
+    def test_an_image_written_so_from_the_start_is_refused_untouched(self):
+        """The file system then follows the impossible geometry too."""
+        self.box = self.sandbox()
+        cases = [(16, 0x11, struct.pack("<H", 65535)), (16, 0x10, b"\xFF"), (32, 0x0D, b"\x80"),
+                 (32, 0x11, struct.pack("<H", 65535))]
+        for bits, offset, damage in cases:
+            with self.subTest(bits=bits, offset=offset):
+                self.image = images.fat(self.box.folder / "d.img", fragmented_files(CLUSTERS[bits]), bits=bits,
+                                        cluster=CLUSTERS[bits])
+                write(self.image, offset, damage)
+                damaged = self.image.read_bytes()
+                drive = self.box.attach("D", self.image)
+                code, lines = self.kr("D:")
+                self.assertNotEqual(code, 0, lines)
+                self.assertEqual(lines[-2:], ["Building File List Failed", lines[-1]])
+                self.assertTrue(lines[-1].startswith("ERROR: "), lines)
+                self.assertEqual(drive.moves, 0)
+                self.box.detach("D")
+                self.assertTrue(self.image.read_bytes() == damaged, "the image changed")
+
+    def test_a_huge_root_ends_the_run_at_once(self):
+        """Once took minutes at full speed."""
+        self.make(16)
+        self.box.attach("D", self.image)
+        write(self.image, 0x11, struct.pack("<H", 65535))
+        code, _ = self.kr("D:", "/debug")
+        self.assertEqual(code, UNRECOGNIZED_VOLUME)
+        self.assertNotIn("Analyzing file", self.log())
+
+
+class DamagedChains(DamagedFat):
+    """The table and folders are damaged before the drive is attached, so that the file system follows them too."""
+
+    def damage_chains(self):
+        a, b, c, d = (self.clusters(f"{name}.dat") for name in "abcd")
+        set_link(self.image, self.layout, b[0], a[2])  # b's first link leads into a's chain.
+        set_link(self.image, self.layout, c[2], 0)  # c runs into a free cluster.
+        set_link(self.image, self.layout, d[-1], d[1])  # d runs in a circle.
+        e = entry_offset(self.image, self.layout, b"E       DAT")
+        write(self.image, e + 0x1A, struct.pack("<H", 1))  # e starts at cluster 1 with a size.
+        write(self.image, e + 0x14, bytes(2))
+        return {"a.dat", "b.dat", "c.dat", "d.dat", "e.dat"}
+
+    def assert_only_sound_files_move(self, damaged):
+        seen = judges.files(self.image)
+        before = {path: file for path, file in seen.items() if path not in damaged}
+        drive = self.box.attach("D", self.image)
+        code, lines = self.kr("D:", "/debug")
+        self.assertGreater(drive.moves, 0)
+        self.box.detach("D")
+        self.assertEqual((code, lines[-1]), (0, "Finish"))
+        self.assertIn("Defrag Complete", lines)
+        after = judges.files(self.image)
+        self.assertEqual({path: after[path].fragments for path in before}, {path: 1 for path in before})
+        self.assertEqual(judges.contents({path: after[path] for path in before}), judges.contents(before))
+        self.assertEqual({path: after[path].runs for path in damaged}, {path: seen[path].runs for path in damaged})
+        return self.log()
+
+    def check(self, bits):
+        self.make(bits)
+        damaged = self.damage_chains()
+        log = self.assert_only_sound_files_move(damaged)
+        for path in damaged:
+            self.assertRegex(log, f'(?i)File "D:\\\\{path}" is left where it is', path)
+
+    def test_fat16(self):
+        self.check(16)
+
+    def test_fat32(self):
+        self.check(32)
+
+    def test_a_folder_cluster_of_garbage_costs_no_other_file_its_data(self):
+        """The garbage looks like entries, each with a first cluster somewhere in the files of another folder."""
+        self.box = self.sandbox()
+        cluster = CLUSTERS[16]
+        files = [File(f"Documents\\{number}.txt", 3 * cluster, fragments=2) for number in range(20)]
+        files += [File(f"Music\\{number}.mp3", 5 * cluster, fragments=3) for number in range(20)]
+        self.image = images.fat(self.box.folder / "d.img", files, bits=16, cluster=cluster)
+        self.layout = FatLayout.of(self.image)
+        seen = judges.files(self.image)
+        music = [lcn + 2 + offset for path, file in seen.items() if path.startswith("Music\\")
+                 for lcn, count in file.runs for offset in range(count)]
+        generator = random.Random(7)
+        garbage = b"".join(
+            b"JUNK%04d" % number + b"DAT" + b"\x20" + bytes(14) + struct.pack("<HI", generator.choice(music),
+                                                                            generator.randrange(1, 8 * cluster))
+            for number in range(cluster // 32))
+        folder = judges.folders(self.image)["Documents"]
+        write(self.image, self.layout.offset_of(folder.runs[0][0]), garbage)
+        before = {path: file for path, file in seen.items() if path.startswith("Music\\")}
+        self.box.attach("D", self.image)
+        self.kr("D:")
+        self.box.detach("D")
+        after = judges.files(self.image)
+        self.assertEqual(judges.contents({path: after.get(path) for path in before}), judges.contents(before))

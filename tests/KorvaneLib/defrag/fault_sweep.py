@@ -1,0 +1,236 @@
+"""Runs kr in each mode on aged NTFS and FAT images while one volume call fails, for every kind of call and rising N,
+and judges each run from outside: it ends, no file's bytes or times change, the checker passes the volume, and either
+the job was done or the run said that it failed.
+
+    python3 -m tests.KorvaneLib.defrag.fault_sweep [--workers 6] [--stride 1] [--persistent] [--only ntfs|fat]
+
+prints one line for each case that did not hold and the figures at the end. The tests run a sample of the same cases.
+"""
+
+import argparse
+import shutil
+import sys
+import threading
+import traceback
+from collections import Counter
+from concurrent.futures import ThreadPoolExecutor
+from dataclasses import dataclass
+from pathlib import Path
+
+from tests.harness import images, judges
+from tests.harness.drives import FOREVER, Call, Drive
+from tests.harness.images import MEGABYTE, File
+from tests.harness.sandbox import PROGRAM_FOLDER, Result, Sandbox
+from tools.build import BUILD, exclusive
+
+IO_DEVICE = 1117
+LEFT_ALONE = "only the file of the failed call was left: "
+TIMEOUT_SECONDS = 300
+MODES = {
+    "drive": ["D:"],
+    "quick": ["D:", "/QD"],
+    "free space": ["D:", "/fs"],
+    "free space, split": ["D:", "/fsaf"],
+    "large files": ["D:", "/Large", "*.iso", "1"],
+    "folder": ["D:\\Documents", "/S"],
+}
+FAILING_KINDS = [kind for kind in Call if kind != Call.ANY]
+
+
+def make_ntfs(path):
+    return images.ntfs(path, [*images.aged_files(12), File("large.iso", 2 * MEGABYTE, fragments=7)], megabytes=28)
+
+
+def make_fat(path):
+    return images.fat(path, [*images.aged_files(12, cluster=512), File("large.iso", 2 * MEGABYTE, fragments=7)],
+                      bits=32)
+
+
+IMAGES = {"ntfs": make_ntfs, "fat": make_fat}
+
+
+@dataclass(frozen=True)
+class Case:
+    image: str
+    mode: str
+    kind: Call
+    nth: int
+    times: int = 1
+
+    def __str__(self):
+        persistent = " and every call after it" if self.times != 1 else ""
+        return f"{self.image} {self.mode!r}: {self.kind.name} call {self.nth}{persistent} fails"
+
+
+@dataclass
+class Reference:
+    """What a run without faults leaves, and how many calls of each kind it makes."""
+
+    fragmented: set
+    gaps: int
+    calls: dict
+
+
+class Sweep:
+    def __init__(self, folder):
+        self.folder = Path(folder)
+        self.pristine = {}
+        self.before = {}
+        self.references = {}
+
+    def prepare_one(self, sandbox, name, mode):
+        self.pristine[name] = make_image(self.folder, name)
+        self.before[name] = judges.files(self.pristine[name])
+        self.references[name, mode] = self.reference(sandbox, name, mode)
+
+    def prepare(self, sandbox, image_names):
+        for name in image_names:
+            path = self.pristine[name] = make_image(self.folder, name)
+            self.before[name] = judges.files(path)
+        for name in image_names:
+            for mode in MODES:
+                self.references[name, mode] = self.reference(sandbox, name, mode)
+
+    def reference(self, sandbox, name, mode):
+        image = self.copy(name, sandbox.folder)
+        drive = sandbox.attach("D", image)
+        result = run_kr(sandbox, MODES[mode])
+        calls = {kind: drive.calls(kind) for kind in FAILING_KINDS}
+        sandbox.detach("D")
+        if result.code != 0:
+            raise AssertionError(f"{name} {mode!r} fails without a fault:\n{result.output}")
+        return Reference(set(judges.fragmented(judges.files(image))), count_gaps(image), calls)
+
+    def cases(self, stride=1, persistent=False):
+        for (name, mode), reference in self.references.items():
+            for kind, count in reference.calls.items():
+                for nth in sorted({*range(1, count + 1, stride), count} - {0}):
+                    yield Case(name, mode, kind, nth, FOREVER if persistent else 1)
+
+    def copy(self, name, folder):
+        image = Path(folder) / f"{name}.img"
+        shutil.copyfile(self.pristine[name], image)
+        return image
+
+    def judge(self, sandbox, case):
+        """None when the case held, else why not. A run that ends as done with just the file of the failed call left
+        as it was is told apart by a cause that starts with LEFT_ALONE."""
+        image = self.copy(case.image, sandbox.folder)
+        drive = sandbox.attach("D", image)
+        drive.fail(case.kind, nth=case.nth, times=case.times, error=IO_DEVICE)
+        try:
+            result = run_kr(sandbox, MODES[case.mode])
+        except AssertionError:
+            return "the run did not end"
+        finally:
+            sandbox.detach("D")
+        return self.judge_outcome(case, image, result)
+
+    def judge_outcome(self, case, image, result):
+        before = self.before[case.image]
+        after = judges.files(image)
+        if changed := sorted(path for path in before if path not in after or judges.contents(
+                {path: after[path]}) != judges.contents({path: before[path]})):
+            return f"files changed: {changed[:5]}"
+        try:
+            judges.assert_clean(image)
+        except AssertionError as error:
+            return f"the checker finds fault: {str(error).splitlines()[1:3]}"
+        lines = result.output.splitlines()
+        said_failed = any("Failed" in line or line.startswith("ERROR") for line in lines)
+        if result.code != 0:
+            return None if said_failed else f"exit code 0x{result.code & 0xFFFFFFFF:08X}, and no failure was shown"
+        end = next((line for line in reversed(lines) if line != "Finish"), "")
+        reference = self.references[case.image, case.mode]
+        more_fragmented = len(set(judges.fragmented(after)) - reference.fragmented)
+        more_gaps = count_gaps(image) - reference.gaps if case.mode.startswith("free space") else 0
+        if more_fragmented == 0 and more_gaps <= 0:
+            return None
+        cause = f"exit code 0 after {end!r}, with {more_fragmented} more files fragmented and {more_gaps} more gaps"
+        return LEFT_ALONE + cause if more_fragmented <= 1 and more_gaps <= 2 else cause
+
+
+def run_kr(sandbox, arguments):
+    """The exit code with all its 32 bits, and the output. Throws AssertionError when kr doesn't end in time."""
+    result = sandbox.start("ExitCode", f"{PROGRAM_FOLDER}\\kr.exe", *arguments).wait(TIMEOUT_SECONDS)
+    return Result(int(result.errors.rpartition("exit code ")[2]), result.output, result.errors)
+
+
+def make_image(folder, name):
+    """Made once for a build and shared, since the same arguments give the same image."""
+    path = Path(folder) / f"sweep-{name}.img"
+    with exclusive(path.name):
+        if not path.exists():
+            IMAGES[name](path.with_suffix(".new"))
+            path.with_suffix(".new").rename(path)
+    return path
+
+
+def count_gaps(image):
+    with Drive(image) as drive:
+        return len(drive.free_runs())
+
+
+def run(cases, sweep, workers, report=print):
+    """Returns the cases that did not hold, with their causes."""
+    failures = {}
+    lock = threading.Lock()
+    local = threading.local()
+    sandboxes = []
+
+    def judge(case):
+        if not hasattr(local, "sandbox"):
+            local.sandbox = Sandbox()
+            with lock:
+                sandboxes.append(local.sandbox)
+        try:
+            cause = sweep.judge(local.sandbox, case)
+        except Exception:  # A fault of the sweep itself counts against the case, with its trace.
+            cause = traceback.format_exc(limit=3)
+        if cause:
+            with lock:
+                failures[case] = cause
+                report(f"FAILED {case}: {cause}")
+
+    try:
+        with ThreadPoolExecutor(workers) as pool:
+            list(pool.map(judge, cases))
+    finally:
+        for sandbox in sandboxes:
+            sandbox.close()
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--workers", type=int, default=6)
+    parser.add_argument("--stride", type=int, default=1, help="try every so many N")
+    parser.add_argument("--persistent", action="store_true", help="the call fails, and every one after it")
+    parser.add_argument("--only", choices=IMAGES, action="append")
+    options = parser.parse_args()
+
+    folder = BUILD / "sweep"
+    folder.mkdir(exist_ok=True)
+    sweep = Sweep(folder)
+    with Sandbox() as sandbox:
+        sweep.prepare(sandbox, options.only or list(IMAGES))
+    for (name, mode), reference in sweep.references.items():
+        print(f"{name} {mode!r}: {sum(reference.calls.values())} calls of a clean run, "
+              f"{len(reference.fragmented)} files left fragmented, {reference.gaps} gaps", flush=True)
+    cases = list(sweep.cases(options.stride, options.persistent))
+    print(f"{len(cases)} cases", flush=True)
+    failures = run(cases, sweep, options.workers, report=lambda line: print(line, flush=True))
+
+    left_alone = {case for case, cause in failures.items() if cause.startswith(LEFT_ALONE)}
+    print(f"\n{len(cases)} tried, {len(cases) - len(failures)} held, {len(left_alone)} ended as done with only the "
+          f"file of the failed call left, {len(failures) - len(left_alone)} failed")
+    for title, chosen in (("Left alone", left_alone), ("Failed", set(failures) - left_alone)):
+        print(f"{title}:")
+        by_place = Counter((case.image, case.mode, case.kind.name) for case in chosen)
+        for (name, mode, kind), count in sorted(by_place.items()):
+            print(f"  {count:4} {name} {mode!r} {kind}")
+    return 1 if set(failures) - left_alone else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

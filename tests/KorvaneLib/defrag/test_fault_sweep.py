@@ -1,0 +1,58 @@
+"""A sample of the fault sweep: for each mode on aged NTFS and FAT images, two volume calls of different kinds fail in
+turn, and each run must end with every file's bytes and times as they were, a sound volume, and either the job done or
+a failure shown with a non-zero exit code. The whole sweep is fault_sweep.py."""
+
+from tests.harness.drives import Call
+from tests.harness.sandbox import SandboxTest
+from tests.KorvaneLib.defrag.fault_sweep import IMAGES, LEFT_ALONE, MODES, Case, Sweep
+from tools.build import BUILD
+
+CASES_PER_MODE = 2
+
+# Where the whole sweep finds that a failed call can still end as done with more work left than the call's own file,
+# for causes in the engine's free-space and large-file passes. Their runs are still judged for safety.
+FREE_SPACE_PASS_ENDS_EARLY = "a failed call ends the free-space pass early, as a success"
+LARGE_FILES_LEFT = "a failed call leaves other files of the large-file zone fragmented"
+OPEN = {
+    **{(image, mode, Call.BITMAP): FREE_SPACE_PASS_ENDS_EARLY for image in IMAGES
+       for mode in ("free space", "free space, split")},
+    **{(image, mode, Call.INFO): "a failed free-space query makes the drive look full" for image in IMAGES
+       for mode in ("free space", "free space, split")},
+    **{("fat", mode, kind): FREE_SPACE_PASS_ENDS_EARLY for mode in ("free space", "free space, split")
+       for kind in (Call.ATTRIBUTES, Call.OPEN_FILE, Call.RETRIEVAL_POINTERS, Call.MOVE)},
+    **{(image, "large files", kind): LARGE_FILES_LEFT for image in IMAGES
+       for kind in (Call.ATTRIBUTES, Call.OPEN_FILE, Call.RETRIEVAL_POINTERS, Call.MOVE)},
+}
+
+
+def sample(index, calls):
+    """Kinds of call in turn from one mode to the next, so that the sample covers them all, each at a point of its own."""
+    kinds = [kind for kind in Call if calls.get(kind)]
+    for number in range(CASES_PER_MODE):
+        kind = kinds[(index * CASES_PER_MODE + number) % len(kinds)]
+        yield kind, max(1, calls[kind] * (2 * number + 1) // (2 * CASES_PER_MODE))
+
+
+class FaultSweep(SandboxTest):
+    def check(self, index, name, mode):
+        box = self.sandbox()
+        sweep = Sweep(BUILD / "sweep")
+        sweep.prepare_one(box, name, mode)
+        for kind, nth in sample(index, sweep.references[name, mode].calls):
+            case = Case(name, mode, kind, nth)
+            with self.subTest(str(case)):
+                cause = sweep.judge(box, case)
+                if cause and (name, mode, kind) in OPEN:
+                    self.assertTrue(cause.startswith("exit code 0 after"), cause)
+                elif cause:
+                    self.assertTrue(cause.startswith(LEFT_ALONE), cause)
+
+
+def add_tests():
+    pairs = [(name, mode) for name in IMAGES for mode in MODES]
+    for index, (name, mode) in enumerate(pairs):
+        method = f"test_{name}_{mode.replace(', ', '_').replace(' ', '_')}"
+        setattr(FaultSweep, method, lambda self, index=index, name=name, mode=mode: self.check(index, name, mode))
+
+
+add_tests()
