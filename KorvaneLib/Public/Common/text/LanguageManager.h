@@ -25,6 +25,10 @@ public:
     // Empty for an id without a text.
     std::wstring GetString(UINT id) const;
 
+    // A text that is filled with arguments. A translation that takes other arguments than the program's own text
+    // would read what was never passed, so the program's own text stands in for it.
+    std::wstring GetFormat(UINT id) const;
+
     // A language whose library can't be loaded reads as English. The signal is raised in every case.
     void SetLanguage(int language);
     Connection ConnectLanguageChanged(Signal<>::Slot slot) { return languageChanged_.Connect(std::move(slot)); }
@@ -33,6 +37,7 @@ public:
     void EnableTranslateMode();
 
 private:
+    std::wstring LookUp(UINT id, bool (*accepts)(const std::wstring& translated, const std::wstring& own)) const;
     void FindLanguagesIn(const std::wstring& folder);
     std::wstring GetLanguageDllPath(int language) const;
 
@@ -48,7 +53,11 @@ inline std::wstring LoadText(UINT id) {
     return CLanguageManager::GetInstance().GetString(id);
 }
 
+inline std::wstring LoadFormat(UINT id) {
+    return CLanguageManager::GetInstance().GetFormat(id);
+}
+
 template <typename... Args>
 std::wstring FormatText(UINT id, const Args&... args) {
-    return Format(LoadText(id).c_str(), args...);
+    return Format(LoadFormat(id).c_str(), args...);
 }
