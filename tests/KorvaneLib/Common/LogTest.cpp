@@ -29,6 +29,26 @@ TEST_CASE("a function is logged by its class and method") {
         CHECK(Logger::FunctionName(c.signature) == c.name);
 }
 
+namespace StepOfALargerFunction {
+namespace {
+constexpr const char* kLogFunction = "CPass::Run";
+const char* NameLogged() {
+    return LOG_FUNCTION_NAME;
+}
+}  // namespace
+}  // namespace StepOfALargerFunction
+
+namespace {
+const char* NameLogged() {
+    return LOG_FUNCTION_NAME;
+}
+}  // namespace
+
+TEST_CASE("a helper logs under the name that its scope gives, and else under its own") {
+    CHECK(Logger::FunctionName(StepOfALargerFunction::NameLogged()) == "CPass::Run");
+    CHECK(Logger::FunctionName(NameLogged()) == "NameLogged");
+}
+
 TEST_CASE("a line has time, thread, level and place, and ends in exactly one line break") {
     const SYSTEMTIME time{2010, 11, 0, 9, 8, 5, 7, 250};
     const std::string head = "[2010-11-09] [08:05:07.250] 001a2 1 CVolume::Open#42 ";
