@@ -9,6 +9,8 @@
 namespace CDefragmentation {
 namespace {
 
+constexpr const char* kLogFunction = "CDefragmentation::DefragmentFile";
+
 bool ReachesIntoMftZone(const CVolume& volume, const COpenFile& file) {
     const SClusterRange zone = volume.GetMftZone();
     for (const SFileFragment& extent : file.Extents()) {
