@@ -65,11 +65,12 @@ std::shared_ptr<IStatus> CVolume::GetLastStatus() const {
 }
 
 void CVolume::Initialize() {
-    // The window calls this too, and must not wait for an operation that is running.
+    // The window calls this too, and must not wait for an operation that is running: that operation initialises the
+    // volume itself.
     if (initialized_)
         return;
-    const std::lock_guard lock(operationLock_);
-    if (initialized_)
+    const std::unique_lock lock(operationLock_, std::try_to_lock);
+    if (!lock.owns_lock() || initialized_)
         return;
 
     LOG(1, L"Intialization for volume %c: started.", letter_);
