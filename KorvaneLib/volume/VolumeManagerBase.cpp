@@ -42,8 +42,8 @@ CVolumeManagerBase::~CVolumeManagerBase() {
 }
 
 void CVolumeManagerBase::Initialize() {
-    EnablePrivilege(SE_BACKUP_NAME, L"SE_BACKUP_NAME");
-    EnablePrivilege(SE_RESTORE_NAME, L"SE_RESTORE_NAME");
+    EnablePrivileges({{SE_BACKUP_NAME, L"SE_BACKUP_NAME"}, {SE_RESTORE_NAME, L"SE_RESTORE_NAME"}},
+                     {"CVolumeManagerBase::Initialize", "CVolumeManagerBase::SetPrivilege"});
     ::SetErrorMode(SEM_FAILCRITICALERRORS);
 }
 

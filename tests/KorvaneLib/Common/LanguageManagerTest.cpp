@@ -59,6 +59,12 @@ TEST_CASE_FIXTURE(SProgramFolder,
     manager.EnableTranslateMode();
     CHECK(manager.GetString(IDS_READY) == L"(10149) Bereit für alles"s);
     CHECK(manager.GetString(0).empty());
+
+    // Once released, the library's texts are gone and nobody hears of a change.
+    manager.Release();
+    CHECK(manager.GetString(IDS_READY) == L"(10149) Ready"s);
+    manager.SetLanguage(kGerman);
+    CHECK(seen.size() == 4);
 }
 
 TEST_CASE("a language that isn't in the table is named by the system") {

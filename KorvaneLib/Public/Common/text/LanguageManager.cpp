@@ -74,6 +74,10 @@ CLanguageManager& CLanguageManager::GetInstance() {
     return instance;
 }
 
+void CLanguageManager::DestroyInstance() {
+    GetInstance().Release();
+}
+
 std::wstring CLanguageManager::GetLanguageName(int language) {
     for (const auto& known : kLanguageNames) {
         if (known.language == language)
@@ -116,6 +120,12 @@ void CLanguageManager::SetLanguage(int language) {
         library_ = language == kEnglish ? LibraryHandle{} : LoadLanguageLibrary(GetLanguageDllPath(language));
     }
     languageChanged_();
+}
+
+void CLanguageManager::Release() {
+    languageChanged_.DisconnectAll();
+    const std::lock_guard lock{lock_};
+    library_ = {};
 }
 
 void CLanguageManager::EnableTranslateMode() {

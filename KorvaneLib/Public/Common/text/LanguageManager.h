@@ -15,6 +15,9 @@ public:
     static constexpr int kEnglish = 1033;
 
     static CLanguageManager& GetInstance();
+    // After the message loop: releases the language library and disconnects every form. The manager itself stays, so
+    // that a thread that outlives the loop still gets the program's own texts.
+    static void DestroyInstance();
     static std::wstring GetLanguageName(int language);
 
     explicit CLanguageManager(std::wstring programFolder);
@@ -35,6 +38,9 @@ public:
 
     // For translators: from now on every text begins with its id.
     void EnableTranslateMode();
+
+    // Back to the program's own texts, with nobody told of a change any more.
+    void Release();
 
 private:
     std::wstring LookUp(UINT id, bool (*accepts)(const std::wstring& translated, const std::wstring& own)) const;
