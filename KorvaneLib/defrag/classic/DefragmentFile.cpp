@@ -69,7 +69,7 @@ HRESULT DefragmentFile(SDefragContext& run, SMoveContext& context, COpenFile& fi
         context.volume.IsDamagedFile(file.Path()))
         return kFileLeftAlone;
 
-    HRESULT result = OpenAndLocate(file);
+    HRESULT result = OpenAndLocate(file, kLogFunction);
     if (SUCCEEDED(result))
         result = MoveIfWorthwhile(run, context, file, progress);
     if (file.Extents().IsLoaded())

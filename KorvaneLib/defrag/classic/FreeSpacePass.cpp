@@ -96,7 +96,7 @@ private:
             return kFileUnmovable;
 
         const SProgress standstill{progress_, progress_};
-        HRESULT result = OpenAndLocate(file);
+        HRESULT result = OpenAndLocate(file, "CDefragmentation::ShiftFileAt");
         if (SUCCEEDED(result))
             result = MoveFileW(context_, file, clusters_, standstill);
         if (FAILED(result))

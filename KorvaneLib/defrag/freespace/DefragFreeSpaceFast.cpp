@@ -117,7 +117,8 @@ private:
         COpenFile file(context_.volume, *fragment.owner);
         LOG(2, L"Found file \"%s\", fragment (%I64d,%I64d,%I64d)->(%I64d, %I64d).", file.Path(), fragment.lcn,
             fragment.vcn, fragment.count, block.start, block.Length());
-        const SFilePart part = SUCCEEDED(OpenAndLocate(file)) ? PartToMove(file, fragment, block) : SFilePart{};
+        const SFilePart part =
+            SUCCEEDED(OpenAndLocate(file, kLogFunction)) ? PartToMove(file, fragment, block) : SFilePart{};
         if (part.IsEmpty()) {
             failedTries_[fragment.lcn] = kMaxTries;
             return block.end;

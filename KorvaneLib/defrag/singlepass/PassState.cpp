@@ -42,7 +42,7 @@ SPassState::SPassState(SMoveContext& context, const SAdditionalDefragParameters&
     : context(context), files(context, parameters) {}
 
 HRESULT SPassState::OpenToLay(const Item& item, COpenFile& file, const char* logName) {
-    if (const HRESULT result = OpenAndLocate(file); FAILED(result))
+    if (const HRESULT result = OpenAndLocate(file, logName); FAILED(result))
         return result;
     if (!std::ranges::equal(collection.FragmentsOf(item), file.Extents(), IsSamePlace))
         files.Changing(item, [&] { collection.UpdateFragments(item, file.Extents()); });
