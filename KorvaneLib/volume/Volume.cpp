@@ -91,6 +91,7 @@ void CVolume::Initialize() {
 }
 
 void CVolume::OpenDevice() {
+    constexpr const char* kLogFunction = "CVolume::Initialize";
     // Only to see that there is a medium with a file system.
     DWORD unused = 0;
     ThrowLastErrorIf(!::GetDiskFreeSpaceW(GetRootPath(letter_).c_str(), &unused, &unused, &unused, &unused));
@@ -105,6 +106,7 @@ void CVolume::OpenDevice() {
 }
 
 void CVolume::ReadClusterCount() {
+    constexpr const char* kLogFunction = "CVolume::Initialize";
     int64_t clusters = 0;
     if (const HRESULT result = GetClustersCount(GetHandle(), clusters); FAILED(result)) {
         LOG(1, L"GetClustersCount for volume %c: failed with error code 0x%08x.", letter_, result);

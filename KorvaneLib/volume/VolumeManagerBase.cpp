@@ -94,6 +94,7 @@ void CVolumeManagerBase::UpdateVolume(wchar_t letter) {
 }
 
 void CVolumeManagerBase::AddOrRefreshVolume(const SVolumeProperties& properties) {
+    constexpr const char* kLogFunction = "CVolumeManagerBase::UpdateVolume";
     const std::lock_guard lock(lock_);
     if (const auto known = GetVolume(properties.letter))
         return known->SetProperties(properties);
