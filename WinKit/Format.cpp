@@ -66,3 +66,9 @@ std::vector<std::wstring> Conversions(std::wstring_view text) {
 bool HasSameConversions(std::wstring_view text, std::wstring_view format) {
     return Conversions(text) == Conversions(format);
 }
+
+bool TakesArgumentsOf(std::wstring_view text, std::wstring_view format) {
+    const std::vector<std::wstring> taken = Conversions(text);
+    const std::vector<std::wstring> given = Conversions(format);
+    return taken.size() <= given.size() && std::equal(taken.begin(), taken.end(), given.begin());
+}

@@ -46,4 +46,10 @@ TEST_CASE("a text may stand for a format only when it takes the same arguments")
         CAPTURE(c.format);
         CHECK(HasSameConversions(c.text, c.format) == c.same);
     }
+
+    // Reading fewer of the arguments is safe as well.
+    CHECK(TakesArgumentsOf(L"http://host/page", L"%s%s"));
+    CHECK(TakesArgumentsOf(L"http://host/page?v=%s", L"%s%s"));
+    CHECK_FALSE(TakesArgumentsOf(L"http://host/page?v=%s&l=%s&x=%s", L"%s%s"));
+    CHECK_FALSE(TakesArgumentsOf(L"http://host/page?v=%d", L"%s%s"));
 }

@@ -1,7 +1,6 @@
 #include "KorvaneLib/Public/Common/log/LogLine.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 #include "WinKit/Format.h"
@@ -18,8 +17,12 @@ void EraseUnnamedNamespaces(std::string& name) {
         name.erase(at, kUnnamedNamespace.size());
 }
 
+bool IsLetter(char character) {
+    return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') || character == '_';
+}
+
 bool IsIdentifierCharacter(char character) {
-    return std::isalnum(static_cast<unsigned char>(character)) || character == '_';
+    return IsLetter(character) || (character >= '0' && character <= '9');
 }
 
 // Template arguments are written as the readers of the log know them: "CForm<class CListView>".
@@ -27,8 +30,7 @@ std::string SpellArgument(std::string argument) {
     constexpr std::string_view kFundamental[] = {"bool",  "char",   "wchar_t", "short",  "int",     "long",
                                                  "float", "double", "void",    "signed", "unsigned"};
     EraseUnnamedNamespaces(argument);
-    const bool isType =
-        !argument.empty() && (std::isalpha(static_cast<unsigned char>(argument[0])) || argument[0] == '_');
+    const bool isType = !argument.empty() && IsLetter(argument[0]);
     for (const std::string_view fundamental : kFundamental) {
         if (argument.starts_with(fundamental) && !IsIdentifierCharacter(argument[fundamental.size()]))
             return argument;
