@@ -93,7 +93,7 @@ bool Defrag(const CommandLineOptions& options) {
 
 void OnFinishDefrag() {
     Print(L"Shutting down...\n");
-    PowerOffSystem();
+    PowerOffSystem("OnFinishDefrag");
 }
 
 const wchar_t* DriveTypeText(UINT driveType) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace FormatDetail {
@@ -28,3 +29,10 @@ template <typename... Args>
 std::wstring Format(const wchar_t* format, const Args&... args) {
     return FormatDetail::Print(format, FormatDetail::Argument(args)...);
 }
+
+// Whether a text takes the same arguments as a format: the same conversions, in the same order, of the same sizes.
+// Flags and widths may differ. A translation that fails this would read arguments that were never passed.
+bool HasSameConversions(std::wstring_view text, std::wstring_view format);
+
+// Whether a text reads no argument that the format wouldn't: its conversions are the format's first ones.
+bool TakesArgumentsOf(std::wstring_view text, std::wstring_view format);

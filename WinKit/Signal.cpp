@@ -15,3 +15,7 @@ Connection CUntypedSignal::Connect(std::optional<int> group, std::function<void(
 void CUntypedSignal::Raise(const void* arguments) const {
     (*slots_)(arguments);
 }
+
+void CUntypedSignal::DisconnectAll() {
+    slots_->disconnect_all_slots();
+}

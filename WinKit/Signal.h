@@ -29,6 +29,7 @@ public:
 
     Connection Connect(std::optional<int> group, std::function<void(const void*)> slot);
     void Raise(const void* arguments) const;
+    void DisconnectAll();
 
 private:
     struct SSlots;
@@ -49,6 +50,8 @@ public:
         const Packed packed{args...};
         signal_.Raise(&packed);
     }
+
+    void DisconnectAll() { signal_.DisconnectAll(); }
 
 private:
     using Packed = std::tuple<const Args&...>;

@@ -31,7 +31,7 @@ void ReportProgressNowAndThen(CStatusReporter& reporter, EOperationType type, do
 
 bool ReportEnd(CStatusReporter& reporter, EOperationType type, bool reachedEnd, EResultDetail detail) {
     if (reachedEnd && !reporter.Context().IsStopped())
-        ReportingExceptions(reporter, type, [&] { ThrowIfVolumeIsGone(reporter.Volume()); });
+        ReportingExceptions(LOG_FUNCTION_NAME, reporter, type, [&] { ThrowIfVolumeIsGone(reporter.Volume()); });
     const bool finished = reachedEnd && !reporter.Context().IsStopped();
     reporter.Report(type, finished ? EOperationState::Finished : EOperationState::Aborted, detail);
     return finished;

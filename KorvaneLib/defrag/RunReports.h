@@ -15,13 +15,14 @@ void ReportProgressNowAndThen(CStatusReporter& reporter, EOperationType type, do
 bool ReportEnd(CStatusReporter& reporter, EOperationType type, bool reachedEnd,
                EResultDetail detail = EResultDetail::None);
 
-// Runs the body of an operation; an exception that leaves it is reported on its way to the caller.
+// Runs the body of an operation; an exception that leaves it is logged under the operation's name and reported on its
+// way to the caller.
 template <typename Body>
-auto ReportingExceptions(CStatusReporter& reporter, EOperationType type, Body body) {
+auto ReportingExceptions(const char* logName, CStatusReporter& reporter, EOperationType type, Body body) {
     try {
         return body();
     } catch (...) {
-        LOG_AS("ReportingExceptions", 1, L"Exception caught!");
+        LOG_AS(logName, 1, L"Exception caught!");
         reporter.Report(type, EOperationState::FailedByException);
         throw;
     }

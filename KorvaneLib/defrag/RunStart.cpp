@@ -7,19 +7,20 @@
 
 namespace CDefragmentation {
 
-HRESULT EnsureAnalyzed(const std::shared_ptr<CVolume>& volume, _SExecutionContext& context, SPriorAnalysis analysis) {
+HRESULT EnsureAnalyzed(const std::shared_ptr<CVolume>& volume, _SExecutionContext& context, SPriorAnalysis analysis,
+                       const char* logName) {
     const bool failed = analysis.analyzeFirst && !CAnalysis::AnalyzeVolume(volume, EOperationType::FileList, context,
                                                                            analysis.listFolderEntries);
     if (!failed && volume->IsAnalyzed())
         return S_OK;
-    LOG(1, L"Volume %C: is not analyzed. Abort execution!", volume->GetLetter());
+    LOG_AS(logName, 1, L"Volume %C: is not analyzed. Abort execution!", volume->GetLetter());
     return failed ? E_FAIL : S_FALSE;
 }
 
-void PrepareVolume(CVolume& volume) {
+void PrepareVolume(CVolume& volume, const char* logName) {
     volume.Initialize();
     const HRESULT reloaded = volume.ReloadMap();
-    LOG(1, L"ReloadMap returned 0x%08x\n", reloaded);
+    LOG_AS(logName, 1, L"ReloadMap returned 0x%08x\n", reloaded);
 }
 
 }  // namespace CDefragmentation

@@ -8,6 +8,7 @@
 #include "WinKit/Console.h"
 #include "WinKit/Error.h"
 #include "WinKit/Module.h"
+#include "WinKit/ScopeExit.h"
 
 namespace Verification {
 namespace {
@@ -59,8 +60,13 @@ HRESULT PrintFailedCall(HRESULT result, const std::wstring& call) {
 }
 
 HRESULT Check(ChkdskEx& chkdsk, const std::wstring& root) {
-    wchar_t fileSystem[MAX_PATH + 1] = {};
-    if (!::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, fileSystem,
+    SCheckState state;
+    check = &state;
+    const ScopeExit forget{[] { check = nullptr; }};
+
+    wchar_t label[2048] = {};
+    wchar_t fileSystem[2048] = {};
+    if (!::GetVolumeInformationW(root.c_str(), label, std::size(label), nullptr, nullptr, nullptr, fileSystem,
                                  std::size(fileSystem))) {
         const HRESULT result = LastErrorResult();
         Print(L"ERROR(%u): Could not query volume.\n", result);
@@ -75,11 +81,8 @@ HRESULT Check(ChkdskEx& chkdsk, const std::wstring& root) {
     std::wstring volume = mountName;
     volume.erase(volume.find_last_not_of(L'\\') + 1);
 
-    SCheckState state;
-    check = &state;
     alignas(uint64_t) uint8_t parameters[70] = {1};  // a version number, and no options
     chkdsk(volume.data(), fileSystem, FALSE, parameters, ChkdskCallback);
-    check = nullptr;
     return S_OK;
 }
 

@@ -34,17 +34,23 @@ class CCheck {
 public:
     CCheck(wchar_t driveLetter, CStatusReporter& reporter) : reporter_(reporter), child_(driveLetter) {}
 
+    // The loop ends at the verdict, so that a stop in the moment the checker needs to let go can't undo it.
     EOperationState Run() {
-        for (;;) {
+        while (!verdict_) {
             WaitForAny({context_.StopEvent(), context_.PausedEvent(), child_.OutputEvent(), child_.Get()});
             if (context_.IsStopped())
                 return Abort();
             const bool ended = child_.HasEnded();
-            if (!ended && context_.IsPaused())
+            if (!ended && context_.IsPaused()) {
                 SitOutPause();
-            else if (!ReadOutput() && ended)
-                return Verdict();
+            } else if (!ReadOutput() && ended) {
+                LOG_AS(kLogName, 1, L"Child process terminated\n");
+                return EOperationState::Failed;
+            }
         }
+        // A stop now only spares the wait: the check is over, and the child is ended on the way out.
+        WaitForAny({child_.Get(), context_.StopEvent()});
+        return *verdict_;
     }
 
 private:
@@ -72,28 +78,20 @@ private:
         const auto lines = child_.TakeLines();
         if (!lines)
             return false;
-        for (const std::string& line : *lines)
-            OnLine(line.c_str());
+        for (auto line = lines->begin(); line != lines->end() && !verdict_; ++line)
+            OnLine(line->c_str());
         return true;
     }
 
     void OnLine(const char* line) {
         LOG_AS(kLogName, 1, L"OUTPUT: %S", line);
-        if (verdict_)
-            return;
         if (int phase = 0, percent = 0; std::sscanf(line, "PACKET(0): %d %d", &phase, &percent) == 2)
-            reporter_.ReportStatus(
-                std::make_shared<ChkdskStatus>(Format(L"%s %d (%d%%)", LoadText(IDS_VERIFY_PHASE), phase, percent)));
+            reporter_.ReportStatus(std::make_shared<ChkdskStatus>(
+                Format(L"%s %d (%d%%)", LoadText(IDS_VERIFY_PHASE), phase, percent), std::wstring{}));
         else if (int sound = 0; std::sscanf(line, "PACKET(11): %d", &sound) == 1)
             verdict_ = sound ? EOperationState::Finished : EOperationState::Failed;
         else if (unsigned error = 0; std::sscanf(line, "ERROR(%u)", &error) == 1)
             throw CAtlException(error);
-    }
-
-    EOperationState Verdict() const {
-        if (!verdict_)
-            LOG_AS(kLogName, 1, L"Child process terminated\n");
-        return verdict_.value_or(EOperationState::Failed);
     }
 
     CStatusReporter& reporter_;

@@ -65,11 +65,12 @@ std::shared_ptr<IStatus> CVolume::GetLastStatus() const {
 }
 
 void CVolume::Initialize() {
-    // The window calls this too, and must not wait for an operation that is running.
+    // The window calls this too, and must not wait for an operation that is running: that operation initialises the
+    // volume itself.
     if (initialized_)
         return;
-    const std::lock_guard lock(operationLock_);
-    if (initialized_)
+    const std::unique_lock lock(operationLock_, std::try_to_lock);
+    if (!lock.owns_lock() || initialized_)
         return;
 
     LOG(1, L"Intialization for volume %c: started.", letter_);
@@ -90,6 +91,7 @@ void CVolume::Initialize() {
 }
 
 void CVolume::OpenDevice() {
+    constexpr const char* kLogFunction = "CVolume::Initialize";
     // Only to see that there is a medium with a file system.
     DWORD unused = 0;
     ThrowLastErrorIf(!::GetDiskFreeSpaceW(GetRootPath(letter_).c_str(), &unused, &unused, &unused, &unused));
@@ -104,6 +106,7 @@ void CVolume::OpenDevice() {
 }
 
 void CVolume::ReadClusterCount() {
+    constexpr const char* kLogFunction = "CVolume::Initialize";
     int64_t clusters = 0;
     if (const HRESULT result = GetClustersCount(GetHandle(), clusters); FAILED(result)) {
         LOG(1, L"GetClustersCount for volume %c: failed with error code 0x%08x.", letter_, result);

@@ -42,8 +42,8 @@ CVolumeManagerBase::~CVolumeManagerBase() {
 }
 
 void CVolumeManagerBase::Initialize() {
-    EnablePrivilege(SE_BACKUP_NAME, L"SE_BACKUP_NAME");
-    EnablePrivilege(SE_RESTORE_NAME, L"SE_RESTORE_NAME");
+    EnablePrivileges({{SE_BACKUP_NAME, L"SE_BACKUP_NAME"}, {SE_RESTORE_NAME, L"SE_RESTORE_NAME"}},
+                     {"CVolumeManagerBase::Initialize", "CVolumeManagerBase::SetPrivilege"});
     ::SetErrorMode(SEM_FAILCRITICALERRORS);
 }
 
@@ -94,6 +94,7 @@ void CVolumeManagerBase::UpdateVolume(wchar_t letter) {
 }
 
 void CVolumeManagerBase::AddOrRefreshVolume(const SVolumeProperties& properties) {
+    constexpr const char* kLogFunction = "CVolumeManagerBase::UpdateVolume";
     const std::lock_guard lock(lock_);
     if (const auto known = GetVolume(properties.letter))
         return known->SetProperties(properties);

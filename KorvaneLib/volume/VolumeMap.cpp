@@ -42,6 +42,7 @@ HRESULT CVolume::ReloadUsedClusters() {
 }
 
 void CVolume::ReloadMftZone() {
+    constexpr const char* kLogFunction = "CVolume::ReloadMap";
     SClusterRange zone;
     if (FAILED(QueryMftZone(GetHandle(), zone)))
         return;

@@ -22,3 +22,34 @@ TEST_CASE("a message template takes its inserts by number, and survives a faulty
     for (const auto& c : cases)
         CHECK(ExpandInserts(c.pattern, {L"Data %2", L"D"}) == c.expected);
 }
+
+TEST_CASE("a text may stand for a format only when it takes the same arguments") {
+    const struct {
+        const wchar_t* text;
+        const wchar_t* format;
+        bool same;
+    } cases[] = {
+        {L"Status: %s", L"Zustand: %s", true},
+        {L"%-8s: %5.1f%%", L"%s = %.2f %%", true},
+        {L"No inserts", L"Keine 100%% sicher", true},
+        {L"%s", L"%s %s", false},
+        {L"%s", L"%d", false},
+        {L"%s", L"%S", false},
+        {L"%d", L"%I64d", false},
+        {L"%s of %s", L"%s", false},
+        {L"%*d", L"%d", false},
+        {L"%d", L"%n", false},
+        {L"%d%%", L"%d%", false},
+        {L"", L"%s", false},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.format);
+        CHECK(HasSameConversions(c.text, c.format) == c.same);
+    }
+
+    // Reading fewer of the arguments is safe as well.
+    CHECK(TakesArgumentsOf(L"http://host/page", L"%s%s"));
+    CHECK(TakesArgumentsOf(L"http://host/page?v=%s", L"%s%s"));
+    CHECK_FALSE(TakesArgumentsOf(L"http://host/page?v=%s&l=%s&x=%s", L"%s%s"));
+    CHECK_FALSE(TakesArgumentsOf(L"http://host/page?v=%d", L"%s%s"));
+}

@@ -16,6 +16,7 @@
 #include "KorvaneLib/Public/Common/GuardedCall.h"
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/Public/Common/instance/ProgramInstanceMonitor.h"
+#include "KorvaneLib/Public/Common/system/System.h"
 #include "KorvaneLib/Public/Common/text/LanguageManager.h"
 #include "KorvaneLib/verify/Verification.h"
 #include "WinKit/ScopeExit.h"
@@ -35,10 +36,9 @@ void LogEscapedException(std::exception_ptr exception) {
 
 int Run(int showCommand) {
     const HRESULT comResult = ::CoInitialize(nullptr);
-    const ScopeExit releaseCom([&] {
-        if (SUCCEEDED(comResult))
-            ::CoUninitialize();
-    });
+    const ScopeExit releaseCom([&] { UninitializeComIfInitialized(SUCCEEDED(comResult)); });
+    // The frame goes first, so that its forms let go of the texts before they are released.
+    const ScopeExit releaseTexts([] { CLanguageManager::DestroyInstance(); });
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_DATE_CLASSES};
     ::InitCommonControlsEx(&controls);
     CWindow::SetExceptionHandler(LogEscapedException);

@@ -50,6 +50,11 @@ private:
         }                                                                  \
     } while (false)
 
-#define LOG(level, ...) LOG_AS(__PRETTY_FUNCTION__, level, __VA_ARGS__)
+// The name a line is logged under is the function's own, unless a scope around it declares a kLogFunction of its own:
+// helpers that carry out a step of a larger function then log under the name that the log's readers know.
+inline constexpr const char* kLogFunction = nullptr;
+
+#define LOG_FUNCTION_NAME (kLogFunction ? kLogFunction : __PRETTY_FUNCTION__)
+#define LOG(level, ...) LOG_AS(LOG_FUNCTION_NAME, level, __VA_ARGS__)
 #define LOG_SCOPE_AS(function) const Logger::LogScope logScope(function, __LINE__)
 #define LOG_SCOPE() LOG_SCOPE_AS(__PRETTY_FUNCTION__)

@@ -17,7 +17,7 @@ const CDefragFileList::SItem* CDefragFileList::AddNewItem(const SItem* folder, c
         }
         return item;
     } catch (const std::bad_alloc&) {
-        LOG(1, L"CreateNewItem: new() failed");
+        LOG_AS("CDefragFileList::CreateNewItem", 1, L"CreateNewItem: new() failed");
         return nullptr;
     }
 }

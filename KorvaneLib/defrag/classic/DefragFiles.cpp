@@ -28,6 +28,7 @@ bool FailsOnItsOwn(DWORD error) {
 // Whether the path is a folder of its own, not a link to one. Any failure to tell but those above may hide a whole
 // folder of files, and a run that went on would report them done.
 bool IsFolderToEnter(const std::wstring& path) {
+    constexpr const char* kLogFunction = "CDefragmentation::DefragPath";
     const DWORD attributes = ::GetFileAttributesW(ToExactPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
@@ -54,6 +55,8 @@ Paths ListFolder(const std::wstring& folder) {
 // Every method returns false when the run has been stopped.
 class CPathWalk {
 public:
+    static constexpr const char* kLogFunction = "CDefragmentation::DefragPath";
+
     CPathWalk(SDefragContext& run, SMoveContext& context, const std::vector<SExcludedType>& exclusions)
         : run_(run), context_(context), exclusions_(exclusions) {}
 
@@ -121,8 +124,8 @@ bool DefragFiles(std::shared_ptr<CVolume> volume, std::shared_ptr<const Paths> p
 
     SDefragContext run;
     CStatusReporter reporter(context, volume);
-    const bool reachedEnd = ReportingExceptions(reporter, kType, [&] {
-        PrepareVolume(*volume);
+    const bool reachedEnd = ReportingExceptions(LOG_FUNCTION_NAME, reporter, kType, [&] {
+        PrepareVolume(*volume, "CDefragmentation::DefragFiles");
         reporter.Report(kType, EOperationState::Started);
         SMoveContext moveContext(*volume, reporter);
         return CPathWalk(run, moveContext, exclusions).DefragPaths(*paths, depth, 0, 1);

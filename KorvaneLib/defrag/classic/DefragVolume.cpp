@@ -35,6 +35,7 @@ public:
 
 private:
     using Item = CDefragFileList::SItem;
+    static constexpr const char* kLogFunction = "CDefragmentation::DefragmentVolumeEnumerator";
 
     bool DefragmentVolumeEnumerator(const SFolderEntry& entry, const Item* folder, const Item*& item) {
         if (!context_.MayGoOn()) {
@@ -92,7 +93,7 @@ private:
 };
 
 bool WalkAndCloseGaps(CVolume& volume, SDefragContext& run) {
-    PrepareVolume(volume);
+    PrepareVolume(volume, "CDefragmentation::DefragVolume");
     const bool hasPathLists = !run.pathListA.empty() || !run.pathListB.empty();
     run.fileList.driveLetter = volume.GetLetter();
     run.buildFileList = run.freeSpacePass || hasPathLists;
@@ -102,8 +103,13 @@ bool WalkAndCloseGaps(CVolume& volume, SDefragContext& run) {
     context.reporter.Report(kType, EOperationState::Started);
     if (!CClassicWalk(run, context).Run())
         return false;
-    if (hasPathLists)
-        volume.ReloadMap();
+    // Before a free-space pass the drive's work is not done yet.
+    if (!run.freeSpacePass)
+        context.reporter.Report(kType, EOperationState::Finished);
+    for (const auto* list : {&run.pathListA, &run.pathListB}) {
+        if (!list->empty())
+            volume.ReloadMap();
+    }
     if (!run.freeSpacePass || FAILED(volume.ReloadMap()))
         return true;
     return SUCCEEDED(DefragmentFreeSpace(context, run.fileList));
@@ -127,8 +133,8 @@ bool DefragVolume(std::shared_ptr<CVolume> volume, SDefragContext& run, _SExecut
     if (run.freeSpacePass)
         run.maxFileClusters = run.minFragmentDensity = 0;
 
-    const bool reachedEnd =
-        ReportingExceptions(*run.statusReporter, kType, [&] { return WalkAndCloseGaps(*volume, run); });
+    const bool reachedEnd = ReportingExceptions(LOG_FUNCTION_NAME, *run.statusReporter, kType,
+                                                [&] { return WalkAndCloseGaps(*volume, run); });
     const bool finished = ReportEnd(*run.statusReporter, kType, reachedEnd, run.ResultDetail());
     LOG(1, L"Defrag for volume %c: finished with status: 0x%08x. Defragmented: %d, Failed: %d.", volume->GetLetter(),
         finished, run.defragmentedCount, run.failedCount);

@@ -9,6 +9,8 @@
 namespace CDefragmentation {
 namespace {
 
+constexpr const char* kLogFunction = "CDefragmentation::DefragmentFile";
+
 bool ReachesIntoMftZone(const CVolume& volume, const COpenFile& file) {
     const SClusterRange zone = volume.GetMftZone();
     for (const SFileFragment& extent : file.Extents()) {
@@ -67,7 +69,7 @@ HRESULT DefragmentFile(SDefragContext& run, SMoveContext& context, COpenFile& fi
         context.volume.IsDamagedFile(file.Path()))
         return kFileLeftAlone;
 
-    HRESULT result = OpenAndLocate(file);
+    HRESULT result = OpenAndLocate(file, kLogFunction);
     if (SUCCEEDED(result))
         result = MoveIfWorthwhile(run, context, file, progress);
     if (file.Extents().IsLoaded())

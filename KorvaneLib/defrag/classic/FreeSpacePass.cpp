@@ -40,6 +40,7 @@ private:
 
     // Returns where to look for the next gap.
     int64_t CloseGap(SClusterRange gap) {
+        constexpr const char* kLogFunction = "CDefragmentation::DefragmentFreeSpace";
         // Each failure gives up the gap's first cluster, in case that is what refuses the file.
         for (int attempt = 0; attempt < kMaxAttemptsPerGap && !gap.IsEmpty(); ++attempt, ++gap.start) {
             LOG(1, L"Found free block at %I64d, size %I64d.", gap.start, gap.Length());
@@ -57,6 +58,7 @@ private:
 
     // S_FALSE when something else has taken some of the gap meanwhile, which is then looked for afresh.
     HRESULT MoveFLITo(const Item& item, const SClusterRange& gap, double progressEnd) {
+        constexpr const char* kLogFunction = "CDefragmentation::MoveFLITo";
         const int64_t targetLcn = gap.start;
         COpenFile file(context_.volume, files_.GetFullPath(item));
         LOG(1, L"MoveFLITo \"%s\" to %I64d.", file.Path(), targetLcn);
@@ -78,6 +80,7 @@ private:
 
     // Moves the file behind a gap that nothing fits, so that the gap grows.
     HRESULT ShiftFileAt(int64_t lcn) {
+        constexpr const char* kLogFunction = "CDefragmentation::ShiftFileAt";
         LOG(1, L"ShiftFileAt starts at %I64d", lcn);
         const Item* item = files_.FindFileAt(lcn);
         const HRESULT result = item ? Shift(*item) : HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
@@ -93,7 +96,7 @@ private:
             return kFileUnmovable;
 
         const SProgress standstill{progress_, progress_};
-        HRESULT result = OpenAndLocate(file);
+        HRESULT result = OpenAndLocate(file, "CDefragmentation::ShiftFileAt");
         if (SUCCEEDED(result))
             result = MoveFileW(context_, file, clusters_, standstill);
         if (FAILED(result))

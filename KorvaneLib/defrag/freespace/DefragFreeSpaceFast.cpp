@@ -32,6 +32,8 @@ int64_t SearchLimitOf(const CVolume& volume) {
 // Fills each free block, from the front of the volume, with fragments from further up.
 class CFreeBlockFiller {
 public:
+    static constexpr const char* kLogFunction = "CDefragmentation::DefragFreeSpaceFast";
+
     CFreeBlockFiller(SMoveContext& context, const SAdditionalDefragParameters& parameters, ESplitFragments split)
         : context_(context), split_(split) {
         const CFileMarks marks(context.volume, parameters);
@@ -56,7 +58,8 @@ public:
                 return false;
             }
             LOG(2, L"Free block: %I64d, %I64d", block.start, block.end - 1);
-            if (!candidates_.HasAny(SearchPoint(block))) {
+            // Blocks only rise, so when the one before found no candidate above it, none is left for any.
+            if (!previousBlockHadCandidates_) {
                 LOG(1, L"No movable files left. Finishing.");
                 break;
             }
@@ -96,6 +99,7 @@ private:
 
     // Returns where to look for the next block.
     int64_t Fill(const SClusterRange& block) {
+        previousBlockHadCandidates_ = candidates_.HasAny(SearchPoint(block));
         const Fragment* chosen = Choose(block);
         if (!chosen) {
             LOG(2, L"No suitable fragment found - skipping free block.");
@@ -113,7 +117,8 @@ private:
         COpenFile file(context_.volume, *fragment.owner);
         LOG(2, L"Found file \"%s\", fragment (%I64d,%I64d,%I64d)->(%I64d, %I64d).", file.Path(), fragment.lcn,
             fragment.vcn, fragment.count, block.start, block.Length());
-        const SFilePart part = SUCCEEDED(OpenAndLocate(file)) ? PartToMove(file, fragment, block) : SFilePart{};
+        const SFilePart part =
+            SUCCEEDED(OpenAndLocate(file, kLogFunction)) ? PartToMove(file, fragment, block) : SFilePart{};
         if (part.IsEmpty()) {
             failedTries_[fragment.lcn] = kMaxTries;
             return block.end;
@@ -155,6 +160,7 @@ private:
     CSizeIndex<const Fragment*> candidates_;
     std::map<int64_t, int> failedTries_;  // by start cluster
     double progress_ = 0;
+    bool previousBlockHadCandidates_ = true;
 };
 
 }  // namespace
@@ -167,12 +173,12 @@ bool DefragFreeSpaceFast(std::shared_ptr<CVolume> volume, _SExecutionContext& co
     LOG(1, L"DefragFreeSpaceFast started for volume %c:", volume->GetLetter());
     const std::lock_guard lock(volume->OperationLock());
     const Wow64FsRedirectorDisabler noRedirection;
-    if (EnsureAnalyzed(volume, context, analysis) != S_OK)
+    if (EnsureAnalyzed(volume, context, analysis, LOG_FUNCTION_NAME) != S_OK)
         return false;
 
     CStatusReporter reporter(context, volume);
     reporter.Report(kType, EOperationState::Started);
-    const bool reachedEnd = ReportingExceptions(reporter, kType, [&] {
+    const bool reachedEnd = ReportingExceptions(LOG_FUNCTION_NAME, reporter, kType, [&] {
         SMoveContext moveContext(*volume, reporter);
         return CFreeBlockFiller(moveContext, parameters, allowFragmentation).Run();
     });

@@ -65,24 +65,28 @@ SExtentGroup FindLargestGroup(const SMoveContext& context, const COpenFile& file
     return best;
 }
 
+// Each extent of the group that is followed by a hole, or that a compressed file keeps in fewer clusters.
+void WarnOfHoles(const ExtentList& extents, const SVcnRange& range) {
+    constexpr const char* kLogFunction = "CDefragmentation::MoveFragmentsTo";
+    int64_t vcn = 0;
+    for (const SFileFragment& extent : extents) {
+        if (vcn >= range.start && vcn < range.end && extent.Vcn != extent.LcnCount)
+            LOG(1, L"Warning it->Vcn != it->LcnCount (%I64d, %I64d)", extent.Vcn, extent.LcnCount);
+        vcn += extent.Vcn;
+    }
+}
+
 HRESULT MoveFragmentsTo(SMoveContext& context, COpenFile& file, const SVcnRange& range, const SClusterRange& block,
                         SProgress progress) {
     LOG(3, L"MoveFragmentsTo newLcn: %I64d.", block.start);
     const SFilePart part = file.Runs().FirstPart(range, block.Length());
-    if (part.length != part.clusters)
-        LOG(1, L"Warning it->Vcn != it->LcnCount (%I64d, %I64d)", part.length, part.clusters);
+    if (Logger::IsEnabled(1))
+        WarnOfHoles(file.Extents(), range);
 
     const HRESULT result = JudgeMove(MoveFilePart(context, file, part, block.start, progress), file);
     if (FAILED(result))
         LOG(1, L"MoveFragmentsTo failed %I64u, %I64u, %I64u, status=0x%X", block.start, part.vcn, part.length, result);
     return result;
-}
-
-bool IsAborted(SMoveContext& context) {
-    if (context.MayGoOn())
-        return false;
-    LOG(1, L"Aborting...");
-    return true;
 }
 
 }  // namespace
@@ -100,8 +104,10 @@ HRESULT MoveFileW(SMoveContext& context, COpenFile& file, int64_t maxLcn, SProgr
     SClusterRange unsearched{0, maxLcn};
     HRESULT result = kStillFragmented;
     for (int attempt = 0; attempt < kMaxAttempts && result == kStillFragmented; ++attempt) {
-        if (IsAborted(context))
+        if (!context.MayGoOn()) {
+            LOG(1, L"Aborting...\n");
             return E_ABORT;
+        }
         const SClusterRange block = FindFreeBlock(context, file.Extents().VirtualClusters(), unsearched);
         if (block.IsEmpty()) {
             result = kNoFreeBlock;
@@ -143,8 +149,10 @@ HRESULT PartialDefragmentFile(SMoveContext& context, COpenFile& file, SProgress 
         block = FindMaxFreeBlock(context, gained ? context.volume.GetClusterCount() : block.Length());
         if (block.IsEmpty())
             break;
-        if (IsAborted(context))
+        if (!context.MayGoOn()) {
+            LOG(1, L"Aborting...");
             return E_ABORT;
+        }
         const SExtentGroup group = FindLargestGroup(context, file, block.Length());
         if (group.extents < 2)
             break;

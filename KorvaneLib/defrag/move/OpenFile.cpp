@@ -56,13 +56,15 @@ const FileCollection::Item* COpenFile::FindItem() {
     return item_;
 }
 
-HRESULT OpenAndLocate(COpenFile& file) {
+HRESULT OpenAndLocate(COpenFile& file, const char* logName) {
+    if (!logName)
+        logName = LOG_FUNCTION_NAME;
     if (const HRESULT result = file.Open(); FAILED(result)) {
-        LOG(1, L"OpenFile(\"%s\") failed with error code 0x%08x.", file.Path(), result);
+        LOG_AS(logName, 1, L"OpenFile(\"%s\") failed with error code 0x%08x.", file.Path(), result);
         return result;
     }
     const HRESULT result = file.ReadLocation();
     if (FAILED(result))
-        LOG(1, L"GetFileLocation for file \"%s\" failed with error code 0x%08x.", file.Path(), result);
+        LOG_AS(logName, 1, L"GetFileLocation for file \"%s\" failed with error code 0x%08x.", file.Path(), result);
     return result;
 }

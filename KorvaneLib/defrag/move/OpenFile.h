@@ -42,4 +42,4 @@ private:
 };
 
 // Opens the file and reads its location, and logs which of the two failed.
-HRESULT OpenAndLocate(COpenFile& file);
+HRESULT OpenAndLocate(COpenFile& file, const char* logName = nullptr);

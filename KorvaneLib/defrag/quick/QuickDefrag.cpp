@@ -19,7 +19,8 @@ QuickDefrag::QuickDefrag(SMoveContext& context, const SAdditionalDefragParameter
 
 HRESULT QuickDefrag::Run() {
     context_.reporter.Report(kType, EOperationState::Started);
-    const HRESULT result = ReportingExceptions(context_.reporter, kType, [this] { return DefragCandidates(); });
+    const HRESULT result =
+        ReportingExceptions(LOG_FUNCTION_NAME, context_.reporter, kType, [this] { return DefragCandidates(); });
     return ReportEnd(context_.reporter, kType, SUCCEEDED(result)) ? S_OK : E_ABORT;
 }
 

@@ -48,15 +48,17 @@ bool CExclusionRules::Excludes(const std::wstring& path) const {
             if (tested.find(L'\\', rule.onlyFolder.size()) != tested.npos)
                 return false;
         }
-        return std::ranges::any_of(rule.patterns, [&](const std::wstring& mask) { return MatchesMask(tested, mask); });
+        return std::ranges::any_of(rule.patterns, [&](const std::wstring& mask) {
+            return MatchesMask(tested, mask, "CDefragmentation::IsFileExcluded");
+        });
     });
 }
 
-bool MatchesMask(const std::wstring& path, const std::wstring& mask) {
+bool MatchesMask(const std::wstring& path, const std::wstring& mask, const char* logName) {
     try {
         return MatchWildcard(path, mask);
     } catch (const Exceptions::Exception& exception) {
-        LOG(1, L"Exception caught during name matching: %s", exception.Message());
+        LOG_AS(logName, 1, L"Exception caught during name matching: %s", exception.Message());
         return false;
     }
 }

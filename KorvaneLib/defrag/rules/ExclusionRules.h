@@ -22,4 +22,4 @@ private:
 };
 
 // MatchWildcard, for which a mask that can't be used is logged and matches nothing.
-bool MatchesMask(const std::wstring& path, const std::wstring& mask);
+bool MatchesMask(const std::wstring& path, const std::wstring& mask, const char* logName);

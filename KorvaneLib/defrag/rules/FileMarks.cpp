@@ -17,8 +17,9 @@ bool InitialBelongsToLargeFile(const FileCollection::Item& file, int64_t sizeMB,
         return true;
 
     const std::wstring path = GetFilePath(volume, file);
-    const auto type = std::ranges::find_if(parameters.largeFileTypes,
-                                           [&](const SLargeFileType& entry) { return MatchesMask(path, entry.mask); });
+    const auto type = std::ranges::find_if(parameters.largeFileTypes, [&](const SLargeFileType& entry) {
+        return MatchesMask(path, entry.mask, "InitialBelongsToLargeFile");
+    });
     return type != parameters.largeFileTypes.end() && (!parameters.perTypeSizes || sizeMB >= type->sizeMB);
 }
 

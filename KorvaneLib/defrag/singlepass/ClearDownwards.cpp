@@ -8,6 +8,8 @@
 namespace DefragVolumeSinglePassHelper {
 namespace {
 
+constexpr const char* kLogFunction = "DefragVolumeSinglePassHelper::MakeFreeSpaceUsingZones";
+
 // A file of up to this size is not just pushed aside, but laid whole among the small files.
 constexpr int64_t kMaxClustersLaidAtHome = 32;
 
@@ -19,7 +21,7 @@ public:
     HRESULT Run() {
         HRESULT result = S_OK;
         while (result == S_OK) {
-            if (!pass_.MayGoOn())
+            if (!pass_.MayGoOn(kLogFunction))
                 return E_ABORT;
             rest_.end -= pass_.freeSpace.RunLength(EClusterState::Free, rest_, EDirection::Down);
             if (rest_.IsEmpty())

@@ -10,6 +10,8 @@
 namespace DefragVolumeSinglePassHelper {
 namespace {
 
+constexpr const char* kLogFunction = "DefragVolumeSinglePassHelper::DefragInternal";
+
 // A block of this size takes even a larger file, which is then laid round what ends the block.
 constexpr int64_t kBlockForAnyFile = 0x1000;
 

@@ -22,8 +22,15 @@ struct SRoomAtEnd {
     int64_t lcnBelowLimit = 0;
 };
 
+constexpr char kAppendFileToEnd[] = "DefragVolumeSinglePassHelper::AppendFileToEnd";
+
 std::wstring NameOf(const Item& file) {
     return std::wstring{file.name};
+}
+
+void LogNoFit(const Item& file, const SRoomAtEnd& room) {
+    LOG_AS(kAppendFileToEnd, 3, L"Current file %s of size %I64d does not fit into potentially free block of size %I64d",
+           NameOf(file), file.allocatedClusters, room.size);
 }
 
 bool HoldsOnlyObstacles(SPassState& pass, const SClusterRange& range) {
@@ -63,22 +70,22 @@ SRoomAtEnd MeasureRoomAtEnd(SPassState& pass) {
         const Fragment* fragment = pass.collection.FindFragmentAt(lcn);
         if (!fragment) {
             const int64_t unknown = pass.CountUnknownClusters(lcn, EDirection::Down);
-            LOG(3, L"Found block of unknown clusters <%I64d, %I64d>", lcn - unknown + 1, lcn);
+            LOG_AS(kAppendFileToEnd, 3, L"Found block of unknown clusters <%I64d, %I64d>", lcn - unknown + 1, lcn);
             blocked += unknown;
             lcn -= std::max<int64_t>(unknown, 1);
             continue;
         }
         const Item& owner = *fragment->owner;
         if (!pass.files.IsMovable(owner)) {
-            LOG(3, L"Found unmovable file at %I64d skipPos: %I64d", lcn, fragment->lcn - 1);
+            LOG_AS(kAppendFileToEnd, 3, L"Found unmovable file at %I64d skipPos: %I64d", lcn, fragment->lcn - 1);
             blocked += lcn + 1 - fragment->lcn;
         } else if (pass.files.IsLarge(owner) && IsFileInPlace(pass, owner)) {
-            LOG(3, L"Block size limited by LargeFile: %s", NameOf(owner));
+            LOG_AS(kAppendFileToEnd, 3, L"Block size limited by LargeFile: %s", NameOf(owner));
             return {pass.currentBackLcn - blocked - (lcn + 1), &owner, fragment->lcn - 1};
         }
         lcn = fragment->lcn - 1;
     }
-    LOG(3, L"currentFrontLcn_ reached during free block search");
+    LOG_AS(kAppendFileToEnd, 3, L"currentFrontLcn_ reached during free block search");
     return {pass.currentBackLcn - blocked - lcn};
 }
 
@@ -92,7 +99,7 @@ SRoomAtEnd FindRoomAtEnd(SPassState& pass, const Item& file) {
         pass.currentBackLcn = room.lcnBelowLimit;
         if (room.limitingFile == &file)
             return room;
-        LOG(3, L"Skipping to %I64d", pass.currentBackLcn);
+        LOG_AS(kAppendFileToEnd, 3, L"Skipping to %I64d", pass.currentBackLcn);
     }
 }
 
@@ -104,34 +111,36 @@ HRESULT LayAtEnd(SPassState& pass, const Item& file) {
     pass.ReportSinglePassProgress();
     pass.files.LeaveAlone(file);
 
+    if (FAILED(result)) {
+        LOG_AS(kAppendFileToEnd, 3, L"Appending file: %s at %I64d failed. CurrentBackLcn: %I64d SkipLcn: %I64d",
+               NameOf(file), pass.currentBackLcn, pass.currentBackLcn, skipLcn);
+    }
     if (SUCCEEDED(result) || skipLcn > 0)
         pass.currentBackLcn = std::min(pass.currentBackLcn, skipLcn);
     if (SUCCEEDED(result)) {
-        LOG(3, L"Appending file: %s at %I64d succeeded. CurrentBackLcn: %I64d", NameOf(file), end, pass.currentBackLcn);
-    } else {
-        LOG(3, L"Appending file: %s at %I64d failed. CurrentBackLcn: %I64d SkipLcn: %I64d", NameOf(file), end,
-            pass.currentBackLcn, skipLcn);
+        LOG_AS(kAppendFileToEnd, 3, L"Appending file: %s at %I64d succeeded. CurrentBackLcn: %I64d", NameOf(file), end,
+               pass.currentBackLcn);
     }
     return result;
 }
 
 // A failure to move the limiting file is not the appended file's.
 HRESULT CloseGap(SPassState& pass, const SRoomAtEnd& room) {
-    LOG(3, L"Didn't find any LargeFile files to fill the remaining block space");
+    LOG_AS(kAppendFileToEnd, 3, L"Didn't find any LargeFile files to fill the remaining block space");
     if (!room.limitingFile) {
-        LOG(3, L"Block is limited by unmovable or unknown clusters. Skipping");
+        LOG_AS(kAppendFileToEnd, 3, L"Block is limited by unmovable or unknown clusters. Skipping");
         return S_FALSE;
     }
     const Item& file = *room.limitingFile;
     const double share = static_cast<double>(room.size) / static_cast<double>(file.allocatedClusters);
-    LOG(3, L"Block is limited by LargeFile: %s", NameOf(file));
-    LOG(3, L"Potential free block size is %f%% of LargeFile size", share);
+    LOG_AS(kAppendFileToEnd, 3, L"Block is limited by LargeFile: %s", NameOf(file));
+    LOG_AS(kAppendFileToEnd, 3, L"Potential free block size is %f%% of LargeFile size", share);
     if (share < kMinGapShare) {
-        LOG(3, L"Optmization - not moving LargeFile - too small free space");
+        LOG_AS(kAppendFileToEnd, 3, L"Optmization - not moving LargeFile - too small free space");
         pass.currentBackLcn = room.lcnBelowLimit;
         return S_OK;
     }
-    LOG(3, L"Moving LargeFile to fill the free space");
+    LOG_AS(kAppendFileToEnd, 3, L"Moving LargeFile to fill the free space");
     return LayAtEnd(pass, file) == E_ABORT ? E_ABORT : S_OK;
 }
 
@@ -156,20 +165,25 @@ void PrepareLargeFilesLayoutData(SPassState& pass) {
 
 HRESULT AppendFileToEnd(SPassState& pass, const Item& file) {
     const SRoomAtEnd room = FindRoomAtEnd(pass, file);
-    LOG(3, L"Found potentially free block of size %I64d", room.size);
-    if (file.allocatedClusters <= room.size) {
-        LOG(3, L"Currently appended file fits into the block");
-        const HRESULT result = LayAtEnd(pass, file);
-        if (FAILED(result))
-            return result;
-        const SRoomAtEnd next = FindRoomAtEnd(pass, file);
-        return next.size > 0 && CloseGap(pass, next) == E_ABORT ? E_ABORT : S_OK;
-    }
-    if (room.size <= 0)
+    const bool fits = file.allocatedClusters <= room.size;
+    if (!fits && room.size <= 0)
         return S_FALSE;
-    LOG(3, L"Current file %s of size %I64d does not fit into potentially free block of size %I64d", NameOf(file),
-        file.allocatedClusters, room.size);
-    return CloseGap(pass, room);
+    LOG(3, L"Found potentially free block of size %I64d", room.size);
+    if (!fits) {
+        LogNoFit(file, room);
+        return CloseGap(pass, room);
+    }
+    LOG(3, L"Currently appended file fits into the block");
+    const HRESULT result = LayAtEnd(pass, file);
+    if (FAILED(result))
+        return result;
+    // The file is at the end now; what room is left below it may still take the large file that limits it.
+    const SRoomAtEnd next = FindRoomAtEnd(pass, file);
+    if (next.size <= 0)
+        return S_OK;
+    LOG(3, L"Found potentially free block of size %I64d", next.size);
+    LogNoFit(file, next);
+    return CloseGap(pass, next) == E_ABORT ? E_ABORT : S_OK;
 }
 
 }  // namespace DefragVolumeSinglePassHelper

@@ -8,6 +8,8 @@
 namespace DefragVolumeSinglePassHelper {
 namespace {
 
+constexpr const char* kLogFunction = "DefragVolumeSinglePassHelper::LayFileAt";
+
 // Where a move really put the data is always taken from the collection, never assumed.
 class CUpwardLaying {
 public:
@@ -30,7 +32,7 @@ public:
 
 private:
     HRESULT Advance() {
-        const Fragment* piece = pass_.FindPiece(laid_.item, nextVcn_);
+        const Fragment* piece = pass_.FindPiece(laid_.item, nextVcn_, kLogFunction);
         if (!piece || !laid_.file.Extents().IsLoaded())
             return E_FAIL;
         if (piece->Contains(cursor_)) {
@@ -39,7 +41,8 @@ private:
             return S_OK;
         }
         const SFilePart part = PartThatFits(FreeAtCursor());
-        return part.IsEmpty() ? MakeRoom() : pass_.LayPart(laid_.file, part, cursor_, laid_.progressTarget);
+        return part.IsEmpty() ? MakeRoom()
+                              : pass_.LayPart(laid_.file, part, cursor_, laid_.progressTarget, kLogFunction);
     }
 
     int64_t FreeAtCursor() const {
@@ -85,7 +88,7 @@ private:
 
 HRESULT LayFileAt(SPassState& pass, const Item& item, int64_t startLcn, double progressTarget, int64_t& endLcn) {
     COpenFile file(pass.context.volume, item);
-    if (const HRESULT opened = pass.OpenToLay(item, file); FAILED(opened))
+    if (const HRESULT opened = pass.OpenToLay(item, file, kLogFunction); FAILED(opened))
         return opened;
     const SFileFragment& first = file.Extents().front();
     LOG(2, L"Laying file \"%s\" (start at %I64d, %I64d, %I64d) at %I64d, length: %I64d.", file.Path(), first.lcn,

@@ -38,26 +38,27 @@ struct SZones {
     int64_t largeFilesZoneStart = 0;
 };
 
-// What the steps of one pass share.
+// What the steps of one pass share. Those that log do so under the name of the step that they serve.
 struct SPassState {
     SPassState(SMoveContext& context, const SAdditionalDefragParameters& parameters);
 
     // Opens a file that is to be laid. It may have changed since the analysis, so the collection is told where it is.
-    HRESULT OpenToLay(const Item& item, COpenFile& file);
+    HRESULT OpenToLay(const Item& item, COpenFile& file, const char* logName);
     HRESULT MoveFileRegionWithMarking(COpenFile& file, const SFilePart& part, int64_t targetLcn, double progressTarget);
     // Moves a part of a file that is being laid to its place. Fails when nothing arrived; S_FALSE when the move failed
     // but the place is no longer free, be it taken by some of the part or by something else.
-    HRESULT LayPart(COpenFile& file, const SFilePart& part, int64_t targetLcn, double progressTarget);
+    HRESULT LayPart(COpenFile& file, const SFilePart& part, int64_t targetLcn, double progressTarget,
+                    const char* logName);
 
     // The piece that holds the VCN; null, and logged, when the collection has none.
-    const Fragment* FindPiece(const Item& file, int64_t vcn) const;
+    const Fragment* FindPiece(const Item& file, int64_t vcn, const char* logName) const;
     // How many used clusters that belong to no file begin at the cluster.
     int64_t CountUnknownClusters(int64_t lcn, EDirection direction) const;
     // The highest cluster of an obstacle at or below the given one and above the front that is still in use. Clusters
     // that nobody owned when the pass began may have been freed since.
     std::optional<int64_t> UsedObstacleAtOrBelow(int64_t lcn);
     // Sits out a pause, and returns false after a stop.
-    bool MayGoOn() const;
+    bool MayGoOn(const char* logName) const;
 
     void ReportSinglePassProgress();
     // The progress that handling the file will lead to.

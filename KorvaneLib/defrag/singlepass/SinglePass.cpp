@@ -15,6 +15,7 @@ namespace DefragVolumeSinglePassHelper {
 namespace {
 
 constexpr EOperationType kType = EOperationType::Defrag;
+constexpr const char* kWalk = "DefragVolumeSinglePassHelper::DefragInternal";
 
 void StepOver(SPassState& pass, const Fragment& fragment) {
     pass.currentFrontLcn = fragment.EndLcn();
@@ -23,6 +24,7 @@ void StepOver(SPassState& pass, const Fragment& fragment) {
 
 // For a movable file that begins at the front cursor. The fragment is a copy because a move ends the collection's.
 HRESULT HandleFileAtFront(SPassState& pass, const Fragment first) {
+    constexpr const char* kLogFunction = kWalk;
     const Item& file = *first.owner;
     HRESULT result = S_FALSE;
     if (pass.files.IsLarge(file))
@@ -44,8 +46,9 @@ HRESULT HandleFileAtFront(SPassState& pass, const Fragment first) {
 
 // S_FALSE when no movable file is left.
 HRESULT Step(SPassState& pass) {
+    constexpr const char* kLogFunction = kWalk;
     pass.ReportSinglePassProgress();
-    if (!pass.MayGoOn())
+    if (!pass.MayGoOn(kLogFunction))
         return E_ABORT;
     LOG(3, L"Processing cluster %I64d", pass.currentFrontLcn);
 
@@ -59,6 +62,7 @@ HRESULT Step(SPassState& pass) {
 }
 
 HRESULT Walk(SPassState& pass) {
+    constexpr const char* kLogFunction = kWalk;
     HRESULT result = S_OK;
     while (result == S_OK && pass.currentFrontLcn < pass.currentBackLcn)
         result = Step(pass);
@@ -75,6 +79,7 @@ HRESULT Walk(SPassState& pass) {
 }
 
 std::vector<const Item*> FindRemainingFiles(const SPassState& pass) {
+    constexpr const char* kLogFunction = "DefragVolumeSinglePassHelper::DefragRemainingFilesUsingOldMethod";
     LOG(2, L"Searching for remaining fragmented files.");
     std::vector<const Item*> files;
     for (const Fragment& fragment : pass.collection.ByOwner()) {
@@ -119,7 +124,7 @@ HRESULT DefragInternal(SMoveContext& context, const SAdditionalDefragParameters&
 
 HRESULT Defrag(SMoveContext& context, const SAdditionalDefragParameters& parameters) {
     context.reporter.Report(kType, EOperationState::Started);
-    const bool reachedEnd = ReportingExceptions(context.reporter, kType, [&] {
+    const bool reachedEnd = ReportingExceptions("DefragVolumeSinglePassHelper::Defrag", context.reporter, kType, [&] {
         const HRESULT result = DefragInternal(context, parameters);
         LOG_AS("DefragVolumeSinglePassHelper::Defrag", 1,
                L"DefragVolumeSinglePass for volume %c: finished with status: 0x%08x.", context.volume.GetLetter(),
@@ -139,7 +144,7 @@ bool CDefragmentation::DefragVolumeSinglePass(std::shared_ptr<CVolume> volume, _
     ThrowIf(!volume, E_POINTER);
     const std::lock_guard lock(volume->OperationLock());
     const Wow64FsRedirectorDisabler noRedirection;
-    if (const HRESULT analyzed = EnsureAnalyzed(volume, context, analysis); analyzed != S_OK)
+    if (const HRESULT analyzed = EnsureAnalyzed(volume, context, analysis, LOG_FUNCTION_NAME); analyzed != S_OK)
         return SUCCEEDED(analyzed);
 
     CStatusReporter reporter(context, volume);

@@ -43,6 +43,11 @@ const FileCollection::Item& FileCollection::AddFile(const SFile& file, const Ite
 
 void FileCollection::UpdateFragments(const Item& item, const ExtentList& extents) {
     const std::lock_guard lock(lock_);
+    // An item kept from before the collection was filled again belongs to a store that is gone from the index.
+    if (item.serial >= store_->items.size() || &store_->items[item.serial] != &item) {
+        LOG(1, L"File \"%s\" is no longer in the collection.", item.GetFullPath());
+        return;
+    }
     const Item before = item;
     const OwnerRange old = FragmentsOf(item);
     index_.erase(old.begin(), old.end());

@@ -51,11 +51,20 @@ TEST_CASE_FIXTURE(SProgramFolder,
     CHECK(seen == std::vector{L"Ready"s, L"Bereit für alles"s, L"Ready"s, L"Bereit für alles"s});
     CHECK(manager.GetString(IDS_LOCAL_DISK) == L"Local Disk"s);
     CHECK(manager.GetString(1).empty());
+    // This translation would read a second argument that nobody passes.
+    CHECK(manager.GetString(IDS_STATUS_MESSAGE) == L"Meldung: %s von %S"s);
+    CHECK(manager.GetFormat(IDS_STATUS_MESSAGE) == L"%s"s);
     CHECK(::GetEnvironmentVariableW(L"LANGUAGE_LIBRARY_RAN", nullptr, 0) == 0);
 
     manager.EnableTranslateMode();
     CHECK(manager.GetString(IDS_READY) == L"(10149) Bereit für alles"s);
     CHECK(manager.GetString(0).empty());
+
+    // Once released, the library's texts are gone and nobody hears of a change.
+    manager.Release();
+    CHECK(manager.GetString(IDS_READY) == L"(10149) Ready"s);
+    manager.SetLanguage(kGerman);
+    CHECK(seen.size() == 4);
 }
 
 TEST_CASE("a language that isn't in the table is named by the system") {

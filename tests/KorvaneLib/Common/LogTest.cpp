@@ -1,6 +1,7 @@
 #include "KorvaneLib/Public/Common/Log.h"
 
 #include "KorvaneLib/Public/Common/log/CrashHandler.h"
+#include "KorvaneLib/Public/Common/log/HostLogger.h"
 #include "KorvaneLib/Public/Common/log/LogLine.h"
 #include "tests/support/Test.h"
 
@@ -13,11 +14,39 @@ TEST_CASE("a function is logged by its class and method") {
         {"static const wchar_t* CVolume::Name(int) const", "CVolume::Name"},
         {"std::map<int, std::function<void()> > {anonymous}::CPass::Run()", "CPass::Run"},
         {"CVolume::Reload()::<lambda(int)>", "CVolume::Reload"},
-        {"void CList<T>::Sort() [with T = int]", "CList::Sort"},
+        {"void CList<T>::Sort() [with T = int]", "CList<int>::Sort"},
+        {"void CForm<T, N>::Save()::<lambda()> [with T = {anonymous}::CView; int N = 2]",
+         "CForm<class CView, 2>::Save"},
+        {"void CPair<K, V>::Set() [with K = std::map<int, long int>; V = unsigned int]",
+         "CPair<class std::map<int, long int>, unsigned int>::Set"},
         {"wmain", "wmain"},
+        // A name that the caller gives is kept whole, so that the instances of a template can be told apart.
+        {"CGeneralFileListForm<class CSearchFilesListViewImpl>::SafeDefragFiles",
+         "CGeneralFileListForm<class CSearchFilesListViewImpl>::SafeDefragFiles"},
+        {"CWorkerThread<>::Shutdown", "CWorkerThread<>::Shutdown"},
     };
     for (const auto& c : cases)
         CHECK(Logger::FunctionName(c.signature) == c.name);
+}
+
+namespace StepOfALargerFunction {
+namespace {
+constexpr const char* kLogFunction = "CPass::Run";
+const char* NameLogged() {
+    return LOG_FUNCTION_NAME;
+}
+}  // namespace
+}  // namespace StepOfALargerFunction
+
+namespace {
+const char* NameLogged() {
+    return LOG_FUNCTION_NAME;
+}
+}  // namespace
+
+TEST_CASE("a helper logs under the name that its scope gives, and else under its own") {
+    CHECK(Logger::FunctionName(StepOfALargerFunction::NameLogged()) == "CPass::Run");
+    CHECK(Logger::FunctionName(NameLogged()) == "NameLogged");
 }
 
 TEST_CASE("a line has time, thread, level and place, and ends in exactly one line break") {
@@ -50,4 +79,17 @@ TEST_CASE("a nested exception is described inside the one that holds it") {
     CHECK(Logger::DescribeException(&outer) ==
           std::wstring{L"(Code: 0xc0000005, Address:0x1000, Flags:0x0, Param1:0x0, Param2:0x10, "
                        L"(Code: 0xc0000094, Address:0x20, Flags:0x1))"});
+}
+
+TEST_CASE("a log writer that doesn't say it runs fails the start with a time-out") {
+    const CEvent started{EReset::Manual};
+    HRESULT result = S_OK;
+    try {
+        Logger::AwaitStart(started, 0);
+    } catch (const CAtlException& error) {
+        result = error.Result();
+    }
+    CHECK(result == HRESULT(0x800705B4));
+    started.Set();
+    CHECK_NOTHROW(Logger::AwaitStart(started, 0));
 }

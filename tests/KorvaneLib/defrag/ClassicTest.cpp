@@ -127,6 +127,8 @@ TEST_CASE("the classic run keeps to its limits unless the free-space pass follow
             fragmented += test.drive.Fragments(file.path) > 1 ? Narrow(file.path.substr(0, 1)) : "";
         CHECK(fragmented == c.fragmented);
         CHECK(run.maxFileClusters == c.run.maxFileClusters);
+        // The walk's end is a finish of its own, unless a free-space pass is still to come.
+        CHECK(test.CountReports(EOperationType::Defrag, EOperationState::Finished) == (c.run.freeSpacePass ? 1 : 2));
     }
 }
 

@@ -1,4 +1,5 @@
 from tests.harness.sandbox import SandboxTest
+from tests.harness.waiting import wait_until
 
 STARTED, PAUSED, RESUMED = "Verify Started", "Verify Paused", "Verify Resumed"
 COMPLETE = ["Verify Complete", "returned 0x0"]
@@ -73,6 +74,14 @@ class Verification(SandboxTest):
         verifier = self.start_paused("10 busy sound")
         tell(verifier, "stop")
         self.assert_lines(verifier, [phase(1, 10), PAUSED, RESUMED, phase(1, 10), *ABORTED])
+
+    def test_stop_after_the_verdict_keeps_it(self):
+        verifier = self.start("10 sound silent")
+        folder = self.computer.program_folder
+        wait_until(lambda: any("OUTPUT: PACKET(11): 1" in log.read_text(errors="replace")
+                               for log in folder.glob("Verifier.exe.*.txt")), "the verdict in the log")
+        tell(verifier, "stop")
+        self.assert_lines(verifier, [phase(1, 10), *COMPLETE])
 
     def test_checker_orphaned_in_a_pause_does_not_stall_the_next_one(self):
         self.start_paused("10 busy sound").kill()

@@ -92,6 +92,11 @@ TEST_CASE_FIXTURE(STwoFiles, "a shared item keeps its path while the collection 
     CHECK(kept->GetFullPath() == L"\\docs\\a.txt");
     CHECK(collection.Items()[1].name == L"file 0");
     CHECK(collection.Items().back().name == L"file 9999");
+
+    // An update for the old item touches nothing of the new collection.
+    collection.UpdateFragments(*kept, MakeExtents({{700, 1}, {300, 2}}));
+    CHECK(collection.ByLcn().empty());
+    CHECK(collection.Items()[1].fragmentCount == 0);
 }
 
 TEST_CASE("the wait for a collection that another thread holds can be cancelled") {

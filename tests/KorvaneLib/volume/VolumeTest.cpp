@@ -2,6 +2,7 @@
 
 #include "KorvaneLib/volume/files/FileCollection.h"
 #include "WinKit/Error.h"
+#include "WinKit/Event.h"
 #include "WinKit/Thread.h"
 #include "tests/rig/MemoryDrive.h"
 #include "tests/support/Test.h"
@@ -31,6 +32,24 @@ TEST_CASE("a volume is opened once, and announces its map when it can be drawn")
     const int64_t calls = drive.Calls(Rig::ECall::Any);
     volume->Initialize();
     CHECK(drive.Calls(Rig::ECall::Any) == calls);
+}
+
+TEST_CASE("a first initialisation doesn't wait for an operation that holds the volume") {
+    constexpr DWORD kPatience = 60'000;
+    const Rig::CMemoryDrive drive(L'D', {.clusters = 1000});
+    const auto volume = MakeVolume(L'D');
+    const CEvent held{EReset::Manual};
+    const CEvent release{EReset::Manual};
+    const CThread operation{[&] {
+        const std::lock_guard lock(volume->OperationLock());
+        held.Set();
+        release.Wait();
+    }};
+    held.Wait();
+    const CThread window{[&] { volume->Initialize(); }};
+    const bool returned = ::WaitForSingleObject(window.Get(), kPatience) == WAIT_OBJECT_0;
+    release.Set();
+    CHECK(returned);
 }
 
 TEST_CASE("a volume that fails to open throws, keeps no handle, and can be tried again") {

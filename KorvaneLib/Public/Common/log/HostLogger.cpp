@@ -12,6 +12,7 @@
 namespace Logger {
 namespace {
 
+constexpr DWORD kStartMilliseconds = 20'000;
 constexpr DWORD kStopMilliseconds = 20'000;
 
 void Echo(int level, std::wstring_view message) {
@@ -27,26 +28,48 @@ void Echo(int level, std::wstring_view message) {
 
 }  // namespace
 
+void AwaitStart(const CEvent& started, DWORD milliseconds) {
+    ThrowIf(!started.Wait(milliseconds), HRESULT_FROM_WIN32(ERROR_TIMEOUT));
+}
+
 HostLogger& HostLogger::GetInstance() {
-    // Never destroyed: other threads and static objects may still log while the process exits.
+    // Never destroyed: other threads and static objects may still log while the process exits. A start that fails
+    // throws out of the log call, and the next one tries again.
     static HostLogger& instance = *[] {
         auto* logger = new HostLogger(GetSettings());
+        try {
+            logger->Start();
+        } catch (...) {
+            // A writer that never said it runs may still run later and finds its logger stopped; it must find one.
+            if (!logger->writer_)
+                delete logger;
+            throw;
+        }
         std::atexit([] { GetInstance().Stop(); });
         return logger;
     }();
     return instance;
 }
 
-HostLogger::HostLogger(const LoggerSettings& settings) : settings_(settings) {
+HostLogger::HostLogger(const LoggerSettings& settings) : settings_(settings) {}
+
+void HostLogger::Start() {
     if (settings_.level <= 0)
         return;
     file_ = CreateLogFile();
     if (!file_)
         return;
+    writer_ = StartThread([this] { WriterThread(); });
+    try {
+        AwaitStart(started_, kStartMilliseconds);
+    } catch (...) {
+        stop_.Set();
+        file_.Reset();
+        throw;
+    }
     hasFile_ = true;
     LogApplicationInfo(*this);
     LogSystemInfo(*this);
-    writer_ = StartThread([this] { WriterThread(); });
 }
 
 void HostLogger::WriteLine(const LogLocation& location, std::wstring_view message) {
@@ -77,6 +100,7 @@ void HostLogger::Stop() {
 }
 
 void HostLogger::WriterThread() {
+    started_.Set();
     const HANDLE events[] = {stop_.Get(), lineQueued_.Get()};
     while (::WaitForMultipleObjects(std::size(events), events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
         WriteQueuedLines();

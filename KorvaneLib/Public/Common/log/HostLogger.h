@@ -22,6 +22,9 @@ struct LoggerSettings {
 
 const LoggerSettings& GetSettings();
 
+// Waits for a starting writer to say that it runs; one that stays silent throws the HRESULT of ERROR_TIMEOUT.
+void AwaitStart(const CEvent& started, DWORD milliseconds);
+
 // The process's one log. Lines are formatted by whoever logs them, and written to the file by a thread of its own.
 class HostLogger {
 public:
@@ -37,6 +40,7 @@ public:
 private:
     explicit HostLogger(const LoggerSettings& settings);
 
+    void Start();
     void WriterThread();
     void WriteQueuedLines();
 
@@ -46,6 +50,7 @@ private:
     CCriticalSection queueLock_;
     std::string queue_;
     CEvent lineQueued_{EReset::Auto};
+    CEvent started_{EReset::Manual};
     CEvent stop_{EReset::Manual};
     KernelHandle writer_;
 };

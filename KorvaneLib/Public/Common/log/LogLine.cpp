@@ -1,29 +1,113 @@
 #include "KorvaneLib/Public/Common/log/LogLine.h"
 
+#include <algorithm>
+#include <map>
+
 #include "WinKit/Format.h"
 #include "WinKit/Text.h"
 
 namespace Logger {
 
+namespace {
+
+constexpr std::string_view kUnnamedNamespace = "{anonymous}::";
+
+void EraseUnnamedNamespaces(std::string& name) {
+    for (size_t at; (at = name.find(kUnnamedNamespace)) != name.npos;)
+        name.erase(at, kUnnamedNamespace.size());
+}
+
+bool IsLetter(char character) {
+    return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') || character == '_';
+}
+
+bool IsIdentifierCharacter(char character) {
+    return IsLetter(character) || (character >= '0' && character <= '9');
+}
+
+// Template arguments are written as the readers of the log know them: "CForm<class CListView>".
+std::string SpellArgument(std::string argument) {
+    constexpr std::string_view kFundamental[] = {"bool",  "char",   "wchar_t", "short",  "int",     "long",
+                                                 "float", "double", "void",    "signed", "unsigned"};
+    EraseUnnamedNamespaces(argument);
+    const bool isType = !argument.empty() && IsLetter(argument[0]);
+    for (const std::string_view fundamental : kFundamental) {
+        if (argument.starts_with(fundamental) && !IsIdentifierCharacter(argument[fundamental.size()]))
+            return argument;
+    }
+    return isType ? "class " + argument : argument;
+}
+
+// The "T = X; U = Y" of a signature's "[with ...]".
+std::map<std::string, std::string> TemplateBindings(std::string_view signature) {
+    std::map<std::string, std::string> bindings;
+    const size_t with = signature.rfind(" [with ");
+    if (with == signature.npos || !signature.ends_with(']'))
+        return bindings;
+    std::string_view rest = signature.substr(with + 7, signature.size() - with - 8);
+    while (!rest.empty()) {
+        const size_t equals = rest.find(" = ");
+        if (equals == rest.npos)
+            break;
+        int depth = 0;
+        size_t end = equals + 3;
+        for (; end < rest.size() && !(depth == 0 && rest[end] == ';'); ++end)
+            depth += rest[end] == '<' ? 1 : rest[end] == '>' ? -1 : 0;
+        // A value parameter comes with its type, as in "int N = 2".
+        std::string_view parameter = rest.substr(0, equals);
+        parameter.remove_prefix(parameter.rfind(' ') == parameter.npos ? 0 : parameter.rfind(' ') + 1);
+        bindings[std::string{parameter}] = SpellArgument(std::string{rest.substr(equals + 3, end - equals - 3)});
+        rest.remove_prefix(std::min(end + 2, rest.size()));
+    }
+    return bindings;
+}
+
+std::string BindTemplateParameters(const std::string& name, const std::map<std::string, std::string>& bindings) {
+    std::string bound;
+    int depth = 0;
+    for (size_t at = 0; at < name.size();) {
+        if (depth > 0 && IsIdentifierCharacter(name[at])) {
+            size_t end = at;
+            while (end < name.size() && IsIdentifierCharacter(name[end]))
+                ++end;
+            const std::string word = name.substr(at, end - at);
+            const auto binding = bindings.find(word);
+            bound += binding == bindings.end() ? word : binding->second;
+            at = end;
+            continue;
+        }
+        depth += name[at] == '<' ? 1 : name[at] == '>' ? -1 : 0;
+        bound += name[at++];
+    }
+    return bound;
+}
+
+}  // namespace
+
 std::string FunctionName(std::string_view signature) {
-    constexpr std::string_view kUnnamedNamespace = "{anonymous}::";
     std::string name;
+    if (signature.find('(') == signature.npos) {
+        // A name the caller chose is the log's name as it stands.
+        name = signature;
+        EraseUnnamedNamespaces(name);
+        return name;
+    }
     int templateDepth = 0;
     for (const char character : signature) {
         if (character == '<' || character == '>')
             templateDepth += character == '<' ? 1 : -1;
         else if (templateDepth > 0)
-            continue;
+            ;
         else if (character == '(')
             break;
-        else if (character == ' ')
+        else if (character == ' ') {
             name.clear();  // That was the return type.
-        else
-            name += character;
+            continue;
+        }
+        name += character;
     }
-    if (const size_t at = name.find(kUnnamedNamespace); at != name.npos)
-        name.erase(at, kUnnamedNamespace.size());
-    return name;
+    EraseUnnamedNamespaces(name);
+    return BindTemplateParameters(name, TemplateBindings(signature));
 }
 
 std::string FormatLine(const SYSTEMTIME& time, DWORD threadId, const LogLocation& location, std::wstring_view message) {

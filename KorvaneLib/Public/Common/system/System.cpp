@@ -1,5 +1,7 @@
 #include "KorvaneLib/Public/Common/system/System.h"
 
+#include <objbase.h>
+
 #include "KorvaneLib/Public/Common/Log.h"
 #include "WinKit/Handle.h"
 #include "WinKit/Text.h"
@@ -33,6 +35,11 @@ bool RequestShutdown(EAfterShutdown after) {
 
 }  // namespace
 
+void UninitializeComIfInitialized(bool initialized) {
+    if (initialized)
+        ::CoUninitialize();
+}
+
 wchar_t GetSystemVolumeId() {
     wchar_t folder[MAX_PATH] = {};
     if (!::GetSystemWindowsDirectoryW(folder, MAX_PATH)) {
@@ -44,19 +51,24 @@ wchar_t GetSystemVolumeId() {
     return letter;
 }
 
-void EnablePrivilege(const wchar_t* privilege, const wchar_t* logName, SPrivilegeLogNames names) {
+void EnablePrivileges(std::initializer_list<SPrivilege> privileges, SPrivilegeLogNames names) {
     const char* const as = NameOr(names.enabling, __PRETTY_FUNCTION__);
     KernelHandle token;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ALL_ACCESS, token.Put()))
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ALL_ACCESS, token.Put())) {
         LOG_AS(as, 1, L"OpenProcessToken failed. Error code=0x%x\n", ::GetLastError());
-    else if (SetPrivilege(token.Get(), privilege, names.setting))
-        LOG_AS(as, 1, L"Enabling %s privilege succeeded.\n", logName);
-    else
-        LOG_AS(as, 1, L"Enabling %s privilege failed. Error code=0x%x\n", logName, ::GetLastError());
+        return;
+    }
+    for (const SPrivilege& privilege : privileges) {
+        if (SetPrivilege(token.Get(), privilege.name, names.setting))
+            LOG_AS(as, 1, L"Enabling %s privilege succeeded.\n", privilege.logName);
+        else
+            LOG_AS(as, 1, L"Enabling %s privilege failed. Error code=0x%x\n", privilege.logName, ::GetLastError());
+    }
 }
 
 void EnableShutdownPrivilege(SPrivilegeLogNames names) {
-    EnablePrivilege(SE_SHUTDOWN_NAME, L"SE_SHUTDOWN_NAME", names);
+    EnablePrivileges({{SE_SHUTDOWN_NAME, L"SE_SHUTDOWN_NAME"}},
+                     {NameOr(names.enabling, __PRETTY_FUNCTION__), NameOr(names.setting, "SetPrivilege")});
 }
 
 void PowerOffSystem(const char* logName) {
@@ -67,6 +79,6 @@ void PowerOffSystem(const char* logName) {
 }
 
 bool ShutdownSystem() {
-    EnableShutdownPrivilege();
+    EnableShutdownPrivilege({"ShutdownSystem"});
     return RequestShutdown(EAfterShutdown::Restart);
 }

@@ -74,6 +74,10 @@ CLanguageManager& CLanguageManager::GetInstance() {
     return instance;
 }
 
+void CLanguageManager::DestroyInstance() {
+    GetInstance().Release();
+}
+
 std::wstring CLanguageManager::GetLanguageName(int language) {
     for (const auto& known : kLanguageNames) {
         if (known.language == language)
@@ -90,12 +94,23 @@ CLanguageManager::CLanguageManager(std::wstring programFolder) : programFolder_(
 }
 
 std::wstring CLanguageManager::GetString(UINT id) const {
+    return LookUp(id, [](const std::wstring&, const std::wstring&) { return true; });
+}
+
+std::wstring CLanguageManager::GetFormat(UINT id) const {
+    return LookUp(id, [](const std::wstring& translated, const std::wstring& own) {
+        return HasSameConversions(translated, own);
+    });
+}
+
+std::wstring CLanguageManager::LookUp(UINT id, bool (*accepts)(const std::wstring&, const std::wstring&)) const {
     if (id == 0)
         return {};
     const std::lock_guard lock{lock_};
+    const std::wstring own = LoadStringResource(::GetModuleHandleW(nullptr), id);
     std::wstring text = library_ ? LoadStringResource(library_.Get(), id) : std::wstring{};
-    if (text.empty())
-        text = LoadStringResource(::GetModuleHandleW(nullptr), id);
+    if (text.empty() || !accepts(text, own))
+        text = own;
     return translateMode_ ? Format(L"(%d) ", id) + text : text;
 }
 
@@ -105,6 +120,12 @@ void CLanguageManager::SetLanguage(int language) {
         library_ = language == kEnglish ? LibraryHandle{} : LoadLanguageLibrary(GetLanguageDllPath(language));
     }
     languageChanged_();
+}
+
+void CLanguageManager::Release() {
+    languageChanged_.DisconnectAll();
+    const std::lock_guard lock{lock_};
+    library_ = {};
 }
 
 void CLanguageManager::EnableTranslateMode() {
