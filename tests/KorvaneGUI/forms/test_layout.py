@@ -2,6 +2,7 @@
 cut off by a parent or outside its group. The window has the size that a placement stored at 96 dpi gives it."""
 
 from tests.harness.drives import Memory
+from tests.harness.waiting import wait_until
 from tests.harness.window import Rect
 from tests.KorvaneGUI.korvane import ANALYZE, KorvaneTest, scattered_drive
 
@@ -67,9 +68,10 @@ class DriveListColumnsTest(KorvaneTest):
         for letter in "DEFGH":
             self.computer.attach(letter, Memory(2**20))
         main = self.start()
+        wait_until(lambda: main.drive_list.column(0)[-1:] == ["Local Disk (H:)"], "the row of the sixth drive")
+        # The window thread lists a drive before it fits the columns, and takes the resize only after both.
         main.resize(main.rect.width, main.rect.height)
         self.assertFalse(main.drive_list.style & WS_HSCROLL)
-        self.assertEqual(main.drive_list.column(0)[-1], "Local Disk (H:)")
 
 
 class TruncatedScaleTest(KorvaneTest):

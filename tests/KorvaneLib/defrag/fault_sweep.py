@@ -159,6 +159,7 @@ def run_kr(sandbox, arguments):
 def make_image(folder, name):
     """Made once for a build and shared, since the same arguments give the same image."""
     path = Path(folder) / f"sweep-{name}.img"
+    path.parent.mkdir(parents=True, exist_ok=True)
     with exclusive(path.name):
         if not path.exists():
             IMAGES[name](path.with_suffix(".new"))
@@ -209,9 +210,7 @@ def main():
     parser.add_argument("--only", choices=IMAGES, action="append")
     options = parser.parse_args()
 
-    folder = BUILD / "sweep"
-    folder.mkdir(exist_ok=True)
-    sweep = Sweep(folder)
+    sweep = Sweep(BUILD / "sweep")
     with Sandbox() as sandbox:
         sweep.prepare(sandbox, options.only or list(IMAGES))
     for (name, mode), reference in sweep.references.items():
