@@ -65,6 +65,9 @@ bool CNtfs::ReadMftRecord() {
         LOG(1, L"No data attribute for MFT on drive %c found.", volume_.GetLetter());
         return false;
     }
+    // A table of records is made for the whole MFT, which can be no larger than the volume that holds it.
+    const int64_t volumeBytes = volume_.GetClusterCount() * int64_t{geometry_.clusterSize};
+    Ntfs::Require(data->allocatedSize >= 0 && data->allocatedSize <= volumeBytes, "it is larger than its volume");
     recordCount_ = data->allocatedSize / geometry_.recordSize;
     initializedRecordCount_ = std::min(data->initializedSize, data->allocatedSize) / geometry_.recordSize;
     if (!LocateMft(attributes, *data))

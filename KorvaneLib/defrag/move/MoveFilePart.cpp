@@ -35,11 +35,14 @@ HRESULT FindEndOfChunk(HANDLE file, const SVcnRange& chunk, int64_t& targetLcn) 
         const DWORD error = QueryDevice(file, FSCTL_GET_RETRIEVAL_POINTERS, vcn, reply);
         if (error != ERROR_SUCCESS && error != ERROR_MORE_DATA)
             return HRESULT_FROM_WIN32(error);
-        if (const int64_t lcn = reply.Extents[0].Lcn.QuadPart; lcn != kHoleLcn) {
-            targetLcn = lcn + vcn + 1 - reply.StartingVcn.QuadPart;
+        const int64_t start = reply.StartingVcn.QuadPart;
+        // A reply without an extent, or with one that doesn't hold the VCN, tells nothing about where it lies.
+        const bool holdsVcn = reply.ExtentCount > 0 && start <= vcn && vcn < reply.Extents[0].NextVcn.QuadPart;
+        if (const int64_t lcn = reply.Extents[0].Lcn.QuadPart; holdsVcn && lcn != kHoleLcn) {
+            targetLcn = lcn + vcn + 1 - start;
             break;
         }
-        vcn = std::min<int64_t>(vcn, reply.StartingVcn.QuadPart) - 1;
+        vcn = std::min(vcn, start) - 1;
     }
     return S_OK;
 }
