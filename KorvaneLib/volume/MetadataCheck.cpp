@@ -31,8 +31,8 @@ bool FindInCollection(const CVolume& volume, std::wstring_view name, ExtentList&
 }
 
 bool Locate(const CVolume& volume, std::wstring_view name, ExtentList& extents) {
-    if (FindInCollection(volume, name, extents))
-        return true;
+    if (volume.IsAnalyzed())
+        return FindInCollection(volume, name, extents);
     // Without an analysis the file system is asked; one that keeps these files to itself leaves nothing to check.
     return SUCCEEDED(GetFileLocationByPath(GetRootPath(volume.GetLetter()) + std::wstring{name}, extents, volume));
 }

@@ -121,7 +121,7 @@ HRESULT DefragInternal(SMoveContext& context, const SAdditionalDefragParameters&
     if (SUCCEEDED(result) && !keepsLargeFilesApart)
         result = DefragRemainingFilesUsingOldMethod(pass);
     pass.collection.Dump();
-    return result;
+    return SUCCEEDED(result) && pass.ranOutOfRoom ? kDiskFull : result;
 }
 
 HRESULT Defrag(SMoveContext& context, const SAdditionalDefragParameters& parameters) {
