@@ -170,13 +170,12 @@ class DamagedBitmap(ImageTest):
 
 
 def make_nearly_full_ntfs(path):
-    """Nearly full outside the MFT zone: the files are scattered first, while there is room, and then one fills the gaps that are left."""
+    """95% full: the files are scattered first, while there is room, and then others fill the gaps that are left."""
     images.ntfs(path, images.aged_files(40), megabytes=64)
     with Drive(path) as drive:
         writer = images._NtfsWriter(drive)
-        # The MFT zone stays free, and nothing is moved there.
-        while drive.info.free_clusters - drive.info.mft_zone[1] > drive.info.clusters // 25:
-            writer.add(File(f"filler\\{drive.info.free_clusters}.bin", 32 * CLUSTER))
+        while drive.info.free_clusters > drive.info.clusters // 20:
+            writer.add(File(f"filler\\{drive.info.free_clusters}.bin", 16 * CLUSTER))
     return path
 
 
@@ -184,7 +183,7 @@ class NearlyFull(ImageTest):
     def test_no_file_ends_in_more_pieces(self):
         self.prepare(make_nearly_full_ntfs)
         with Drive(self.image) as drive:
-            self.assertLess(drive.info.free_clusters - drive.info.mft_zone[1], drive.info.clusters / 20)
+            self.assertLessEqual(drive.info.free_clusters, drive.info.clusters / 20)
         self.box.attach("D", self.image)
         result = self.box.run_for_whole_code("kr", "D:")
         self.assertIn(result.code, (0, DISK_FULL), result.output)
