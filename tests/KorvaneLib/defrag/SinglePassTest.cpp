@@ -164,8 +164,9 @@ TEST_CASE("the search for room at the end passes clusters that nobody owned at o
     CHECK(pass.UsedObstacleAtOrBelow(900) == std::nullopt);
 }
 
-TEST_CASE("an intruder moves only whole and never back where room was made for the laid file, so nothing ends in more "
-          "pieces") {
+TEST_CASE(
+    "an intruder moves only whole and never back where room was made for the laid file, so nothing ends in more "
+    "pieces") {
     // The only free clusters lie inside a's destination, which b would fill again and again.
     CTestDrive test(
         {.clusters = 40,
