@@ -26,7 +26,9 @@ public:
 
     // Keeps a movable file out of the choice for a while, and lets it in again.
     void SetAside(const Item& file) { Forget(file); }
-    void BringBack(const Item& file) { Enter(file); }
+    void BringBack(const Item& file) {
+        Changing(file, [] {});
+    }
 
     // Heeds the fragment's own mark and the system's files, but not what the user or the pass decided about the file.
     bool IsFragmentMovable(const Fragment& fragment) const;

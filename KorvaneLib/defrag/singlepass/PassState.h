@@ -76,7 +76,7 @@ struct SPassState {
     int64_t currentBackLcn = clusterCount - 1;
     int64_t processedClusters = 0;
     double progress = 0;
-    // A file was left as it was because what stood in its way had nowhere to go.
+    // What stood in a file's way had nowhere to go, since no cluster was free.
     bool ranOutOfRoom = false;
     // The files that could not be laid at the front cursor where it is now, and were kept out of the choice there.
     std::vector<const Item*> setAside;
