@@ -3,6 +3,7 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/defrag/move/ScopedMoveNotification.h"
@@ -84,8 +85,23 @@ HRESULT RemarkFile(CVolume& volume, COpenFile& file) {
     return S_OK;
 }
 
+// A bitmap that shows the clusters of an analysed file as free is damaged, and a move trusted to it would put data
+// over that file.
+bool IsClaimed(const FileCollection& collection, const SClusterRange& target) {
+    const auto& byLcn = collection.ByLcn();
+    auto fragment = byLcn.upper_bound(target.start);
+    if (fragment != byLcn.begin() && std::prev(fragment)->EndLcn() > target.start)
+        return true;
+    return fragment != byLcn.end() && fragment->lcn < target.end;
+}
+
 HRESULT AnnounceAndMove(SMoveContext& context, const COpenFile& file, const SFilePart& part, int64_t targetLcn,
                         SProgress progress) {
+    if (IsClaimed(context.volume.GetFileCollection(), {targetLcn, targetLcn + part.clusters})) {
+        LOG(1, L"Target %I64d:%I64d of file \"%s\" belongs to another file, though the bitmap shows it free.",
+            targetLcn, part.clusters, file.Path());
+        return E_INVALIDARG;  // as for a target that was taken
+    }
     const ExtentList sources = file.Runs().ExtentsOf(part);
     const ScopedMoveNotification notification(context.volume, sources, targetLcn, part.clusters);
     const HRESULT result = MoveFileRegion(context, file, {part.vcn, part.vcn + part.length}, targetLcn, progress);

@@ -27,7 +27,6 @@ int SizeClassOf(int64_t length) {
 
 CFreeSpaceMap::CFreeSpaceMap(const CVolume& volume)
     : volume_{0, volume.GetClusterCount()}, bitmap_(volume, EMftZone::CountsAsUsed, kBitmapWindowClusters) {
-    bitmap_.CountAsUsed(volume.GetFileCollection());
     bitmap_.ThrowOnFailedRead();
 }
 

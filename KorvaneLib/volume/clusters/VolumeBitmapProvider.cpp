@@ -7,7 +7,6 @@
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/volume/Volume.h"
-#include "KorvaneLib/volume/files/FileCollection.h"
 #include "WinKit/Error.h"
 
 CVolumeBitmapProvider::CVolumeBitmapProvider(const CVolume& volume, EMftZone mftZone, int windowClusters)
@@ -30,8 +29,6 @@ HRESULT CVolumeBitmapProvider::ReloadFromCluster(int64_t lcn) {
     MarkUsed({window.start + reply_->bitmapSize, window.end}, window.start);
     if (mftZone_ == EMftZone::CountsAsUsed)
         MarkUsed(volume_.GetMftZone(), window.start);
-    if (claims_)
-        MarkClaimed(window);
     loaded_ = window;
     return S_OK;
 }
@@ -99,15 +96,4 @@ HRESULT CVolumeBitmapProvider::ReadWindow(int64_t start) {
 void CVolumeBitmapProvider::MarkUsed(const SClusterRange& range, int64_t windowStart) {
     const SClusterRange part = range.ClippedTo(WindowAround(windowStart));
     SetBitmapRange(reply_->words, static_cast<int>(part.start - windowStart), static_cast<int>(part.end - windowStart));
-}
-
-void CVolumeBitmapProvider::MarkClaimed(const SClusterRange& window) {
-    const auto& byLcn = claims_->ByLcn();
-    auto fragment = byLcn.lower_bound(window.start);
-    if (fragment != byLcn.begin())
-        --fragment;  // It may reach into the window.
-    for (; fragment != byLcn.end() && fragment->lcn < window.end; ++fragment) {
-        if (fragment->lcn >= 0 && fragment->count > 0)
-            MarkUsed({fragment->lcn, fragment->EndLcn()}, window.start);
-    }
 }

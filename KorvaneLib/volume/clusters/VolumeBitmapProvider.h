@@ -10,7 +10,6 @@
 #include "KorvaneLib/volume/clusters/ClusterRange.h"
 
 class CVolume;
-class FileCollection;
 
 // The file system reports the unused clusters of the MFT zone as free, but no file should be put there.
 enum class EMftZone { CountsAsUsed, AsReported };
@@ -30,13 +29,6 @@ public:
 
     // Makes the next request read the bits afresh, as is needed after a move.
     void Invalidate() { loaded_ = {}; }
-
-    // The clusters of the collection's files count as used whatever the bitmap says: a bitmap that shows them free is
-    // damaged, and a search that trusted it would put data over a file.
-    void CountAsUsed(const FileCollection& files) {
-        claims_ = &files;
-        Invalidate();
-    }
 
     // For a reader that must not go on as if unreadable clusters were merely used: a failed read throws its HRESULT.
     void ThrowOnFailedRead() { throwOnFailure_ = true; }
@@ -72,13 +64,11 @@ private:
     SWindowPart LoadPart(int64_t lcn, const SClusterRange& range);
     HRESULT ReadWindow(int64_t start);
     void MarkUsed(const SClusterRange& range, int64_t windowStart);
-    void MarkClaimed(const SClusterRange& window);
 
     const CVolume& volume_;
     EMftZone mftZone_;
     int windowClusters_;
     std::unique_ptr<SReply> reply_;
     SClusterRange loaded_;
-    const FileCollection* claims_ = nullptr;
     bool throwOnFailure_ = false;
 };
