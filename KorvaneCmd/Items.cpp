@@ -2,9 +2,12 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
+
 #include "KorvaneCmd/PrepareDefragException.h"
 #include "KorvaneLib/Public/Common/system/Wow64FsRedirectorDisabler.h"
 #include "WinKit/Console.h"
+#include "WinKit/Error.h"
 #include "WinKit/FullPath.h"
 #include "WinKit/Handle.h"
 
@@ -21,6 +24,15 @@ void AddItem(const std::wstring& path, bool isFolder, Paths& paths) {
     Print(L"%s \"%s\"\n", isFolder ? L"Folder:" : L"File:  ", path);
 }
 
+// A search that ends for any other reason than that there is nothing (more) to find says why, as the error it was:
+// an I/O error or a drive that is not ready is no missing file.
+void ThrowIfSearchFailed(DWORD error) {
+    constexpr DWORD kNothingFound[] = {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_NO_MORE_FILES,
+                                       ERROR_INVALID_NAME,   ERROR_BAD_PATHNAME,   ERROR_DIRECTORY};
+    if (std::ranges::find(kNothingFound, error) == std::end(kNothingFound))
+        ThrowIfFailed(HRESULT_FROM_WIN32(error));
+}
+
 void AddMatches(const std::wstring& item, Paths& paths) {
     // The search refuses a name that ends in a separator.
     const std::wstring pattern = item.substr(0, item.find_last_not_of(L"\\/") + 1);
@@ -34,6 +46,7 @@ void AddMatches(const std::wstring& item, Paths& paths) {
         if (name != L"." && name != L"..")
             AddItem(folder + name, found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, paths);
     }
+    ThrowIfSearchFailed(::GetLastError());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "KorvaneLib/defrag/RunStart.h"
+#include "KorvaneLib/volume/MetadataCheck.h"
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/analysis/Analysis.h"
@@ -21,6 +22,7 @@ void PrepareVolume(CVolume& volume, const char* logName) {
     volume.Initialize();
     const HRESULT reloaded = volume.ReloadMap();
     LOG_AS(logName, 1, L"ReloadMap returned 0x%08x\n", reloaded);
+    ThrowIfMetadataIsShownFree(volume);
 }
 
 }  // namespace CDefragmentation

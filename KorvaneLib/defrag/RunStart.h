@@ -14,7 +14,8 @@ namespace CDefragmentation {
 HRESULT EnsureAnalyzed(const std::shared_ptr<CVolume>& volume, _SExecutionContext& context, SPriorAnalysis analysis,
                        const char* logName);
 
-// For the runs that ask the file system about each file: opens the volume and reads its map afresh, or throws.
+// For the runs that ask the file system about each file: opens the volume and reads its map afresh, or throws; it
+// throws too for a volume whose bitmap shows its own metadata as free.
 void PrepareVolume(CVolume& volume, const char* logName);
 
 }  // namespace CDefragmentation

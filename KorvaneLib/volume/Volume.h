@@ -118,6 +118,7 @@ private:
     void OpenDevice();
     void ReadClusterCount();
     void ReloadMftZone();
+    void CountFreeBytes();
     HRESULT ReloadUsedClusters();
     void Reset();
     bool MarkClusters(const ExtentList& extents, EClusterMark mark);

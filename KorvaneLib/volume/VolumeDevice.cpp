@@ -100,8 +100,12 @@ bool IsFloppyDrive(wchar_t letter, UINT driveType) {
 void ReadVolumeDetails(SVolumeProperties& properties) {
     const std::wstring root = GetRootPath(properties.letter);
     ULARGE_INTEGER available{}, total{}, free{};
-    ::GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free);
-    properties.freeBytes = static_cast<int64_t>(free.QuadPart);
+    if (::GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free)) {
+        properties.freeBytes = static_cast<int64_t>(free.QuadPart);
+    } else {
+        LOG(1, L"GetDiskFreeSpaceEx for volume %c: failed with error code %d.", properties.letter, ::GetLastError());
+        properties.freeBytes = kFreeBytesUnknown;
+    }
     if (!QueryPartitionLength(properties.letter, properties.size))
         properties.size = static_cast<int64_t>(total.QuadPart);
 

@@ -21,7 +21,10 @@ void RefreshVolumeFreeSpace(CVolume& volume) {
 
 void RefreshVolumeProperties(CVolume& volume) {
     SVolumeProperties properties = volume.GetProperties();
+    const int64_t knownFreeBytes = properties.freeBytes;
     ReadVolumeDetails(properties);
+    if (properties.freeBytes == kFreeBytesUnknown)
+        properties.freeBytes = knownFreeBytes;
     volume.SetProperties(properties);
 }
 

@@ -17,6 +17,8 @@ SClusterRange CVolume::GetMftZone() const {
 
 HRESULT CVolume::ReloadMap() {
     const HRESULT result = ReloadUsedClusters();
+    if (SUCCEEDED(result) && GetProperties().freeBytes < 0)
+        CountFreeBytes();
     ReloadMftZone();
     {
         const std::lock_guard lock(mapLock_);
@@ -39,6 +41,17 @@ HRESULT CVolume::ReloadUsedClusters() {
     }
     usedClusters_ = used;
     return S_OK;
+}
+
+// For a volume whose file system didn't tell its free space: every figure that is worked out from it would be wrong.
+void CVolume::CountFreeBytes() {
+    const int64_t size = GetProperties().size;
+    const int64_t clusters = clusterCount_;
+    if (clusters <= 0 || size <= 0)
+        return;
+    const int64_t freeClusters = std::max<int64_t>(clusters - usedClusters_, 0);
+    SetFreeSpace(static_cast<int64_t>(static_cast<long double>(freeClusters) * size / clusters));
+    LOG(1, L"Volume %c: has %I64d free clusters by its bitmap.", letter_, freeClusters);
 }
 
 void CVolume::ReloadMftZone() {

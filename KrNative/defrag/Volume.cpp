@@ -5,12 +5,17 @@
 
 #include <algorithm>
 
+#include "KrNative/defrag/FileFragments.h"
+#include "KrNative/defrag/VolumeBitmapCache.h"
 #include "KrNative/system/Logger.h"
 
 namespace Native {
 namespace {
 
 constexpr SOpenMode kOpenForControls{FILE_READ_DATA, kShareReadWrite | FILE_SHARE_DELETE};
+constexpr SOpenMode kOpenForLocating{FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareReadWrite | FILE_SHARE_DELETE};
+
+constexpr const wchar_t* kMetadataFiles[] = {L"$MFT", L"$MFTMirr", L"$Boot", L"$Bitmap", L"$LogFile"};
 constexpr SOpenMode kOpenForFlushing{GENERIC_READ | GENERIC_WRITE | SYNCHRONIZE, kShareReadWrite, FILE_OPEN,
                                      FILE_SYNCHRONOUS_IO_NONALERT};
 
@@ -45,8 +50,37 @@ NTSTATUS OpenAndFlush(const std::wstring& name) {
 
 bool CVolume::Initialize(const std::wstring& name) {
     name_ = name;
-    return NT_SUCCESS(device_.Open(name, kOpenForControls)) && !NT_ERROR(CountClusters()) &&
-           NT_SUCCESS(GetVolumeInfo());
+    metadata_.clear();
+    if (!NT_SUCCESS(device_.Open(name, kOpenForControls)) || NT_ERROR(CountClusters()) || !NT_SUCCESS(GetVolumeInfo()))
+        return false;
+    LocateMetadata();
+    return IsMetadataInUse();
+}
+
+// A file that doesn't open leaves nothing to check.
+void CVolume::LocateMetadata() {
+    for (const wchar_t* file : kMetadataFiles) {
+        CFile metadata;
+        SFileFragmentsInfo info;
+        if (!NT_SUCCESS(metadata.Open(name_ + L"\\" + file, kOpenForLocating)) ||
+            !NT_SUCCESS(GetFileFragments(*this, metadata, info)))
+            continue;
+        for (const SFragmentRun& fragment : info.fragments)
+            metadata_.push_back({fragment.start, fragment.End()});
+    }
+}
+
+bool CVolume::IsMetadataInUse() const {
+    CVolumeBitmapCache bitmap(*this, EReserved::AsReported);
+    for (const SClusterRange& range : metadata_) {
+        for (int64_t cluster = range.start; cluster < range.end; ++cluster) {
+            if (!bitmap.IsClusterUsed(cluster)) {
+                LOG(1, "Volume %S is damaged: its bitmap shows cluster %I64d of its metadata as free", name_, cluster);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 NTSTATUS CVolume::CountClusters() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "KrNative/system/File.h"
 
@@ -18,7 +19,8 @@ struct SClusterRange {
     int64_t Length() const { return end - start; }
 };
 
-// An NTFS volume; no other kind can be initialized.
+// An NTFS volume; no other kind can be initialized, nor one whose bitmap shows its own metadata as free: such a
+// bitmap has lost track of what is in use, and a move trusted to it could overwrite the file system itself.
 class CVolume {
 public:
     // The name is as in "\??\C:".
@@ -30,15 +32,20 @@ public:
     int64_t TotalClusters() const { return totalClusters_; }
     // The MFT zone, where no file is to lie.
     const SClusterRange& ReservedZone() const { return reservedZone_; }
+    // The clusters of the file system's own files, which are never free whatever the bitmap says.
+    const std::vector<SClusterRange>& Metadata() const { return metadata_; }
 
 private:
     NTSTATUS CountClusters();
     NTSTATUS GetVolumeInfo();
+    void LocateMetadata();
+    bool IsMetadataInUse() const;
 
     std::wstring name_;
     CFile device_;
     int64_t totalClusters_ = 0;
     SClusterRange reservedZone_;
+    std::vector<SClusterRange> metadata_;
 };
 
 NTSTATUS FlushBuffers(const CVolume& volume);

@@ -38,7 +38,11 @@ NTSTATUS CVolumeBitmapCache::ReloadFromCluster(int64_t cluster) {
     window_->start = start;
     needsReload_ = false;
     MarkUsed({start + known, start + kWindowClusters});
-    MarkUsed(volume_.ReservedZone());
+    if (reserved_ == EReserved::Used) {
+        MarkUsed(volume_.ReservedZone());
+        for (const SClusterRange& range : volume_.Metadata())
+            MarkUsed(range);
+    }
     return status;
 }
 

@@ -9,8 +9,11 @@
 
 namespace Native {
 
-// One window of a volume's bitmap at a time. The reserved zone, whatever lies beyond the volume and a window that
-// cannot be read all count as used, so that no data is sent there.
+// Whether the reserved zone and the metadata count as used, as they do for every search for room.
+enum class EReserved { Used, AsReported };
+
+// One window of a volume's bitmap at a time. The reserved zone, the metadata, whatever lies beyond the volume and a
+// window that cannot be read all count as used, so that no data is sent there.
 class CVolumeBitmapCache {
 public:
     // The lowest bit is the first cluster, and a set bit is a used one.
@@ -18,7 +21,8 @@ public:
     static constexpr int kWordBits = std::numeric_limits<Word>::digits;
     static constexpr int64_t kWindowClusters = 524'288;
 
-    explicit CVolumeBitmapCache(const CVolume& volume) : volume_(volume) {}
+    explicit CVolumeBitmapCache(const CVolume& volume, EReserved reserved = EReserved::Used)
+        : volume_(volume), reserved_(reserved) {}
 
     // Forgets the window, and that a failure has been logged.
     void Invalidate();
@@ -39,6 +43,7 @@ private:
     void MarkUsed(const SClusterRange& range);
 
     const CVolume& volume_;
+    const EReserved reserved_;
     std::unique_ptr<SWindow> window_ = std::make_unique<SWindow>();
     bool needsReload_ = true;
     bool failureLogged_ = false;

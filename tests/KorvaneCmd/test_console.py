@@ -101,6 +101,15 @@ class Console(SandboxTest):
                 self.assertEqual(self.kr(*arguments), (code, lines))
         self.assertEqual((drive.moves, self.computer.recorded_calls()), (0, []))
 
+    def test_a_drive_that_fails_to_list_an_item_gives_the_error_that_happened(self):
+        for error, code in [(1117, 0x8007045D), (21, 0x80070015)]:
+            with self.subTest(error=error):
+                drive = self.computer.attach("D", small_drive())
+                drive.fail(drives.Call.LIST, error=error)
+                code_seen, lines = self.kr("D:\\docs", "/S")
+                self.assertEqual((code_seen, drive.moves), (code, 0))
+                self.assertTrue(lines[-1].startswith("ERROR: ") and "Cannot find" not in lines[-1], lines)
+
     def test_failure_of_the_engine_reaches_the_exit_code(self):
         self.computer.attach("D", small_drive()).fail(drives.Call.READ_VOLUME, times=drives.FOREVER)
         code, lines = self.kr("D:")

@@ -123,3 +123,17 @@ TEST_CASE("whichever call fails, success means a whole file, and the file is clo
         }
     }
 }
+
+TEST_CASE("a volume whose bitmap shows its own metadata as free is not worked on") {
+    const struct {
+        const wchar_t* path;
+        bool initialized;
+    } cases[] = {{L"$MFT", false}, {L"$LogFile", false}, {L"$Boot", false}, {L"folder\\$MFT", true}};
+    for (const auto& c : cases) {
+        INFO(std::wstring{c.path});
+        const Rig::CMemoryDrive drive(
+            L'D', {.files = {{c.path, {{20, 8}}}, {L"a", {{100, 10}, {200, 10}}}}, .shownFree = {{24, 2}}});
+        SVolumeExecutionContext context;
+        CHECK(context.volume.Initialize(L"\\??\\D:") == c.initialized);
+    }
+}

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int64_t kMaxAttributeListSize = 1024 * 1024;  // four times what NTFS allows
+constexpr int64_t kMinMftBound = 16 * 1024 * 1024;
 
 std::vector<Ntfs::SRun> DecodeRuns(const Ntfs::SAttribute& attribute) {
     std::vector<Ntfs::SRun> runs;
@@ -65,6 +66,10 @@ bool CNtfs::ReadMftRecord() {
         LOG(1, L"No data attribute for MFT on drive %c found.", volume_.GetLetter());
         return false;
     }
+    // A table of records is made for the whole MFT, which can be no larger than the volume that holds it. The floor
+    // leaves room for the smallest volumes, and still keeps a damaged size from costing more than a little memory.
+    const int64_t bound = std::max(volume_.GetClusterCount() * int64_t{geometry_.clusterSize}, kMinMftBound);
+    Ntfs::Require(data->allocatedSize >= 0 && data->allocatedSize <= bound, "it is larger than its volume");
     recordCount_ = data->allocatedSize / geometry_.recordSize;
     initializedRecordCount_ = std::min(data->initializedSize, data->allocatedSize) / geometry_.recordSize;
     if (!LocateMft(attributes, *data))

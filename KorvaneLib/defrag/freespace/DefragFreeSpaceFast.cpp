@@ -10,6 +10,7 @@
 #include "KorvaneLib/defrag/SizeIndex.h"
 #include "KorvaneLib/defrag/move/MoveFilePart.h"
 #include "KorvaneLib/defrag/rules/FileMarks.h"
+#include "KorvaneLib/volume/MetadataCheck.h"
 
 namespace CDefragmentation {
 namespace {
@@ -179,6 +180,7 @@ bool DefragFreeSpaceFast(std::shared_ptr<CVolume> volume, _SExecutionContext& co
     CStatusReporter reporter(context, volume);
     reporter.Report(kType, EOperationState::Started);
     const bool reachedEnd = ReportingExceptions(LOG_FUNCTION_NAME, reporter, kType, [&] {
+        ThrowIfMetadataIsShownFree(*volume);
         SMoveContext moveContext(*volume, reporter);
         return CFreeBlockFiller(moveContext, parameters, allowFragmentation).Run();
     });

@@ -3,6 +3,7 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/defrag/move/ScopedMoveNotification.h"
@@ -35,11 +36,14 @@ HRESULT FindEndOfChunk(HANDLE file, const SVcnRange& chunk, int64_t& targetLcn) 
         const DWORD error = QueryDevice(file, FSCTL_GET_RETRIEVAL_POINTERS, vcn, reply);
         if (error != ERROR_SUCCESS && error != ERROR_MORE_DATA)
             return HRESULT_FROM_WIN32(error);
-        if (const int64_t lcn = reply.Extents[0].Lcn.QuadPart; lcn != kHoleLcn) {
-            targetLcn = lcn + vcn + 1 - reply.StartingVcn.QuadPart;
+        const int64_t start = reply.StartingVcn.QuadPart;
+        // A reply without an extent, or with one that doesn't hold the VCN, tells nothing about where it lies.
+        const bool holdsVcn = reply.ExtentCount > 0 && start <= vcn && vcn < reply.Extents[0].NextVcn.QuadPart;
+        if (const int64_t lcn = reply.Extents[0].Lcn.QuadPart; holdsVcn && lcn != kHoleLcn) {
+            targetLcn = lcn + vcn + 1 - start;
             break;
         }
-        vcn = std::min<int64_t>(vcn, reply.StartingVcn.QuadPart) - 1;
+        vcn = std::min(vcn, start) - 1;
     }
     return S_OK;
 }
@@ -81,8 +85,23 @@ HRESULT RemarkFile(CVolume& volume, COpenFile& file) {
     return S_OK;
 }
 
+// A bitmap that shows the clusters of an analysed file as free is damaged, and a move trusted to it would put data
+// over that file.
+bool IsClaimed(const FileCollection& collection, const SClusterRange& target) {
+    const auto& byLcn = collection.ByLcn();
+    auto fragment = byLcn.upper_bound(target.start);
+    if (fragment != byLcn.begin() && std::prev(fragment)->EndLcn() > target.start)
+        return true;
+    return fragment != byLcn.end() && fragment->lcn < target.end;
+}
+
 HRESULT AnnounceAndMove(SMoveContext& context, const COpenFile& file, const SFilePart& part, int64_t targetLcn,
                         SProgress progress) {
+    if (IsClaimed(context.volume.GetFileCollection(), {targetLcn, targetLcn + part.clusters})) {
+        LOG(1, L"Target %I64d:%I64d of file \"%s\" belongs to another file, though the bitmap shows it free.",
+            targetLcn, part.clusters, file.Path());
+        return E_INVALIDARG;  // as for a target that was taken
+    }
     const ExtentList sources = file.Runs().ExtentsOf(part);
     const ScopedMoveNotification notification(context.volume, sources, targetLcn, part.clusters);
     const HRESULT result = MoveFileRegion(context, file, {part.vcn, part.vcn + part.length}, targetLcn, progress);

@@ -1,4 +1,5 @@
 #include "KorvaneLib/defrag/quick/QuickDefrag.h"
+#include "KorvaneLib/volume/MetadataCheck.h"
 
 #include <algorithm>
 #include <ranges>
@@ -25,6 +26,7 @@ HRESULT QuickDefrag::Run() {
 }
 
 HRESULT QuickDefrag::DefragCandidates() {
+    ThrowIfMetadataIsShownFree(context_.volume);
     std::vector<QuickDefragCandidate> candidates = CollectCandidates();
     std::ranges::stable_sort(candidates, {}, &QuickDefragCandidate::clusters);
     int64_t total = 0;

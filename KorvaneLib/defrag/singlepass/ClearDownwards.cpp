@@ -85,10 +85,13 @@ private:
     }
 
     HRESULT PushAside(const Fragment& intruder, int64_t lcn) {
-        const int64_t wanted = std::clamp(intruder.count, std::max(smallestBlock_, SmallestBlockFor(*intruder.owner)),
-                                          kMaxIntruderClusters);
+        // An intruder moves whole: a part of it left behind would be one more piece of its file.
+        const int64_t wanted =
+            std::max(std::clamp(intruder.count, std::max(smallestBlock_, SmallestBlockFor(*intruder.owner)),
+                                kMaxIntruderClusters),
+                     intruder.count);
         SRefuge refuge = FindRefuge(wanted);
-        if (refuge.block.Length() < smallestBlock_) {
+        if (refuge.block.Length() < std::max(smallestBlock_, intruder.count)) {
             LOG(3, L"Didn't find a free block.");
             return S_FALSE;
         }

@@ -20,32 +20,51 @@ int64_t ClustersToEvict(const SPassState& pass, const Fragment& intruder) {
     return clusters;
 }
 
+// Where the laid file is to go, from the first cluster that is being cleared for it. What has been cleared already is
+// the file's: an intruder pushed back into it would be pushed out again, and the file laid round it.
+struct SDestination {
+    int64_t start;
+    int64_t end;
+};
+
 // The buffer comes first, then the large files' zone, and only then where the small files are still to go.
-SRefuge FindRefugeInZones(SPassState& pass, int64_t wanted, int64_t lcn, int64_t destinationEnd) {
+SRefuge FindRefugeInZones(SPassState& pass, int64_t wanted, int64_t lcn, const SDestination& destination) {
     const auto [smallEnd, largeStart] = *pass.zones;
     const SSearchArea areas[] = {{{smallEnd, largeStart + 1}, EDirection::Up},
                                  {{largeStart, pass.currentBackLcn + 1}, EDirection::Up},
-                                 {{destinationEnd, smallEnd + 1}, EDirection::Down}};
+                                 {{destination.end, smallEnd + 1}, EDirection::Down}};
     return FindLongestRefuge(pass, areas, {lcn, pass.clusterCount}, wanted);
 }
 
-// As high up as can be; else below the cluster that is being cleared; and last in the laid file's own destination.
-SRefuge FindRefugeAnywhere(SPassState& pass, int64_t wanted, int64_t lcn, int64_t destinationEnd) {
-    const std::array<SClusterRange, 3> ranges{{{destinationEnd, pass.clusterCount}, {0, lcn}, {lcn, destinationEnd}}};
+// As high up as can be; else below the clusters that are being cleared; and last in the laid file's destination,
+// above the intruder.
+SRefuge FindRefugeAnywhere(SPassState& pass, int64_t wanted, int64_t whole, int64_t lcn,
+                           const SDestination& destination) {
+    const std::array<SClusterRange, 3> ranges{
+        {{destination.end, pass.clusterCount}, {0, destination.start}, {lcn, destination.end}}};
     if (Logger::GetLevel() == kLevelOfFreeBlockInfo) {
         LOG(3, L"Free block info: %s%s%s", pass.freeSpace.FormatFreeBlockInfo(ranges[0]),
             pass.freeSpace.FormatFreeBlockInfo(ranges[1]), pass.freeSpace.FormatFreeBlockInfo(ranges[2]));
     }
     for (size_t area = 0; area < ranges.size(); ++area) {
         const SClusterRange block = pass.freeSpace.FindFitOrLongest(wanted, ranges[area], EDirection::Down);
-        if (!block.IsEmpty())
+        if (block.Length() >= whole)
             return {block, area};
     }
     return {};
 }
 
+// The laid file can't go there then. The pass learns whether the volume has no free cluster left at all.
+HRESULT NoRefuge(SPassState& pass) {
+    LOG(3, L"Didn't find a free block.");
+    if (pass.freeSpace.FindFit(1, {0, pass.clusterCount}, EDirection::Down).IsEmpty())
+        pass.ranOutOfRoom = true;
+    return kNoFreeBlock;
+}
+
 // S_FALSE when the clearing ends at this cluster.
-HRESULT ClearCluster(SPassState& pass, const SLaidFile& laid, int64_t lcn, int64_t freed, int64_t destinationEnd) {
+HRESULT ClearCluster(SPassState& pass, const SLaidFile& laid, int64_t lcn, int64_t freed,
+                     const SDestination& destination) {
     const Fragment* intruder = pass.collection.FindFragmentAt(lcn);
     if (!intruder) {
         LOG(3, pass.zones ? L"Fount unknown cluster at %I64d." : L"Found unknown cluster at %I64d.", lcn);
@@ -58,14 +77,15 @@ HRESULT ClearCluster(SPassState& pass, const SLaidFile& laid, int64_t lcn, int64
         return S_FALSE;
     }
 
-    const int64_t wanted = std::clamp(clusters, SmallestBlockFor(*intruder->owner), kMaxIntruderClusters);
-    SRefuge refuge = pass.zones ? FindRefugeInZones(pass, wanted, lcn, destinationEnd) : SRefuge{};
+    // An intruder moves whole: a part of it left behind would be one more piece of its file.
+    const int64_t whole = intruder->count;
+    const int64_t wanted =
+        std::max(std::clamp(clusters, SmallestBlockFor(*intruder->owner), kMaxIntruderClusters), whole);
+    SRefuge refuge = pass.zones ? FindRefugeInZones(pass, wanted, lcn, destination) : SRefuge{};
     if (refuge.block.IsEmpty())
-        refuge = FindRefugeAnywhere(pass, wanted, lcn, destinationEnd);
-    if (refuge.block.IsEmpty()) {
-        LOG(3, L"Didn't find a free block.");
-        return kDiskFull;
-    }
+        refuge = FindRefugeAnywhere(pass, wanted, whole, lcn, destination);
+    if (refuge.block.Length() < whole)
+        return NoRefuge(pass);
     if (!IsWorthMovingTo(refuge, wanted, freed))
         return S_FALSE;
 
@@ -85,7 +105,7 @@ HRESULT MakeFreeSpace(SPassState& pass, const SLaidFile& laid, const SClusterRan
         rest.start += pass.freeSpace.RunLength(EClusterState::Free, rest, EDirection::Up);
         if (rest.IsEmpty())
             break;
-        result = ClearCluster(pass, laid, rest.start, rest.start - range.start, destinationEnd);
+        result = ClearCluster(pass, laid, rest.start, rest.start - range.start, {range.start, destinationEnd});
     }
     LOG(3, L"MakeFreeSpace finished for %I64d:%I64d, requested %I64d.", range.start, rest.start - range.start,
         range.Length());

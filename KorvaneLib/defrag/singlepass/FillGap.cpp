@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* kLogFunction = "DefragVolumeSinglePassHelper::DefragInternal";
 
+constexpr size_t kMaxFilesTriedPerGap = 4;
+
 // A block of this size takes even a larger file, which is then laid round what ends the block.
 constexpr int64_t kBlockForAnyFile = 0x1000;
 
@@ -107,10 +109,48 @@ const Item* ChooseFile(SPassState& pass, const SPotentialBlock& block) {
     return fits ? smallest : nullptr;
 }
 
+// The free clusters at the front, or else the piece that lies there.
+void StepOverGap(SPassState& pass) {
+    const int64_t lcn = pass.currentFrontLcn;
+    int64_t next = lcn + pass.freeSpace.RunLength(EClusterState::Free, {lcn, pass.currentBackLcn}, EDirection::Up);
+    if (next == lcn) {
+        const Fragment* piece = pass.collection.FindFragmentAt(lcn);
+        next = piece ? piece->EndLcn() : lcn + 1;
+    }
+    LOG(2, L"No room can be made at %I64d. Skipping to %I64d.", lcn, next);
+    pass.currentFrontLcn = next;
+}
+
+void BringBackSetAside(SPassState& pass) {
+    for (const Item* file : pass.setAside)
+        pass.files.BringBack(*file);
+    pass.setAside.clear();
+}
+
+// What is in the way of the file has nowhere to go. Another file may need less room, so the gap is tried again
+// without this one, a few times before it is given up.
+void SetAside(SPassState& pass, const Item& file) {
+    pass.files.SetAside(file);
+    pass.setAside.push_back(&file);
+    if (pass.setAside.size() >= kMaxFilesTriedPerGap) {
+        BringBackSetAside(pass);
+        StepOverGap(pass);
+    }
+}
+
 HRESULT FillBlock(SPassState& pass, const SPotentialBlock& block) {
+    if (pass.setAsideAt != pass.currentFrontLcn) {
+        BringBackSetAside(pass);
+        pass.setAsideAt = pass.currentFrontLcn;
+    }
     const CStopwatch stopwatch;
     const Item* file = ChooseFile(pass, block);
     LOG(3, L"Searching through files took %.3fs", stopwatch.GetElapsedSeconds());
+    if (!file && !pass.setAside.empty()) {
+        BringBackSetAside(pass);
+        StepOverGap(pass);
+        return S_OK;
+    }
     if (!file) {
         LOG(2, L"No suitable file found for gap %I64d (prefered: %I64d, maximum: %I64d). Skipping prefered gap.",
             pass.currentFrontLcn, block.preferred, block.maximum);
@@ -123,6 +163,10 @@ HRESULT FillBlock(SPassState& pass, const SPotentialBlock& block) {
     const HRESULT result = LayAtFront(pass, *file);
     if (SUCCEEDED(result) || EndsThePass(result))
         return result;
+    if (result == kNoFreeBlock) {
+        SetAside(pass, *file);
+        return S_OK;
+    }
     LOG(3, L"Marking file \"%s\" as unmovable.", file->GetFullPath());
     LOG(2, L"LayFileAt failed.");
     return S_OK;
@@ -147,7 +191,7 @@ HRESULT LayAtFront(SPassState& pass, const Item& file) {
         LayFileAt(pass, file, pass.currentFrontLcn, pass.ComputeTargetProgress(file), pass.currentFrontLcn);
     if (SUCCEEDED(result))
         pass.processedClusters += file.allocatedClusters;
-    else
+    else if (result != kNoFreeBlock)  // Elsewhere it may fit.
         pass.files.LeaveAlone(file);
     return result;
 }

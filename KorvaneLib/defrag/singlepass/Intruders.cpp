@@ -69,6 +69,14 @@ SEviction Evict(SPassState& pass, const SLaidFile& laid, Fragment intruder, EDir
     const SFilePart part = direction == EDirection::Up
                                ? file.Runs().FirstPart({intruder.vcn, file.Extents().VirtualClusters()}, block.Length())
                                : file.Runs().LastPart({0, intruder.EndVcn()}, block.Length());
+    // A sparse file moves in whole units, which may leave some of the intruder behind, and so its file in more pieces.
+    const bool whole =
+        direction == EDirection::Up ? part.vcn + part.length >= intruder.EndVcn() : part.vcn <= intruder.vcn;
+    if (part.IsEmpty() || !whole) {
+        LOG(3, L"Intruder fragment (\"%s\", %I64d) doesn't fit %I64d:%I64d whole.", file.Path(), intruder.lcn,
+            block.start, block.Length());
+        return {S_OK, false};
+    }
     const HRESULT result = pass.MoveFileRegionWithMarking(file, part, block.start, laid.progressTarget);
     if (result == E_ABORT)
         return {result};

@@ -47,8 +47,9 @@ struct SEviction {
     bool freed = false;
 };
 
-// Moves as much of the intruder's file as the block holds: going up from the intruder's start, or down from its end.
-// An intruder that still holds the given cluster afterwards is marked, so that it isn't tried for ever.
+// Moves as much of the intruder's file as the block holds, the whole intruder at least: going up from the intruder's
+// start, or down from its end. An intruder that still holds the given cluster afterwards is marked, so that it isn't
+// tried for ever.
 SEviction Evict(SPassState& pass, const SLaidFile& laid, Fragment intruder, EDirection direction, int64_t lcn,
                 const SClusterRange& block);
 

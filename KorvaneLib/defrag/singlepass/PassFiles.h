@@ -24,6 +24,12 @@ public:
     bool IsLarge(const Item& file) const { return marks_.IsLarge(file); }
     void LeaveAlone(const Item& file);
 
+    // Keeps a movable file out of the choice for a while, and lets it in again.
+    void SetAside(const Item& file) { Forget(file); }
+    void BringBack(const Item& file) {
+        Changing(file, [] {});
+    }
+
     // Heeds the fragment's own mark and the system's files, but not what the user or the pass decided about the file.
     bool IsFragmentMovable(const Fragment& fragment) const;
     void MarkUnmovable(const Fragment& fragment) { fragmentMarks_[KeyOf(fragment)] = kUnmovable; }

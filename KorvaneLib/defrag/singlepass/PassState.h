@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "KorvaneLib/defrag/DefragParameters.h"
 #include "KorvaneLib/defrag/DefragResults.h"
@@ -75,6 +76,11 @@ struct SPassState {
     int64_t currentBackLcn = clusterCount - 1;
     int64_t processedClusters = 0;
     double progress = 0;
+    // What stood in a file's way had nowhere to go, since no cluster was free.
+    bool ranOutOfRoom = false;
+    // The files that could not be laid at the front cursor where it is now, and were kept out of the choice there.
+    std::vector<const Item*> setAside;
+    int64_t setAsideAt = -1;
 };
 
 }  // namespace DefragVolumeSinglePassHelper

@@ -14,10 +14,15 @@ const char* LogNameFor(const Item& file) {
                               : "DefragVolumeSinglePassHelper::ReverseLayFileAt";
 }
 
+// As the laying upwards, mirrored: its first part to arrive holds all of the file's last piece, and it goes round an
+// obstacle only while the file would still be in no more pieces than before, should it stop there.
 class CDownwardLaying {
 public:
     CDownwardLaying(SPassState& pass, const SLaidFile& laid, int64_t& skipLcn)
-        : pass_(pass), laid_(laid), skipLcn_(skipLcn) {}
+        : pass_(pass), laid_(laid), skipLcn_(skipLcn) {
+        if (const auto pieces = pass.collection.FragmentsOf(laid.item); !pieces.empty())
+            lastPieceVcn_ = std::prev(pieces.end())->vcn;
+    }
 
     HRESULT Run() {
         while (unplacedEndVcn_ > 0) {
@@ -46,7 +51,7 @@ private:
             return S_OK;
         }
         const int64_t free = FreeAtCursor();
-        return free >= smallestBlock_ ? Place(free) : MakeRoom();
+        return free >= smallestBlock_ && !PartThatFits(free).IsEmpty() ? Place(free) : MakeRoom();
     }
 
     int64_t FreeAtCursor() const {
@@ -55,7 +60,11 @@ private:
         return pass_.freeSpace.RunLength(EClusterState::Free, room, EDirection::Down);
     }
 
-    SFilePart PartThatFits(int64_t room) const { return laid_.file.Runs().LastPart({0, unplacedEndVcn_}, room); }
+    // Nothing, rather than a part that would cut the file's last piece in two.
+    SFilePart PartThatFits(int64_t room) const {
+        const SFilePart part = laid_.file.Runs().LastPart({0, unplacedEndVcn_}, room);
+        return part.vcn > lastPieceVcn_ ? SFilePart{} : part;
+    }
 
     HRESULT Place(int64_t free) {
         LOG_AS(logName_, 3, L"Free block available: <%I64d, %I64d>", cursor_ + 1 - free, cursor_);
@@ -85,7 +94,7 @@ private:
         if (EndsThePass(result))
             return result;
         const int64_t free = FreeAtCursor();
-        if (free >= smallestBlock_)
+        if (free >= smallestBlock_ && !PartThatFits(free).IsEmpty())
             return S_OK;
         if (FAILED(result))
             return GoOnAt(skipLcn_);
@@ -99,8 +108,21 @@ private:
     }
 
     HRESULT GoOnAt(int64_t lcn) {
+        if (unplacedEndVcn_ < laid_.item.virtualClusters) {
+            if (stretches_ + 1 + PiecesLeft() > piecesBefore_) {
+                LOG_AS(logName_, 3, L"Laid round it, file \"%s\" would be in more pieces.", laid_.file.Path());
+                skipLcn_ = -1;  // The room above is still there for another file.
+                return E_FAIL;
+            }
+            ++stretches_;
+        }
         pass_.currentBackLcn = cursor_ = lcn;
         return S_OK;
+    }
+
+    int64_t PiecesLeft() const {
+        const auto pieces = pass_.collection.FragmentsOf(laid_.item);
+        return std::ranges::count_if(pieces, [&](const Fragment& piece) { return piece.vcn < unplacedEndVcn_; });
     }
 
     SPassState& pass_;
@@ -110,6 +132,9 @@ private:
     const int64_t smallestBlock_ = SmallestBlockFor(laid_.item);
     int64_t cursor_ = pass_.currentBackLcn;
     int64_t unplacedEndVcn_ = laid_.item.virtualClusters;
+    int64_t lastPieceVcn_ = 0;
+    const int64_t piecesBefore_ = laid_.item.fragmentCount;
+    int64_t stretches_ = 1;
 };
 
 }  // namespace

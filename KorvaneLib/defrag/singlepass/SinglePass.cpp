@@ -10,6 +10,7 @@
 #include "KorvaneLib/defrag/quick/QuickDefrag.h"
 #include "KorvaneLib/defrag/singlepass/FillGap.h"
 #include "KorvaneLib/defrag/singlepass/LargeFiles.h"
+#include "KorvaneLib/volume/MetadataCheck.h"
 
 namespace DefragVolumeSinglePassHelper {
 namespace {
@@ -112,6 +113,7 @@ HRESULT DefragInternal(SMoveContext& context, const SAdditionalDefragParameters&
     if (!keepsLargeFilesApart && parameters.mode != EDefragMode::SinglePass)
         return S_OK;
 
+    ThrowIfMetadataIsShownFree(context.volume);
     SPassState pass(context, parameters);
     if (keepsLargeFilesApart)
         PrepareLargeFilesLayoutData(pass);
@@ -119,7 +121,7 @@ HRESULT DefragInternal(SMoveContext& context, const SAdditionalDefragParameters&
     if (SUCCEEDED(result) && !keepsLargeFilesApart)
         result = DefragRemainingFilesUsingOldMethod(pass);
     pass.collection.Dump();
-    return result;
+    return SUCCEEDED(result) && pass.ranOutOfRoom ? kDiskFull : result;
 }
 
 HRESULT Defrag(SMoveContext& context, const SAdditionalDefragParameters& parameters) {

@@ -26,7 +26,9 @@ int SizeClassOf(int64_t length) {
 }  // namespace
 
 CFreeSpaceMap::CFreeSpaceMap(const CVolume& volume)
-    : volume_{0, volume.GetClusterCount()}, bitmap_(volume, EMftZone::CountsAsUsed, kBitmapWindowClusters) {}
+    : volume_{0, volume.GetClusterCount()}, bitmap_(volume, EMftZone::CountsAsUsed, kBitmapWindowClusters) {
+    bitmap_.ThrowOnFailedRead();
+}
 
 void CFreeSpaceMap::NoteChange(const SClusterRange& range) {
     bitmap_.Invalidate();

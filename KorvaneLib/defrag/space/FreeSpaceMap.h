@@ -13,7 +13,8 @@
 class CVolume;
 
 // Finds free space on an initialised volume for one run; the MFT zone is never free. A search passes what it can by a
-// tree of summaries, and checks the block that it comes up with against the volume's own bitmap.
+// tree of summaries, and checks the block that it comes up with against the volume's own bitmap. A bitmap that cannot
+// be read throws its HRESULT, since a run that went on would only seem done.
 class CFreeSpaceMap {
 public:
     explicit CFreeSpaceMap(const CVolume& volume);

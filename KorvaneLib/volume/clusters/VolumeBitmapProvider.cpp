@@ -7,6 +7,7 @@
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/volume/Volume.h"
+#include "WinKit/Error.h"
 
 CVolumeBitmapProvider::CVolumeBitmapProvider(const CVolume& volume, EMftZone mftZone, int windowClusters)
     : volume_(volume),
@@ -22,6 +23,7 @@ HRESULT CVolumeBitmapProvider::ReloadFromCluster(int64_t lcn) {
     if (FAILED(result)) {
         reply_->words.fill(~BitmapWord{0});
         loaded_ = {};
+        ThrowIf(throwOnFailure_, result);
         return result;
     }
     MarkUsed({window.start + reply_->bitmapSize, window.end}, window.start);

@@ -30,6 +30,9 @@ public:
     // Makes the next request read the bits afresh, as is needed after a move.
     void Invalidate() { loaded_ = {}; }
 
+    // For a reader that must not go on as if unreadable clusters were merely used: a failed read throws its HRESULT.
+    void ThrowOnFailedRead() { throwOnFailure_ = true; }
+
     // Makes sure that the window holds the cluster.
     HRESULT ReloadFromCluster(int64_t lcn);
 
@@ -67,4 +70,5 @@ private:
     int windowClusters_;
     std::unique_ptr<SReply> reply_;
     SClusterRange loaded_;
+    bool throwOnFailure_ = false;
 };

@@ -2,29 +2,13 @@
 
 #include <winioctl.h>
 
-#include <array>
-#include <span>
-
 #include "KorvaneLib/volume/Volume.h"
 #include "KorvaneLib/volume/VolumeDevice.h"
+#include "KorvaneLib/volume/files/RetrievalPointers.h"
 #include "WinKit/Error.h"
 #include "WinKit/LongPath.h"
 
 namespace {
-
-constexpr size_t kExtentsPerReply = 20;
-
-// A RETRIEVAL_POINTERS_BUFFER with room for several runs.
-struct SRetrievalPointers {
-    struct SRun {
-        int64_t nextVcn;
-        int64_t lcn;
-    };
-
-    DWORD runCount;
-    int64_t startingVcn;
-    std::array<SRun, kExtentsPerReply> runs;
-};
 
 FileHandle OpenItself(const std::wstring& path, DWORD access) {
     constexpr DWORD kFlags = FILE_FLAG_NO_BUFFERING | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
@@ -32,36 +16,19 @@ FileHandle OpenItself(const std::wstring& path, DWORD access) {
         ::CreateFileW(ToExactPath(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr)};
 }
 
-// Leaves vcn behind the last run taken. False when the reply is empty or makes no sense.
-template <typename Take>
-bool TakeRuns(const SRetrievalPointers& reply, int64_t& vcn, Take take) {
-    vcn = reply.startingVcn;
-    for (const auto& run : std::span{reply.runs}.first(reply.runCount)) {
-        if (run.nextVcn < vcn)
-            return false;
-        take(SFileRun{vcn, run.lcn, run.nextVcn - vcn});
-        vcn = run.nextVcn;
-    }
-    return reply.runCount > 0;
-}
-
 // Holes are runs too.
 template <typename Take>
 HRESULT ReadRuns(HANDLE file, Take take) {
-    for (int64_t vcn = 0;;) {
-        SRetrievalPointers reply{};
-        const DWORD error = QueryDevice(file, FSCTL_GET_RETRIEVAL_POINTERS, vcn, reply);
-        if (error == ERROR_HANDLE_EOF)  // The file is empty or lives in its file record.
-            return S_OK;
-        if (error != ERROR_SUCCESS && error != ERROR_MORE_DATA)
-            return HRESULT_FROM_WIN32(error);
-        if (!TakeRuns(reply, vcn, take) || error == ERROR_SUCCESS)
-            return HRESULT_FROM_WIN32(error);
-    }
+    const auto query = [file](int64_t vcn, SRetrievalPointers& reply) {
+        return QueryDevice(file, FSCTL_GET_RETRIEVAL_POINTERS, vcn, reply);
+    };
+    return ReadRetrievalPointers(query, [&](int64_t vcn, int64_t lcn, int64_t count) {
+        take(SFileRun{vcn, lcn, count});
+    });
 }
 
 bool LiesOn(const CVolume& volume, const SFileRun& run) {
-    return run.lcn >= 0 && run.lcn + run.count <= volume.GetClusterCount();
+    return run.lcn >= 0 && run.count <= volume.GetClusterCount() - run.lcn;
 }
 
 }  // namespace

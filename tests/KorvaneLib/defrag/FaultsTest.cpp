@@ -80,16 +80,19 @@ TEST_CASE("whenever Stop comes, no further move begins and the run is reported a
     });
 }
 
-TEST_CASE("a run fails when the drive goes away, whenever that is") {
-    for (const auto& [method, name] : kMethods) {
-        for (int nth = 1; nth < 60; ++nth) {
-            INFO(std::string{name}, ", call ", nth);
-            CTestDrive test(kLayout);
-            const int64_t callsBefore = test.drive.Calls(ECall::Any);
-            test.drive.Fail({.nth = nth, .times = Rig::kForever});
-            const HRESULT outcome = test.Run(method);
-            CHECK(FAILED(outcome) == (test.drive.Calls(ECall::Any) - callsBefore >= nth));
-            CheckOutcomeIsReported(test, outcome);
+TEST_CASE("a run fails when the drive goes away, whenever that is, with the error that happened") {
+    for (const DWORD error : {ERROR_IO_DEVICE, ERROR_NOT_READY}) {
+        for (const auto& [method, name] : kMethods) {
+            for (int nth = 1; nth < 60; ++nth) {
+                INFO(std::string{name}, ", call ", nth, ", error ", error);
+                CTestDrive test(kLayout);
+                const int64_t callsBefore = test.drive.Calls(ECall::Any);
+                test.drive.Fail({.nth = nth, .times = Rig::kForever, .error = error});
+                const HRESULT outcome = test.Run(method);
+                const bool reached = test.drive.Calls(ECall::Any) - callsBefore >= nth;
+                CHECK(outcome == (reached ? HRESULT_FROM_WIN32(error) : S_OK));
+                CheckOutcomeIsReported(test, outcome);
+            }
         }
     }
 }

@@ -73,3 +73,35 @@ TEST_CASE("a long free block that something else takes a part of meanwhile gets 
         CHECK(test.drive.Fragments(L"big") == 1);
     }
 }
+
+TEST_CASE("a bitmap that can't be read fails the free-space run, where a failed move costs only its fragment") {
+    // Five gaps, each closed by one move from above the packed data, and the free space behind them.
+    const Rig::SLayout layout{.clusters = 1000,
+                              .files = {{L"a", {{0, 10}}},
+                                        {L"b", {{20, 10}}},
+                                        {L"c", {{40, 10}}},
+                                        {L"d", {{60, 10}}},
+                                        {L"e", {{80, 10}}},
+                                        {L"f", {{100, 10}}},
+                                        {L"p", {{900, 10}}},
+                                        {L"q", {{920, 10}}},
+                                        {L"r", {{940, 10}}},
+                                        {L"s", {{960, 10}}},
+                                        {L"t", {{980, 10}}}}};
+    for (const EMethod method : {EMethod::FreeSpace, EMethod::FreeSpaceSplitting}) {
+        for (int nth = 1; nth <= 3; ++nth) {
+            INFO("read or move ", nth);
+            CTestDrive unreadable(layout);
+            unreadable.drive.Fail({.call = Rig::ECall::Bitmap, .nth = nth});
+            CHECK(unreadable.Run(method) == HRESULT_FROM_WIN32(ERROR_IO_DEVICE));
+            CHECK(unreadable.reports.back()->GetState() == EOperationState::FailedByException);
+
+            CTestDrive unmoved(layout);
+            unmoved.drive.Fail({.call = Rig::ECall::Move, .nth = nth});
+            CHECK(unmoved.Run(method) == S_OK);
+            // Its gap, and the room around the fragment that stayed up there.
+            CHECK(unmoved.drive.Moves().size() == 4);
+            CHECK(unmoved.drive.FreeRuns().size() == 3);
+        }
+    }
+}

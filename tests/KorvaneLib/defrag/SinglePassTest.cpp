@@ -42,21 +42,22 @@ TEST_CASE("the single pass chooses a file for each gap") {
              "x.keep 10+5, a 0+8, stuck 60+10"},
             {"even one that is too large, when the block is long",
              {20000, {{L"x.keep", {{5000, 5}}}, {L"a", {{12000, 6000}}}}},
-             "x.keep 5000+5, a 6005+6000"},
+             "x.keep 5000+5, a 5005+6000"},
         });
 }
 
-TEST_CASE("a file is laid round what can't be pushed aside, and made whole afterwards if there is room") {
+// Laid round it, the file would be in more pieces than before if the laying had to stop behind it.
+TEST_CASE("a file is not laid round what can't be pushed aside, but made whole elsewhere if there is room") {
     CheckCases(
         EMethod::SinglePass,
         {
-            {"an excluded file", {100, {{L"a", {{0, 10}, {50, 10}}}, {L"x.keep", {{10, 5}}}}}, "a 25+20, x.keep 10+5"},
+            {"an excluded file", {100, {{L"a", {{0, 10}, {50, 10}}}, {L"x.keep", {{10, 5}}}}}, "a 15+20, x.keep 10+5"},
             {"a file that refuses",
              {35, {{L"a", {{0, 10}, {22, 10}}}, {L"stuck", {{10, 5}}, EMobility::Unmovable}}},
-             "a 0+10 15+10, stuck 10+5"},
-            {"clusters without an owner, up to the first free one",
+             "a 0+10 22+10, stuck 10+5"},
+            {"clusters without an owner",
              {.clusters = 35, .files = {{L"a", {{0, 10}, {24, 10}}}}, .reserved = {{10, 3}}},
-             "a 0+10 13+10"},
+             "a 13+20"},
         });
 }
 
@@ -68,7 +69,7 @@ TEST_CASE("a sparse file is packed by the clusters it has, wherever its holes ar
     CheckCases(EMethod::LargeFiles,
                {{"at the end, past an intruder",
                  {400, {{L"s.iso", {{0, 10}, {kHole, 70}, {50, 40}, {kHole, 8}}}, {L"a", {{355, 40}}}}},
-                 "s.iso 350+10 hole+70 360+40 hole+8, a 0+40"},
+                 "s.iso 305+10 hole+70 315+40 hole+8, a 0+40"},
                 {"with a hole that ends inside a unit, and little room at a time",
                  {.clusters = 100, .files = {{L"s.iso", {{10, 11}, {kHole, 6}, {85, 15}}}}, .reserved = {{60, 7}}},
                  "s.iso 74+11 hole+6 85+15"}});
@@ -88,9 +89,9 @@ TEST_CASE("large files are packed downwards from the end") {
     CheckCases(
         EMethod::LargeFiles,
         {
-            {"below an excluded file, with a small one to drive out",
+            {"not when the pieces in the way have no room to go whole",
              {100, {{L"s", {{0, 15}, {40, 5}}}, {L"l.iso", {{15, 25}, {45, 25}}}, {L"x.keep", {{80, 20}}}}},
-             "s 0+20, l.iso 30+50, x.keep 80+20"},
+             "s 0+15 40+5, l.iso 15+25 45+25, x.keep 80+20"},
             {"below clusters without an owner",
              {.clusters = 100, .files = {{L"l.iso", {{0, 20}}}}, .reserved = {{95, 5}}},
              "l.iso 75+20"},
@@ -161,4 +162,18 @@ TEST_CASE("the search for room at the end passes clusters that nobody owned at o
     }
     pass.currentFrontLcn = 104;
     CHECK(pass.UsedObstacleAtOrBelow(900) == std::nullopt);
+}
+
+TEST_CASE(
+    "an intruder moves only whole and never back where room was made for the laid file, so nothing ends in more "
+    "pieces") {
+    // The only free clusters lie inside a's destination, which b would fill again and again.
+    CTestDrive test(
+        {.clusters = 40,
+         .files = {{L"a", {{0, 5}, {35, 5}}}, {L"b", {{5, 2}}}, {L"c", {{9, 1}}}, {L"x.keep", {{10, 25}}}}});
+    test.Run(EMethod::SinglePass);
+    CHECK(test.drive.Fragments(L"a") <= 2);
+    CHECK(test.drive.Describe(L"b") == "5+2");
+    CHECK(test.drive.Fragments(L"c") == 1);
+    CHECK(test.drive.Describe(L"x.keep") == "10+25");
 }

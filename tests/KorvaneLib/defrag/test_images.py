@@ -136,3 +136,59 @@ class FullVolume(ImageTest):
         self.box.attach("D", self.image)
         self.assertEqual(self.box.run_for_whole_code("kr", "D:").code, DISK_FULL)
         self.assertTrue(self.image.read_bytes() == image_before)
+
+
+VOLUME_CORRUPT = 0x80070570
+BITMAP_RECORD = 6
+
+
+class DamagedBitmap(ImageTest):
+    """The bitmap of the first clusters is zeroed once the drive is attached, so that they all look free."""
+
+    def test_a_bitmap_that_shows_the_metadata_free_fails_every_mode_before_any_move(self):
+        self.prepare(lambda path: images.ntfs(path, images.aged_files(12), megabytes=24))
+        [(bitmap_lcn, _), *_] = judges.record_runs(self.image, BITMAP_RECORD)
+        for arguments in (["D:", "/QD"], ["D:"], ["D:", "/fs"], ["D:", "/Large", "*.iso", "1"], ["D:\\Documents"]):
+            with self.subTest(arguments):
+                drive = self.box.attach("D", self.image)
+                sound = self.overwrite(bitmap_lcn * CLUSTER, bytes(64))
+                result = self.box.run_for_whole_code("kr", *arguments)
+                self.overwrite(bitmap_lcn * CLUSTER, sound)
+                self.assertEqual((result.code, drive.moves), (VOLUME_CORRUPT, 0), result.output)
+                after = self.judge_unharmed()
+                self.assertEqual({path: file.runs for path, file in after.items()},
+                                 {path: file.runs for path, file in self.before.items()})
+
+    def overwrite(self, offset, data):
+        """Returns what was there."""
+        with open(self.image, "r+b") as image:
+            image.seek(offset)
+            sound = image.read(len(data))
+            image.seek(offset)
+            image.write(data)
+        return sound
+
+
+def make_nearly_full_ntfs(path):
+    """95% full: the files are scattered first, while there is room, and then others fill the gaps that are left."""
+    images.ntfs(path, images.aged_files(40), megabytes=64)
+    with Drive(path) as drive:
+        writer = images._NtfsWriter(drive)
+        while drive.info.free_clusters > drive.info.clusters // 20:
+            writer.add(File(f"filler\\{drive.info.free_clusters}.bin", 16 * CLUSTER))
+    return path
+
+
+class NearlyFull(ImageTest):
+    def test_no_file_ends_in_more_pieces(self):
+        self.prepare(make_nearly_full_ntfs)
+        with Drive(self.image) as drive:
+            self.assertLessEqual(drive.info.free_clusters, drive.info.clusters / 20)
+        self.box.attach("D", self.image)
+        result = self.box.run_for_whole_code("kr", "D:")
+        self.assertIn(result.code, (0, DISK_FULL), result.output)
+        after = self.judge_unharmed()
+        worse = {path: (self.before[path].fragments, file.fragments) for path, file in after.items()
+                 if file.fragments > self.before[path].fragments}
+        self.assertEqual(worse, {})
+        self.assertLess(len(judges.fragmented(after)), len(judges.fragmented(self.before)))

@@ -1,5 +1,10 @@
 #include "KorvaneLib/volume/files/FileLocation.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "KorvaneLib/volume/files/RetrievalPointers.h"
+
 #include "tests/rig/MemoryDrive.h"
 #include "tests/support/Test.h"
 #include "tests/support/Volumes.h"
@@ -10,6 +15,15 @@ Rig::Runs Scattered(int count) {
     Rig::Runs runs;
     for (int i = 0; i < count; ++i)
         runs.push_back({1000 + 10 * i, 1 + i % 3});
+    return runs;
+}
+
+// The runs of Scattered(20) as the file system would give them.
+std::vector<SRetrievalPointers::SRun> FullBuffer() {
+    std::vector<SRetrievalPointers::SRun> runs;
+    int64_t vcn = 0;
+    for (const Rig::SRun& run : Scattered(SRetrievalPointers::kCapacity))
+        runs.push_back({vcn += run.count, run.lcn});
     return runs;
 }
 
@@ -56,4 +70,47 @@ TEST_CASE("extents beyond the volume as it was opened are dropped") {
     ExtentList extents;
     CHECK(GetFileLocationByPath(L"E:\\a", extents, *OpenVolume(L'D')) == S_OK);
     CHECK(Describe(extents) == "98+2 10+1");
+}
+
+TEST_CASE("a retrieval reply that makes no sense ends the reading, and never runs past its buffer or loops") {
+    using Run = SRetrievalPointers::SRun;
+    struct SReply {
+        DWORD error;
+        DWORD runCount;
+        int64_t startingVcn;
+        std::vector<Run> runs;
+    };
+    const struct {
+        const char* name;
+        std::vector<SReply> replies;
+        HRESULT result;
+        std::string runs;
+    } cases[] = {
+        {"two replies", {{ERROR_MORE_DATA, 1, 0, {{4, 100}}}, {0, 1, 4, {{6, 200}}}}, S_OK, "100+4 200+2"},
+        {"a count beyond the buffer", {{0, 1000, 0, FullBuffer()}}, S_OK, Rig::Describe(Scattered(20))},
+        {"more data without a run", {{ERROR_MORE_DATA, 0, 0, {}}}, HRESULT_FROM_WIN32(ERROR_MORE_DATA), ""},
+        {"more data that brings nothing new",
+         {{ERROR_MORE_DATA, 1, 0, {{4, 100}}}, {ERROR_MORE_DATA, 1, 0, {{4, 100}}}},
+         HRESULT_FROM_WIN32(ERROR_MORE_DATA),
+         "100+4 100+4"},
+        {"a run that goes backwards", {{0, 2, 10, {{12, 5}, {11, 9}}}}, HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), "5+2"},
+        {"nothing allocated", {{ERROR_HANDLE_EOF, 0, 0, {}}}, S_OK, ""},
+    };
+    for (const auto& c : cases) {
+        INFO(std::string{c.name});
+        size_t asked = 0;
+        const auto query = [&](int64_t, SRetrievalPointers& reply) {
+            REQUIRE(asked < c.replies.size());
+            const SReply& given = c.replies[asked++];
+            reply.runCount = given.runCount;
+            reply.startingVcn = given.startingVcn;
+            std::ranges::copy(given.runs, reply.runs.begin());
+            return given.error;
+        };
+        Rig::Runs runs;
+        const auto take = [&](int64_t, int64_t lcn, int64_t count) { runs.push_back({lcn, count}); };
+        CHECK(ReadRetrievalPointers(query, take) == c.result);
+        CHECK(Rig::Describe(runs) == c.runs);
+        CHECK(asked == c.replies.size());
+    }
 }

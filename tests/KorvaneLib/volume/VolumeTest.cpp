@@ -1,5 +1,6 @@
 #include "KorvaneLib/volume/Volume.h"
 
+#include "KorvaneLib/volume/VolumeDevice.h"
 #include "KorvaneLib/volume/files/FileCollection.h"
 #include "WinKit/Error.h"
 #include "WinKit/Event.h"
@@ -152,4 +153,17 @@ TEST_CASE("a row splits its path into folder and name") {
         CHECK(row.GetFolder() == c.folder);
         CHECK(row.GetName() == c.name);
     }
+}
+
+TEST_CASE("a volume whose file system won't tell its free space counts it from its bitmap") {
+    const Rig::CMemoryDrive drive(L'D', {.clusters = 1000, .reserved = {{0, 300}}});
+    SVolumeProperties properties{.letter = L'D', .driveType = DRIVE_FIXED};
+    drive.Fail({.call = Rig::ECall::Info});
+    ReadVolumeDetails(properties);
+    CHECK(properties.freeBytes == kFreeBytesUnknown);
+    CHECK(properties.size == 1000 * 4096);
+
+    const auto volume = std::make_shared<CVolume>(properties);
+    volume->Initialize();
+    CHECK(volume->GetProperties().freeBytes == 700 * 4096);
 }

@@ -68,6 +68,9 @@ struct SLayout {
     SRun mftZone = {};
     // Clusters that are in use and belong to no file.
     Runs reserved = {};
+    // Clusters of files that the bitmap shows as free, as on a damaged volume. The drive trusts its bitmap as some
+    // file systems do: a move into them goes through, and the file that was there is overwritten.
+    Runs shownFree = {};
     EFileSystem fileSystem = EFileSystem::Ntfs;
     uint32_t clusterSize = 4096;
     std::wstring label = {};

@@ -34,6 +34,10 @@ CMemoryFileSystem::CMemoryFileSystem(const SLayout& layout) : bitmap_(DivideRoun
     nodesByKey_.reserve(layout.files.size());
     for (const SFileLayout& file : layout.files)
         Add(file);
+    for (const SRun& run : layout.shownFree) {
+        RefuseIf(run.lcn < 0 || run.End() > info_.clusters, kInvalidParameter);
+        MarkClusters(bitmap_, run, false);
+    }
 }
 
 void CMemoryFileSystem::Add(const SFileLayout& layout) {
