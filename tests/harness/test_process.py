@@ -5,7 +5,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from tests.harness.sandbox import LOADER_ATTEMPTS, LOADER_FAILURE, Process
+from tests.harness.sandbox import LOADER_ATTEMPTS, LOADER_FAILURE, Process, Sandbox
+from tests.harness.waiting import wait_until
 
 LOADER = f"err:virtual:virtual_alloc_first_teb wine: {LOADER_FAILURE}: c0000018"
 OWN = "the program's own complaint"
@@ -34,3 +35,21 @@ class ProcessTest(unittest.TestCase):
             failing_starts(folder, LOADER, 1).wait_for_output("ready")
         with tempfile.TemporaryDirectory() as folder, self.assertRaisesRegex(AssertionError, "ended without printing"):
             failing_starts(folder, OWN, 1).wait_for_output("ready")
+
+
+class GivingUpTest(unittest.TestCase):
+    def test_a_wait_that_gives_up_tells_how_each_program_of_the_sandbox_fares(self):
+        with Sandbox() as sandbox:
+            ended = sandbox.start("C:\\windows\\system32\\cmd.exe", "/c", "echo the last words>&2& exit 3")
+            ended.wait()
+            sandbox.start("C:\\windows\\system32\\cmd.exe", "/k").wait_for_output(">")
+            with self.assertRaises(AssertionError) as raised:
+                wait_until(lambda: False, "nothing", timeout=0, explain=lambda: "what the caller knows")
+        for expected in [
+            r"^gave up waiting for nothing\nwhat the caller knows\n",
+            rf"\ncmd\.exe \(process {ended.popen.pid}\) has ended with exit code 3; its errors:\n +the last words\n",
+            r"\ncmd\.exe \(process \d+\) is still running",
+            r"\nThe processes of its prefix:\n(.*\n)* +\d+ \w /\S+/wineserver64 -p\n",
+            r"\n +\d+ \w C:\\windows\\system32\\cmd\.exe /k",
+        ]:
+            self.assertRegex(str(raised.exception), expected)

@@ -69,25 +69,42 @@ def _emulator_fixes(folder, bits):
     return f"LD_PRELOAD={library}"
 
 
-def run_quietly(command, variables, cwd=None):
+def run_quietly(command, variables, cwd=None, errors=subprocess.DEVNULL):
     return subprocess.run(command, env=variables, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
+                          stderr=errors)
 
 
 def end_processes(variables):
     """Kills everything that runs in the prefix. Wine's services detach themselves, and outlive a killed server."""
-    marker = f"WINEPREFIX={variables['WINEPREFIX']}\0".encode()
 
     def kill_round():
         found = False
-        for process in filter(str.isdigit, os.listdir("/proc")):
+        for process in _prefix_processes(variables):
             with suppress(OSError):
-                if marker in Path("/proc", process, "environ").read_bytes():
-                    os.kill(int(process), signal.SIGKILL)
-                    found = True
+                os.kill(process, signal.SIGKILL)
+                found = True
         return found
 
     wait_until(lambda: not kill_round(), "Wine's processes to end")
+
+
+def processes(variables):
+    """(process id, state, command line) of everything that runs in the prefix."""
+    found = []
+    for process in _prefix_processes(variables):
+        with suppress(OSError):
+            state = Path("/proc", str(process), "stat").read_text().rpartition(")")[2].split()[0]
+            words = Path("/proc", str(process), "cmdline").read_bytes().split(b"\0")
+            found.append((process, state, " ".join(word.decode(errors="replace") for word in words if word)))
+    return found
+
+
+def _prefix_processes(variables):
+    marker = f"WINEPREFIX={variables['WINEPREFIX']}\0".encode()
+    for process in filter(str.isdigit, os.listdir("/proc")):
+        with suppress(OSError):
+            if marker in Path("/proc", process, "environ").read_bytes():
+                yield int(process)
 
 
 def clone_prefix(folder, bits):
