@@ -22,6 +22,9 @@ LOADER_FAILURE = "failed to map the shared user data"
 LOADER_ATTEMPTS = 3
 ERROR_LINES_SHOWN = 40
 
+# A line for each start that Wine's loader gave up and that was therefore made again, for the run to count.
+loader_restarts = []
+
 
 @dataclass
 class Result:
@@ -83,6 +86,7 @@ class Process:
             raise AssertionError(gave_up(f"{self.name} did not end", lambda: f"it printed:\n{self.output}")) from None
 
     def _restart(self):
+        loader_restarts.append(f"Wine's loader gave up starting {self.name} ({LOADER_FAILURE}); it was started again")
         self.popen.stdin.close()
         self._launch()
 

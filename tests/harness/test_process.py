@@ -1,11 +1,15 @@
 """Programs as the tests start them."""
 
+import io
 import os
 import tempfile
 import unittest
+from contextlib import redirect_stdout
+from dataclasses import dataclass
 from pathlib import Path
 
-from tests.harness.sandbox import LOADER_ATTEMPTS, LOADER_FAILURE, Process, Sandbox
+from tests.harness import runner
+from tests.harness.sandbox import LOADER_ATTEMPTS, LOADER_FAILURE, Process, Sandbox, loader_restarts
 from tests.harness.waiting import wait_until
 
 LOADER = f"err:virtual:virtual_alloc_first_teb wine: {LOADER_FAILURE}: c0000018"
@@ -16,10 +20,29 @@ def failing_starts(folder, complaint, failures):
     """A program that prints which start it is, then fails with the complaint at its first starts, else says "ready"."""
     script = ('echo >> starts; n=$(wc -l < starts); echo "start $n"; '
               f'if [ $n -le {failures} ]; then echo "{complaint}" >&2; exit 1; fi; echo ready')
-    return Process(["sh", "-c", script], {"PATH": os.environ["PATH"]}, folder, Path(folder) / "p")
+    return Process(["sh", "-c", script], {"PATH": os.environ["PATH"]}, folder, Path(folder) / "p", "the script")
+
+
+@dataclass
+class LoaderFailuresJob:
+    """A runner's job whose program the loader fails at its first starts."""
+
+    failures: int
+    name = "a job"
+    bits = 64
+
+    def run(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result = failing_starts(folder, LOADER, self.failures).wait()
+        return runner.Outcome(result.code == 0, result.code != 0)
 
 
 class ProcessTest(unittest.TestCase):
+    def setUp(self):
+        # The loader's failures here are made up, and are not for the run that holds this test to count.
+        earlier = len(loader_restarts)
+        self.addCleanup(lambda: loader_restarts.__delitem__(slice(earlier, None)))
+
     def test_only_a_start_that_the_loader_gave_up_is_made_again_and_not_for_ever(self):
         for complaint, failures, expected in [
             (LOADER, 1, (0, "start 2\nready\n", "")),
@@ -27,8 +50,25 @@ class ProcessTest(unittest.TestCase):
             (OWN, 1, (1, "start 1\n", OWN + "\n")),
         ]:
             with self.subTest(complaint=complaint, failures=failures), tempfile.TemporaryDirectory() as folder:
+                earlier = len(loader_restarts)
                 result = failing_starts(folder, complaint, failures).wait()
                 self.assertEqual((result.code, result.output, result.errors), expected)
+                restarts = min(failures, LOADER_ATTEMPTS - 1) if complaint == LOADER else 0
+                self.assertEqual(len(loader_restarts) - earlier, restarts)
+
+    def test_the_run_tells_each_restart_under_its_job_and_counts_those_of_every_worker(self):
+        restarted = f"Wine's loader gave up starting the script ({LOADER_FAILURE}); it was started again"
+        started_again = "and was started again"
+        for jobs, told in [
+            ([LoaderFailuresJob(0)], ["1 passed, 0 failed"]),
+            ([LoaderFailuresJob(1)], [restarted, f"1 passed, 0 failed; Wine's loader gave up once {started_again}"]),
+            ([LoaderFailuresJob(1), LoaderFailuresJob(99)],
+             [restarted] * 3 + [f"1 passed, 1 failed; Wine's loader gave up 3 times {started_again}"]),
+        ]:
+            with self.subTest(jobs=jobs), redirect_stdout(io.StringIO()) as printed:
+                runner.run(jobs, workers=2)
+            lines = [line.strip() for line in printed.getvalue().splitlines()]
+            self.assertEqual([line for line in lines if line and not line.startswith(("ok", "FAIL"))], told)
 
     def test_awaited_output_outlives_a_start_that_the_loader_gave_up(self):
         with tempfile.TemporaryDirectory() as folder:
