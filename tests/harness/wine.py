@@ -32,8 +32,10 @@ def environment(folder):
         "USER": "tester",
         "WINEPREFIX": str(folder / "prefix"),
         "WINESERVER": SERVER,
-        # The one complaint kept is the loader's, which tells a start that failed before the program ran.
-        "WINEDEBUG": os.environ.get("WINEDEBUG", "-all,err+virtual"),
+        # Only the errors that tell why a program didn't start, or didn't get its desktop: the loader's, the libraries'
+        # and the windows'. Others, such as those of the display drivers that sandboxes without a screen lack, would
+        # mingle with what a program writes there.
+        "WINEDEBUG": os.environ.get("WINEDEBUG", "-all,err+virtual,err+module,err+win"),
         "WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe,winedbg.exe=",
     }
 
