@@ -276,13 +276,13 @@ class Sandbox(ExitStack):
         # The server and the services that this first start leaves behind write their complaints here.
         with open(self.folder / "wine.err", "ab") as errors:
             wine.run_quietly([*wine.server(self.bits), "-p"], self.variables, errors=errors).check_returncode()
-            wine.run_quietly([wine.LOADER_64, "cmd", "/c", "exit"], self.variables, self.program_folder, errors)
+            wine.run_quietly([*wine.loader(64), "cmd", "/c", "exit"], self.variables, self.program_folder, errors)
         if "DISPLAY" in self.variables:
             self._keep_desktop_open()
 
     def _keep_desktop_open(self):
         """Wine closes a desktop a second after its last program, and a program that starts just then loses it."""
-        idle_prompt = Process([wine.LOADER_64, "cmd"], self.variables, self.program_folder, self.folder / "prompt",
+        idle_prompt = Process([*wine.loader(64), "cmd"], self.variables, self.program_folder, self.folder / "prompt",
                               "the idle prompt")
         self.callback(idle_prompt.kill)
         self.watch(idle_prompt.describe)

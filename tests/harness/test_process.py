@@ -8,7 +8,8 @@ from contextlib import redirect_stdout
 from dataclasses import dataclass
 from pathlib import Path
 
-from tests.harness import runner
+from tests.harness import runner, wine
+from tests.harness.gui import Gui
 from tests.harness.sandbox import LOADER_ATTEMPTS, LOADER_FAILURE, Process, Sandbox, loader_restarts
 from tests.harness.waiting import wait_until
 
@@ -93,3 +94,18 @@ class GivingUpTest(unittest.TestCase):
             r"\n +\d+ \w C:\\windows\\system32\\cmd\.exe /k",
         ]:
             self.assertRegex(str(raised.exception), expected)
+
+
+class LayoutTest(unittest.TestCase):
+    ADDR_NO_RANDOMIZE = 0x0040000
+
+    def test_every_process_of_a_prefix_has_the_fixed_layout_that_wines_loader_needs(self):
+        with Sandbox(display=Sandbox.PRIVATE_DISPLAY) as sandbox:
+            Gui(sandbox).listing()  # Which starts the desktop.
+            sandbox.start("C:\\windows\\system32\\cmd.exe", "/k").wait_for_output(">")
+            wait_until(lambda: any("explorer.exe" in command for *_, command in wine.processes(sandbox.variables)),
+                       "the desktop")
+            layouts = {command: int(Path("/proc", str(pid), "personality").read_text(), 16)
+                       for pid, _, command in wine.processes(sandbox.variables)}
+        self.assertGreaterEqual(len(layouts), 8)
+        self.assertEqual([command for command, layout in layouts.items() if not layout & self.ADDR_NO_RANDOMIZE], [])

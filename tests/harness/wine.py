@@ -16,6 +16,11 @@ LOADER_32 = "/usr/lib/wine/wine"
 SERVER = "/usr/lib/wine/wineserver64"
 LIBRARIES_32 = Path("/usr/lib/i386-linux-gnu/wine/i386-windows")
 
+# Wine's loader needs the place of the shared user data free. With the host placing its own mappings at random it now
+# and then finds that place taken, and the program, or the desktop that it starts, ends before it runs. Every process
+# of a prefix descends from these commands and keeps their fixed layout.
+FIXED_LAYOUT = ["setarch", "-R"]
+
 # Files that no program changes, which clones therefore share.
 SHARED_SUFFIXES = {".dll", ".exe", ".drv", ".sys", ".cpl", ".ocx", ".acm", ".ax", ".tlb", ".nls", ".ds", ".com",
                    ".msstyles"}
@@ -44,21 +49,21 @@ def environment(folder):
 def loader(bits):
     """The command that starts a Windows program of that width."""
     if bits == 64:
-        return [LOADER_64]
+        return [*FIXED_LAYOUT, LOADER_64]
     try:
         subprocess.run([LOADER_32, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        return [LOADER_32]
+        return [*FIXED_LAYOUT, LOADER_32]
     except (OSError, subprocess.CalledProcessError):
-        return ["qemu-i386", "-E", "WINELOADERNOEXEC=1", "-E", _emulator_fixes("loader", 32), LOADER_32]
+        return [*FIXED_LAYOUT, "qemu-i386", "-E", "WINELOADERNOEXEC=1", "-E", _emulator_fixes("loader", 32), LOADER_32]
 
 
 def server(bits):
     """The command that starts the server for programs of that width."""
-    return ["env", _emulator_fixes("server", 64), SERVER] if is_emulated(bits) else [SERVER]
+    return [*FIXED_LAYOUT, *(["env", _emulator_fixes("server", 64)] if is_emulated(bits) else []), SERVER]
 
 
 def is_emulated(bits):
-    return loader(bits)[0] == "qemu-i386"
+    return "qemu-i386" in loader(bits)
 
 
 def _emulator_fixes(folder, bits):
@@ -136,8 +141,8 @@ def _make_prefix(folder):
     variables = environment(folder)
     prefix = folder / "prefix"
     (folder / "home").mkdir(parents=True)
-    run_quietly([LOADER_64, "wineboot", "--init"], variables).check_returncode()
-    run_quietly([SERVER, "-w"], variables)
+    run_quietly([*loader(64), "wineboot", "--init"], variables).check_returncode()
+    run_quietly([*server(64), "-w"], variables)
 
     (prefix / "wineserver").unlink(missing_ok=True)
     _cut_off_host(prefix)
