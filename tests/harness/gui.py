@@ -108,10 +108,10 @@ class Gui:
                                    if dialog.enabled and dialog.children(class_name=class_name)], f"a {kind.__name__}")
 
     def _wait(self, find, what):
-        try:
-            window = wait_until(find, what)[0]
-        except AssertionError as error:
-            shown = {entry.text: Window(self, entry.handle).texts for entry in self.listing() if entry.visible}
-            raise AssertionError(f"{error}; on the screen: {shown}") from None
+        window = wait_until(find, what, explain=self._screen)[0]
         window.settle()
         return window
+
+    def _screen(self):
+        shown = {entry.text: Window(self, entry.handle).texts for entry in self.listing() if entry.visible}
+        return f"On the screen: {shown}"

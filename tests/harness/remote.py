@@ -3,6 +3,9 @@
 import struct
 import subprocess
 
+from tests.harness.sandbox import account
+from tests.harness.waiting import gave_up
+
 # SCall of tests/driver/GuiAgent.h.
 _HEADER = struct.Struct("<QQq32s64sII12Q16I")
 _ARGUMENTS_OFFSET = struct.calcsize("<QQq32s64sII")
@@ -55,11 +58,14 @@ def _marshalled(value):
 class Driver:
     def __init__(self, sandbox):
         self.bits = sandbox.bits
-        self._process = subprocess.Popen(
-            sandbox.command("GuiDriver"), env=sandbox.variables, cwd=sandbox.program_folder,
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        errors = sandbox.folder / "driver.err"
+        with open(errors, "wb") as error_file:
+            self._process = subprocess.Popen(
+                sandbox.command("GuiDriver"), env=sandbox.variables, cwd=sandbox.program_folder,
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=error_file)
         sandbox.enter_context(self._process)
         sandbox.callback(self._process.kill)
+        sandbox.watch(lambda: account("GuiDriver", self._process, errors))
 
     def struct(self, layout, *values):
         return Struct(self.bits, layout, *values)
@@ -76,7 +82,7 @@ class Driver:
         self._process.stdin.flush()
         reply = self._process.stdout.read(len(block))
         if len(reply) < len(block):
-            raise AssertionError("the driver has ended; has the target GuiDriver been built?")
+            raise AssertionError(gave_up("the driver has ended; has the target GuiDriver been built?"))
         _, done, result = _HEADER.unpack_from(reply)[:3]
         if not done:
             raise CallFailed(f"{function} could not be called on window {on:#x}")

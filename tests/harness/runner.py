@@ -12,10 +12,9 @@ import traceback
 import unittest
 from concurrent.futures import ProcessPoolExecutor, as_completed
 from contextlib import ExitStack
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 
-from tests.harness import wine
-from tests.harness.sandbox import Sandbox
+from tests.harness.sandbox import Sandbox, loader_restarts
 from tools.build import ROOT, output_folder
 
 TESTS = ROOT / "tests"
@@ -26,6 +25,7 @@ class Outcome:
     passed: int
     failed: int
     report: str = ""
+    restarts: list = field(default_factory=list)  # Of programs whose start Wine's loader gave up.
 
 
 @dataclass
@@ -78,7 +78,7 @@ def select(filters, bits):
 
 def run(jobs, workers):
     """Returns the exit code."""
-    passed = failed = 0
+    passed = failed = restarts = 0
     workers = workers or int(os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", os.cpu_count()))
     with ProcessPoolExecutor(workers) as pool, ExitStack() as on_leaving:
         # An interrupted run starts no further job.
@@ -87,29 +87,34 @@ def run(jobs, workers):
         for future in as_completed(pending):
             outcome, seconds = future.result()
             print(f"{'FAIL' if outcome.failed else 'ok':4} {seconds:5.1f} s  {pending[future].name}", flush=True)
+            for restart in outcome.restarts:
+                print(f"      {restart}", flush=True)
             if outcome.failed:
                 print(outcome.report, flush=True)
             passed += outcome.passed
             failed += outcome.failed
-    print(f"{passed} passed, {failed} failed")
+            restarts += len(outcome.restarts)
+    print(f"{passed} passed, {failed} failed{_restarts_told(restarts)}")
     return 0 if passed and not failed else 1
+
+
+def _restarts_told(count):
+    if not count:
+        return ""
+    times = "once" if count == 1 else f"{count} times"
+    return f"; Wine's loader gave up {times} and was started again"
 
 
 def _run_timed(job):
     start = time.monotonic()
-    outcome = _attempt(job)
-    # Wine is not wholly dependable under the emulator. The first failure is shown all the same.
-    if outcome.failed and wine.is_emulated(job.bits):
-        print(f"AGAIN, after failing under the emulator: {job.name}\n{outcome.report}", flush=True)
-        outcome = _attempt(job)
-    return outcome, time.monotonic() - start
-
-
-def _attempt(job):
+    # A worker runs one job at a time, so the restarts made since it began are its own.
+    earlier = len(loader_restarts)
     try:
-        return job.run()
+        outcome = job.run()
     except Exception:
-        return Outcome(0, 1, traceback.format_exc())
+        outcome = Outcome(0, 1, traceback.format_exc())
+    outcome.restarts = loader_restarts[earlier:]
+    return outcome, time.monotonic() - start
 
 
 def _unit_tests():

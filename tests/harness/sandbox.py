@@ -11,7 +11,7 @@ from pathlib import Path
 
 from tests.harness import drives, wine
 from tests.harness.display import Display, draw_own_frames, install_fonts
-from tests.harness.waiting import wait_until
+from tests.harness.waiting import gave_up, wait_until, witness
 from tools.build import BUILD, output_folder
 
 PROGRAM_FOLDER = "C:\\Korvane"
@@ -20,6 +20,10 @@ FOLDER_MEGABYTES = 512
 RUN_TIMEOUT_SECONDS = 600
 LOADER_FAILURE = "failed to map the shared user data"
 LOADER_ATTEMPTS = 3
+ERROR_LINES_SHOWN = 40
+
+# A line for each start that Wine's loader gave up and that was therefore made again, for the run to count.
+loader_restarts = []
 
 
 @dataclass
@@ -32,7 +36,8 @@ class Result:
 class Process:
     """A running program. It writes to files, because Wine's own processes would keep a pipe open after it ended."""
 
-    def __init__(self, command, variables, cwd, log_stem):
+    def __init__(self, command, variables, cwd, log_stem, name=None):
+        self.name = name or Path(command[0]).name
         self._output, self._errors = log_stem.with_suffix(".out"), log_stem.with_suffix(".err")
         self._launch = lambda: self._start(command, variables, cwd)
         self._launch()
@@ -56,14 +61,13 @@ class Process:
 
     def wait_for_output(self, text):
         for attempt in range(1, LOADER_ATTEMPTS + 1):
-            try:
-                wait_until(lambda: text in self.output or not self.running, f"the output {text!r}")
-            except AssertionError as error:
-                raise AssertionError(f"{error}; the program printed:\n{self.output}{self.errors}") from None
+            wait_until(lambda: text in self.output or not self.running, f"the output {text!r} of {self.name}",
+                       explain=lambda: f"it printed:\n{self.output}")
             if text in self.output:
                 return
             if attempt == LOADER_ATTEMPTS or not self._loader_failed():
-                raise AssertionError(f"the program ended without printing {text!r}:\n{self.output}{self.errors}")
+                raise AssertionError(gave_up(f"{self.name} ended without printing {text!r}",
+                                             lambda: f"it printed:\n{self.output}{self.errors}"))
             self._restart()
 
     def wait(self, timeout=RUN_TIMEOUT_SECONDS):
@@ -79,9 +83,10 @@ class Process:
         try:
             self.popen.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise AssertionError(f"the program did not end; it printed:\n{self.output}{self.errors}") from None
+            raise AssertionError(gave_up(f"{self.name} did not end", lambda: f"it printed:\n{self.output}")) from None
 
     def _restart(self):
+        loader_restarts.append(f"Wine's loader gave up starting {self.name} ({LOADER_FAILURE}); it was started again")
         self.popen.stdin.close()
         self._launch()
 
@@ -93,6 +98,9 @@ class Process:
         self.popen.kill()
         self.popen.wait()
         self.popen.stdin.close()
+
+    def describe(self):
+        return account(self.name, self.popen, self._errors)
 
 
 class Sandbox(ExitStack):
@@ -106,10 +114,12 @@ class Sandbox(ExitStack):
         self._dpi = dpi
         self._booted = False
         self._started = 0
+        self._watched = []
 
         (BUILD / "sandboxes").mkdir(parents=True, exist_ok=True)
         self.folder = Path(tempfile.mkdtemp(dir=BUILD / "sandboxes"))
         self.callback(shutil.rmtree, self.folder, ignore_errors=True)
+        self.callback(witness(self.describe))
         self.prefix = self.folder / "prefix"
         self.variables = wine.environment(self.folder)
         wine.clone_prefix(self.folder, bits)
@@ -187,7 +197,9 @@ class Sandbox(ExitStack):
     def start(self, program, *arguments, cwd=PROGRAM_FOLDER, bits=None):
         command = self.command(program, *arguments, bits=bits)
         self._started += 1
-        process = Process(command, self.variables, self.host_path(cwd), self.folder / f"process{self._started}")
+        name = program.rpartition("\\")[2]
+        process = Process(command, self.variables, self.host_path(cwd), self.folder / f"process{self._started}", name)
+        self.watch(process.describe)
         self.callback(process.kill)
         return process
 
@@ -216,6 +228,19 @@ class Sandbox(ExitStack):
         self._boot()
         path = program if "\\" in program else f"{PROGRAM_FOLDER}\\{program}.exe"
         return [*wine.loader(bits or self.bits), path, *map(str, arguments)]
+
+    def watch(self, describe):
+        """Makes describe() a part of the sandbox's account."""
+        self._watched.append(describe)
+
+    def describe(self):
+        """An account of the sandbox's programs and of every process in its prefix, for a test that gives up."""
+        lines = [f"In the sandbox {self.folder.name}:"]
+        lines += [describe() for describe in self._watched]
+        lines.append(f"Wine's own programs{_last_lines(self.folder / 'wine.err', 'their errors')}")
+        lines.append("The processes of its prefix:")
+        lines += [f"  {pid} {state} {command}" for pid, state, command in wine.processes(self.variables)] or ["  none"]
+        return "\n".join(lines)
 
     def _device_link(self, letter):
         return self.prefix / "dosdevices" / f"{letter.lower()}:"
@@ -248,16 +273,41 @@ class Sandbox(ExitStack):
         with open(self.prefix / "user.reg", "a") as registry:
             registry.write(f'\n[Control Panel\\\\Desktop]\n"LogPixels"=dword:{self._dpi:08x}\n')
         self.callback(wine.end_processes, self.variables)
-        wine.run_quietly([*wine.server(self.bits), "-p"], self.variables).check_returncode()
-        wine.run_quietly([wine.LOADER_64, "cmd", "/c", "exit"], self.variables, self.program_folder)
+        # The server and the services that this first start leaves behind write their complaints here.
+        with open(self.folder / "wine.err", "ab") as errors:
+            wine.run_quietly([*wine.server(self.bits), "-p"], self.variables, errors=errors).check_returncode()
+            wine.run_quietly([*wine.loader(64), "cmd", "/c", "exit"], self.variables, self.program_folder, errors)
         if "DISPLAY" in self.variables:
             self._keep_desktop_open()
 
     def _keep_desktop_open(self):
         """Wine closes a desktop a second after its last program, and a program that starts just then loses it."""
-        idle_prompt = Process([wine.LOADER_64, "cmd"], self.variables, self.program_folder, self.folder / "prompt")
+        idle_prompt = Process([*wine.loader(64), "cmd"], self.variables, self.program_folder, self.folder / "prompt",
+                              "the idle prompt")
         self.callback(idle_prompt.kill)
+        self.watch(idle_prompt.describe)
         idle_prompt.wait_for_output(">")
+
+
+def account(name, popen, errors):
+    """Whether a program runs or how it ended, and the last lines that it wrote to the file of its errors."""
+    code = popen.poll()
+    if code is None:
+        state = "is still running"
+    else:
+        state = f"has ended with exit code {code}" if code >= 0 else f"was killed by signal {-code}"
+    return f"{name} (process {popen.pid}) {state}{_last_lines(errors, 'its errors')}"
+
+
+def _last_lines(path, title):
+    try:
+        lines = path.read_text(errors="replace").splitlines()
+    except OSError:
+        return f"; {title}: none kept"
+    if not lines:
+        return f"; {title}: none"
+    cut = f" (the last {ERROR_LINES_SHOWN} of {len(lines)})" if len(lines) > ERROR_LINES_SHOWN else ""
+    return f"; {title}{cut}:\n" + "\n".join(f"    {line}" for line in lines[-ERROR_LINES_SHOWN:])
 
 
 def _link(link, target, undo):

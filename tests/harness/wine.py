@@ -16,6 +16,11 @@ LOADER_32 = "/usr/lib/wine/wine"
 SERVER = "/usr/lib/wine/wineserver64"
 LIBRARIES_32 = Path("/usr/lib/i386-linux-gnu/wine/i386-windows")
 
+# Wine's loader needs the place of the shared user data free. With the host placing its own mappings at random it now
+# and then finds that place taken, and the program, or the desktop that it starts, ends before it runs. Every process
+# of a prefix descends from these commands and keeps their fixed layout.
+FIXED_LAYOUT = ["setarch", "-R"]
+
 # Files that no program changes, which clones therefore share.
 SHARED_SUFFIXES = {".dll", ".exe", ".drv", ".sys", ".cpl", ".ocx", ".acm", ".ax", ".tlb", ".nls", ".ds", ".com",
                    ".msstyles"}
@@ -32,8 +37,10 @@ def environment(folder):
         "USER": "tester",
         "WINEPREFIX": str(folder / "prefix"),
         "WINESERVER": SERVER,
-        # The one complaint kept is the loader's, which tells a start that failed before the program ran.
-        "WINEDEBUG": os.environ.get("WINEDEBUG", "-all,err+virtual"),
+        # Only the errors that tell why a program didn't start, or didn't get its desktop: the loader's, the libraries'
+        # and the windows'. Others, such as those of the display drivers that sandboxes without a screen lack, would
+        # mingle with what a program writes there.
+        "WINEDEBUG": os.environ.get("WINEDEBUG", "-all,err+virtual,err+module,err+win"),
         "WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe,winedbg.exe=",
     }
 
@@ -42,21 +49,21 @@ def environment(folder):
 def loader(bits):
     """The command that starts a Windows program of that width."""
     if bits == 64:
-        return [LOADER_64]
+        return [*FIXED_LAYOUT, LOADER_64]
     try:
         subprocess.run([LOADER_32, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        return [LOADER_32]
+        return [*FIXED_LAYOUT, LOADER_32]
     except (OSError, subprocess.CalledProcessError):
-        return ["qemu-i386", "-E", "WINELOADERNOEXEC=1", "-E", _emulator_fixes("loader", 32), LOADER_32]
+        return [*FIXED_LAYOUT, "qemu-i386", "-E", "WINELOADERNOEXEC=1", "-E", _emulator_fixes("loader", 32), LOADER_32]
 
 
 def server(bits):
     """The command that starts the server for programs of that width."""
-    return ["env", _emulator_fixes("server", 64), SERVER] if is_emulated(bits) else [SERVER]
+    return [*FIXED_LAYOUT, *(["env", _emulator_fixes("server", 64)] if is_emulated(bits) else []), SERVER]
 
 
 def is_emulated(bits):
-    return loader(bits)[0] == "qemu-i386"
+    return "qemu-i386" in loader(bits)
 
 
 def _emulator_fixes(folder, bits):
@@ -69,25 +76,42 @@ def _emulator_fixes(folder, bits):
     return f"LD_PRELOAD={library}"
 
 
-def run_quietly(command, variables, cwd=None):
+def run_quietly(command, variables, cwd=None, errors=subprocess.DEVNULL):
     return subprocess.run(command, env=variables, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
+                          stderr=errors)
 
 
 def end_processes(variables):
     """Kills everything that runs in the prefix. Wine's services detach themselves, and outlive a killed server."""
-    marker = f"WINEPREFIX={variables['WINEPREFIX']}\0".encode()
 
     def kill_round():
         found = False
-        for process in filter(str.isdigit, os.listdir("/proc")):
+        for process in _prefix_processes(variables):
             with suppress(OSError):
-                if marker in Path("/proc", process, "environ").read_bytes():
-                    os.kill(int(process), signal.SIGKILL)
-                    found = True
+                os.kill(process, signal.SIGKILL)
+                found = True
         return found
 
     wait_until(lambda: not kill_round(), "Wine's processes to end")
+
+
+def processes(variables):
+    """(process id, state, command line) of everything that runs in the prefix."""
+    found = []
+    for process in _prefix_processes(variables):
+        with suppress(OSError):
+            state = Path("/proc", str(process), "stat").read_text().rpartition(")")[2].split()[0]
+            words = Path("/proc", str(process), "cmdline").read_bytes().split(b"\0")
+            found.append((process, state, " ".join(word.decode(errors="replace") for word in words if word)))
+    return found
+
+
+def _prefix_processes(variables):
+    marker = f"WINEPREFIX={variables['WINEPREFIX']}\0".encode()
+    for process in filter(str.isdigit, os.listdir("/proc")):
+        with suppress(OSError):
+            if marker in Path("/proc", process, "environ").read_bytes():
+                yield int(process)
 
 
 def clone_prefix(folder, bits):
@@ -117,8 +141,8 @@ def _make_prefix(folder):
     variables = environment(folder)
     prefix = folder / "prefix"
     (folder / "home").mkdir(parents=True)
-    run_quietly([LOADER_64, "wineboot", "--init"], variables).check_returncode()
-    run_quietly([SERVER, "-w"], variables)
+    run_quietly([*loader(64), "wineboot", "--init"], variables).check_returncode()
+    run_quietly([*server(64), "-w"], variables)
 
     (prefix / "wineserver").unlink(missing_ok=True)
     _cut_off_host(prefix)

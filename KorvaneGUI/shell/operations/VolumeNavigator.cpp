@@ -56,6 +56,10 @@ void CVolumeNavigator::SelectVolume(wchar_t letter) {
     const auto volume = GetVolume(letter);
     if (volume == currentVolume_)
         return;
+    // The manager hands a volume out before the news of its arrival has come through the queue, and an operation
+    // started on it in the meantime would report to nobody.
+    if (volume)
+        ConnectToVolumeSignals(volume->GetLetter(), volume);
     {
         const std::lock_guard guard(currentVolumeLock_);
         currentVolume_ = volume;

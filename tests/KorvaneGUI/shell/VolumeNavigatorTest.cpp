@@ -75,6 +75,28 @@ TEST_CASE_FIXTURE(CTwoDrives, "a removed volume is let go, and its successor is 
     CHECK(Delivered() == L"status ");
 }
 
+TEST_CASE("a volume that is chosen before its arrival has been delivered is heard from at once") {
+    const Rig::CMemoryDrive drive{L'D', {}};
+    const auto marshaler = std::make_shared<CMessageMethodMarshaler>();
+    const auto manager = std::make_shared<CVolumeManagerBase>();
+    CVolumeNavigator navigator;
+    navigator.Initialize(MakeDispatcher(marshaler), manager);
+    std::wstring notes;
+    navigator.StatusChangedSignal.Connect([&](wchar_t letter, const auto&) { notes += Format(L"status%c ", letter); });
+
+    // The arrival waits in the queue, but the manager already hands the volume out.
+    manager->RebuildVolumesMap(kAllDrives, 0);
+    navigator.SelectVolume(L'D');
+    const auto volume = navigator.GetCurrentVolume();
+    REQUIRE(volume);
+    volume->PublishStatus(volume->GetLastStatus());
+
+    bool drained = false;
+    marshaler->QueueMethod([&] { drained = true; });
+    PumpUntil([&] { return drained; });
+    CHECK(notes == L"statusD ");
+}
+
 TEST_CASE_FIXTURE(CTwoDrives, "giving the schedule up shows each entry as an aborted operation of its kind") {
     using enum PendingOperation::EKind;
     navigator.StatusChangedSignal.Connect([&](wchar_t letter, const StatusPtr& status) {
