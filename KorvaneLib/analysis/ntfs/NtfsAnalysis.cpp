@@ -14,6 +14,7 @@
 #include "KorvaneLib/analysis/ntfs/RecordTable.h"
 #include "KorvaneLib/volume/VolumeDevice.h"
 #include "KorvaneLib/volume/VolumeUtils.h"
+#include "KorvaneLib/volume/files/FileCollection.h"
 #include "WinKit/Text.h"
 
 namespace {
@@ -44,6 +45,7 @@ private:
     void ExamineRecord(Ntfs::CFileRecord record);
     void AddFile(const Ntfs::SParsedFile& parsed);
     void PublishConnectedRecords();
+    void FillFileCollection();
     void ProcessConnectedRecord(Index number, FragmentedFiles& rows);
     void AskFileSystem(Index number);
     std::wstring PathOf(Index number) const;
@@ -72,7 +74,7 @@ bool CNtfsAnalysis::Run() {
     PublishConnectedRecords();
     table_.LinkStreams();
     PublishConnectedRecords();
-    table_.FillFileCollection(run_.volume.GetFileCollection());
+    FillFileCollection();
 
     run_.Finish();
     LOG(1, L"Processed (%I64u/%I64u/%I64u/%I64u/%I64u/%I64u) files.", counts_.rows, counts_.published, counts_.inUse,
@@ -153,6 +155,15 @@ void CNtfsAnalysis::AddFile(const Ntfs::SParsedFile& parsed) {
         table_.AddStream(stream, parsed.parent);
     if (parsed.askFileSystem)
         streamsUnknown_.insert(current_);
+}
+
+void CNtfsAnalysis::FillFileCollection() {
+    FileCollection& collection = run_.volume.GetFileCollection();
+    const std::lock_guard lock(collection);
+    table_.StartFileCollection(collection);
+    table_ = CRecordTable(0);  // its memory is better spent on the index
+    collection.EndFilling();
+    collection.Dump();
 }
 
 // A file has a path only once it is connected, so all that needs one waits until then.

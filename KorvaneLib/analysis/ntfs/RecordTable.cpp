@@ -87,13 +87,18 @@ std::wstring CRecordTable::BuildRecordPath(Index number) const {
     return path;
 }
 
-void CRecordTable::FillFileCollection(FileCollection& collection) const {
+void CRecordTable::StartFileCollection(FileCollection& collection) const {
     const std::lock_guard lock(collection);
-    const FileCollection::Item* folder = nullptr;
-    WalkSubtree(
-        kRoot, [&](Index number) { folder = &collection.AddFile(GetFile(number), folder); },
-        [&](Index) { folder = folder->parent; });
-    collection.Dump();
+    collection.BeginFilling();
+    try {
+        const FileCollection::Item* folder = nullptr;
+        WalkSubtree(
+            kRoot, [&](Index number) { folder = &collection.AddFile(GetFile(number), folder); },
+            [&](Index) { folder = folder->parent; });
+    } catch (...) {
+        collection.Clear();  // rather than a part of the files, which nobody could tell from all of them
+        throw;
+    }
 }
 
 void CRecordTable::Store(Index number, const SFile& file, Ntfs::RecordNumber parent) {

@@ -62,7 +62,8 @@ public:
     // Of a connected file, without the drive: "\folder\file", and "\" for the root.
     std::wstring BuildRecordPath(Index number) const;
 
-    void FillFileCollection(FileCollection& collection) const;
+    // Adds the files that are connected, and leaves the collection filling: the table can go before it ends.
+    void StartFileCollection(FileCollection& collection) const;
 
 private:
     void Store(Index number, const SFile& file, Ntfs::RecordNumber parent);

@@ -1,5 +1,7 @@
 #include "KorvaneLib/volume/files/FileCollection.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -9,6 +11,7 @@ namespace {
 constexpr DWORD kLockRetryMilliseconds = 5;
 constexpr int64_t kLowestVcn = std::numeric_limits<int64_t>::min();
 constexpr int64_t kHighestVcn = std::numeric_limits<int64_t>::max();
+const ExtentList kNoExtents;
 }  // namespace
 
 std::wstring FileCollection::Item::GetFullPath() const {
@@ -49,9 +52,7 @@ void FileCollection::UpdateFragments(const Item& item, const ExtentList& extents
         return;
     }
     const Item before = item;
-    const OwnerRange old = FragmentsOf(item);
-    index_.erase(old.begin(), old.end());
-    AddFragments(store_->items[item.serial], extents);
+    ReplaceFragments(store_->items[item.serial], extents);
     // The console echoes every level; a line for each moved file belongs only to a detailed log.
     if (Logger::GetLevel() >= 3) {
         LOG(3, L"File \"%s\", before: %I64d, %d, after: %I64d, %d.", item.GetFullPath(), before.allocatedClusters,
@@ -66,23 +67,110 @@ void FileCollection::AddFragments(Item& item, const ExtentList& extents) {
         return;
     }
     for (const SFileFragment& extent : extents) {
-        // The hint spares a search for the newest item, which is all that an analysis adds.
-        index_.insert(index_.end(), {extent.lcn, item.virtualClusters, extent.LcnCount, extent.Vcn, &item});
+        SNode& node = filling_ ? nodes_.Append() : nodes_.New();
+        static_cast<Fragment&>(node) = {extent.lcn, item.virtualClusters, extent.LcnCount, extent.Vcn, &item};
+        if (!filling_) {
+            if (byLcn_.insert_unique(node).second)
+                byOwner_.insert(byOwner_.end(), node);  // the newest item's fragments come last
+            else
+                nodes_.Free(node);
+        }
         item.virtualClusters += extent.Vcn;
         item.allocatedClusters += extent.LcnCount;
         ++item.fragmentCount;
     }
 }
 
+// The result is that of removing the item's fragments and adding the new ones, but the old nodes are reused in their
+// order. Their offsets keep that order, so they keep their places among the item's, and only the order by cluster is
+// searched again.
+void FileCollection::ReplaceFragments(Item& item, const ExtentList& extents) {
+    std::vector<SNode*>& old = replaced_;
+    old.clear();
+    for (const auto range = FragmentsOf(item); const Fragment& fragment : range)
+        old.push_back(const_cast<SNode*>(static_cast<const SNode*>(&fragment)));
+    for (SNode* node : old)
+        byLcn_.erase(byLcn_.iterator_to(*node));
+
+    size_t reused = 0;
+    item.virtualClusters = item.allocatedClusters = item.fragmentCount = 0;
+    if (!extents.IsLoaded())
+        LOG(1, L"No fragments for file \"%s\".", std::wstring{item.name});
+    for (const SFileFragment& extent : extents.IsLoaded() ? extents : kNoExtents) {
+        LcnIndex::insert_commit_data place;
+        if (byLcn_.insert_unique_check(extent.lcn, place).second) {
+            const bool isNew = reused == old.size();
+            SNode& node = isNew ? nodes_.New() : *old[reused++];
+            static_cast<Fragment&>(node) = {extent.lcn, item.virtualClusters, extent.LcnCount, extent.Vcn, &item};
+            byLcn_.insert_unique_commit(node, place);
+            if (isNew)
+                byOwner_.insert(node);
+        }
+        item.virtualClusters += extent.Vcn;
+        item.allocatedClusters += extent.LcnCount;
+        ++item.fragmentCount;
+    }
+    for (; reused < old.size(); ++reused) {
+        byOwner_.erase(byOwner_.iterator_to(*old[reused]));
+        nodes_.Free(*old[reused]);
+    }
+}
+
 void FileCollection::Clear() {
     const std::lock_guard lock(lock_);
-    index_.clear();
+    byLcn_.clear();
+    byOwner_.clear();
+    nodes_.Clear();
+    filling_ = false;
     store_ = std::make_shared<SStore>();
 }
 
+void FileCollection::BeginFilling() {
+    const std::lock_guard lock(lock_);
+    filling_ = true;
+    firstGathered_ = nodes_.Appended();
+}
+
+void FileCollection::EndFilling() {
+    const std::lock_guard lock(lock_);
+    LinkGathered();
+    filling_ = false;
+}
+
+// Both orderings are built from sorted fragments, each added at its end, so no search walks the trees.
+void FileCollection::LinkGathered() {
+    struct SPlace {
+        int64_t lcn;
+        size_t node;  // in the order of addition, which decides between two fragments with one start
+    };
+    std::vector<SPlace> places;
+    places.reserve(nodes_.Appended() - firstGathered_);
+    for (size_t node = firstGathered_; node < nodes_.Appended(); ++node)
+        places.push_back({nodes_[node].lcn, node});
+    std::ranges::sort(
+        places, [](const SPlace& a, const SPlace& b) { return a.lcn != b.lcn ? a.lcn < b.lcn : a.node < b.node; });
+
+    // Into an empty index each one goes at the end.
+    const bool wasEmpty = byLcn_.empty();
+    for (size_t i = 0; i < places.size(); ++i) {
+        SNode& node = nodes_[places[i].node];
+        const int64_t lcn = places[i].lcn;
+        if ((i == 0 || places[i - 1].lcn != lcn) && (wasEmpty || byLcn_.find(lcn) == byLcn_.end())) {
+            byLcn_.insert_unique(wasEmpty ? byLcn_.end() : byLcn_.upper_bound(lcn), node);
+        } else {
+            node.owner = nullptr;
+            nodes_.Free(node);
+        }
+    }
+    for (size_t node = firstGathered_; node < nodes_.Appended(); ++node) {
+        if (nodes_[node].owner)
+            byOwner_.insert(byOwner_.end(), nodes_[node]);
+    }
+}
+
 FileCollection::OwnerRange FileCollection::FragmentsOf(const Item& item) const {
-    return {index_.lower_bound(std::pair{item.serial, kLowestVcn}),
-            index_.upper_bound(std::pair{item.serial, kHighestVcn})};
+    return {byOwner_.lower_bound(std::pair{item.serial, kLowestVcn}),
+            byOwner_.upper_bound(std::pair{item.serial, kHighestVcn})};
 }
 
 const FileCollection::Fragment* FileCollection::FindFragmentAt(int64_t lcn) const {
@@ -94,8 +182,8 @@ const FileCollection::Fragment* FileCollection::FindFragmentAt(int64_t lcn) cons
 }
 
 const FileCollection::Fragment* FileCollection::FindFragmentByVcn(const Item& item, int64_t vcn) const {
-    const auto next = index_.upper_bound(std::pair{item.serial, vcn});
-    if (next == index_.begin())
+    const auto next = byOwner_.upper_bound(std::pair{item.serial, vcn});
+    if (next == byOwner_.begin())
         return nullptr;
     const Fragment& fragment = *std::prev(next);
     return fragment.owner == &item ? &fragment : nullptr;
@@ -115,4 +203,26 @@ std::unique_lock<const FileCollection> FileCollection::LockUnless(const std::fun
     while (!cancelled() && !lock.try_lock())
         ::Sleep(kLockRetryMilliseconds);
     return lock;
+}
+
+FileCollection::SNode& FileCollection::CNodePool::New() {
+    if (free_.empty())
+        return Append();
+    SNode& node = *free_.back();
+    free_.pop_back();
+    return node;
+}
+
+FileCollection::SNode& FileCollection::CNodePool::Append() {
+    if (usedInLastChunk_ == kChunkNodes) {
+        chunks_.push_back(std::make_unique<SNode[]>(kChunkNodes));
+        usedInLastChunk_ = 0;
+    }
+    return chunks_.back()[usedInLastChunk_++];
+}
+
+void FileCollection::CNodePool::Clear() {
+    chunks_.clear();
+    free_.clear();
+    usedInLastChunk_ = kChunkNodes;
 }

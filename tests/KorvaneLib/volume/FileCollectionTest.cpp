@@ -1,6 +1,9 @@
 #include "KorvaneLib/volume/files/FileCollection.h"
 
+#include <map>
+#include <random>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "WinKit/Event.h"
@@ -27,6 +30,49 @@ struct STwoFiles {
         collection.AddFile({.name = L"a.txt", .extents = MakeExtents({{500, 10}, {-1, 6}, {100, 4}})}, &folder);
     const FileCollection::Item& b = collection.AddFile({.name = L"b.txt", .extents = MakeExtents({{300, 5}})}, &root);
 };
+
+// What the index must hold: each extent of each file once, except where an earlier one already starts at its cluster.
+class CIndexModel {
+public:
+    using Entry = std::tuple<uint32_t, int64_t, int64_t, int64_t>;  // owner, VCN, count, virtual length
+
+    void Enter(uint32_t owner, const ExtentList& extents) {
+        std::erase_if(byLcn_, [&](const auto& entry) { return std::get<0>(entry.second) == owner; });
+        int64_t vcn = 0;
+        for (const SFileFragment& extent : extents) {
+            byLcn_.try_emplace(extent.lcn, owner, vcn, extent.LcnCount, extent.Vcn);
+            vcn += extent.Vcn;
+        }
+    }
+
+    bool Matches(const FileCollection& collection) const {
+        std::map<int64_t, Entry> byLcn;
+        for (const FileCollection::Fragment& f : collection.ByLcn())
+            byLcn.try_emplace(f.lcn, f.owner->serial, f.vcn, f.count, f.virtualLength);
+        std::vector<std::pair<uint32_t, int64_t>> byOwner, expected;
+        for (const FileCollection::Fragment& f : collection.ByOwner())
+            byOwner.emplace_back(f.owner->serial, f.vcn);
+        for (const auto& [lcn, entry] : byLcn_)
+            expected.emplace_back(std::get<0>(entry), std::get<1>(entry));
+        std::ranges::sort(expected);
+        return byLcn == byLcn_ && byOwner == expected && collection.ByLcn().size() == byLcn_.size();
+    }
+
+private:
+    std::map<int64_t, Entry> byLcn_;
+};
+
+// A few extents in a small stretch of clusters, so that files often claim the same start.
+ExtentList RandomExtents(std::mt19937& random) {
+    ExtentList extents;
+    extents.MarkLoaded();
+    for (int extent = std::uniform_int_distribution(0, 5)(random); extent > 0; --extent) {
+        if (random() % 4 == 0)
+            extents.AddSparse(1 + random() % 3);
+        extents.Append(random() % 60, 1 + random() % 4);
+    }
+    return extents;
+}
 
 }  // namespace
 
@@ -79,6 +125,41 @@ TEST_CASE_FIXTURE(STwoFiles, "an update replaces one file's fragments and totals
     collection.UpdateFragments(a, {});
     CHECK(LcnsOf(collection.ByLcn()) == Lcns{300});
     CHECK(std::tuple{a.fragmentCount, a.allocatedClusters, a.virtualClusters} == std::tuple{0, 0, 0});
+}
+
+TEST_CASE("filled at once or one by one, and after any updates, the index holds what adding the extents anew would") {
+    for (const bool atOnce : {false, true}) {
+        CAPTURE(atOnce);
+        std::mt19937 random(7);
+        FileCollection collection;
+        CIndexModel model;
+        const FileCollection::Item& root = collection.AddFile({}, nullptr);
+        model.Enter(0, {});
+        std::vector<const FileCollection::Item*> files;
+        if (atOnce)
+            collection.BeginFilling();
+        for (int i = 0; i < 40; ++i) {
+            const ExtentList extents = RandomExtents(random);
+            files.push_back(&collection.AddFile({.extents = extents}, &root));
+            model.Enter(files.back()->serial, extents);
+        }
+        if (atOnce)
+            collection.EndFilling();
+        CHECK(model.Matches(collection));
+
+        for (int update = 0; update < 2000; ++update) {
+            const FileCollection::Item& file = *files[random() % files.size()];
+            const ExtentList extents = random() % 10 ? RandomExtents(random) : ExtentList{};
+            collection.UpdateFragments(file, extents);
+            model.Enter(file.serial, extents);
+            CHECK(std::tuple{file.fragmentCount, file.allocatedClusters, file.virtualClusters} ==
+                  std::tuple{extents.ExtentCount(), extents.AllocatedClusters(), extents.VirtualClusters()});
+            if (!model.Matches(collection)) {
+                FAIL_CHECK("the index differs after update " << update);
+                break;
+            }
+        }
+    }
 }
 
 TEST_CASE_FIXTURE(STwoFiles, "a shared item keeps its path while the collection is cleared and filled again") {
