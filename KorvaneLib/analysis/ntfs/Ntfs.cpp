@@ -1,6 +1,7 @@
 #include "KorvaneLib/analysis/ntfs/Ntfs.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/volume/Volume.h"
@@ -151,6 +152,7 @@ HRESULT CNtfs::ReadVcnsByRuns(const Runs& runs, int64_t vcn, std::span<uint8_t> 
 
 HRESULT CNtfs::ReadFileRange(int64_t offset, std::span<uint8_t> bytes) const {
     const HANDLE volume = volume_.GetHandle();
+    const std::lock_guard lock(readLock_);
     if (!::SetFilePointerEx(volume, {.QuadPart = offset}, nullptr, FILE_BEGIN)) {
         LOG(1, L"SetFilePointerEx failed with error code: 0x%08x (hVolume: 0x%08x, offset: %I64d)", ::GetLastError(),
             volume, offset);

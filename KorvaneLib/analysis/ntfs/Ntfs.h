@@ -10,6 +10,7 @@
 #include "KorvaneLib/analysis/ntfs/format/BootSector.h"
 #include "KorvaneLib/analysis/ntfs/format/FileParser.h"
 #include "KorvaneLib/analysis/ntfs/format/RunList.h"
+#include "WinKit/CriticalSection.h"
 
 class CVolume;
 
@@ -50,4 +51,5 @@ private:
     Ntfs::RecordNumber recordCount_ = 0;
     Ntfs::RecordNumber initializedRecordCount_ = 0;
     CReadBuffer scratch_;
+    mutable CCriticalSection readLock_;  // the volume's handle has one file pointer, and batches are read on a thread
 };

@@ -10,6 +10,7 @@
 #include "KorvaneLib/Public/Common/Stopwatch.h"
 #include "KorvaneLib/analysis/AnalysisRun.h"
 #include "KorvaneLib/analysis/FileQueries.h"
+#include "KorvaneLib/analysis/ntfs/BatchReader.h"
 #include "KorvaneLib/analysis/ntfs/Ntfs.h"
 #include "KorvaneLib/analysis/ntfs/RecordTable.h"
 #include "KorvaneLib/volume/VolumeDevice.h"
@@ -83,27 +84,26 @@ bool CNtfsAnalysis::Run() {
 }
 
 bool CNtfsAnalysis::Scan() {
-    CReadBuffer buffer;
     const auto end = static_cast<Index>(mft_.GetInitializedRecordCount());
+    CBatchReader reader(mft_, end, kRecordsPerBatch);
     while (current_ < end) {
         if (!MayGoOn())
             return false;
-        const uint32_t count = std::min(kRecordsPerBatch, end - current_);
         CStopwatch stopwatch;
-        std::span<uint8_t> records;
-        if (const HRESULT result = mft_.ReadFileRecords(current_, count, buffer, records); FAILED(result)) {
+        const CBatchReader::SBatch& batch = reader.Next();
+        if (FAILED(batch.result)) {
             LOG(1, L"CNtfs::ReadFileRecords for volume %c failed with error code 0x%08x.", run_.volume.GetLetter(),
-                result);
+                batch.result);
             run_.Report(EOperationState::Failed);
             return false;
         }
-        LOG(1, L"ReadFileRecords for %I64d/%d took %.3f seconds.", int64_t{current_}, count,
+        LOG(1, L"ReadFileRecords for %I64d/%d took %.3f seconds.", int64_t{current_}, batch.count,
             stopwatch.GetElapsedSeconds());
 
         stopwatch.Restart();
-        if (!ScanBatch(records))
+        if (!ScanBatch(batch.records))
             return false;
-        LOG(1, L"Processing %d items took %.3f seconds.", count, stopwatch.GetElapsedSeconds());
+        LOG(1, L"Processing %d items took %.3f seconds.", batch.count, stopwatch.GetElapsedSeconds());
     }
     return true;
 }

@@ -30,6 +30,15 @@ std::wstring FileCollection::Item::GetFullPath() const {
 }
 
 const FileCollection::Item& FileCollection::AddFile(const SFile& file, const Item* parent) {
+    return AddFileView({.name = file.name,
+                        .isDirectory = file.isDirectory,
+                        .size = file.size,
+                        .extentsLoaded = file.extents.IsLoaded(),
+                        .extents = {file.extents.begin(), file.extents.end()}},
+                       parent);
+}
+
+const FileCollection::Item& FileCollection::AddFileView(const SFileView& file, const Item* parent) {
     const std::lock_guard lock(lock_);
     std::deque<Item>& items = store_->items;
     if (!parent && !items.empty())
@@ -40,7 +49,7 @@ const FileCollection::Item& FileCollection::AddFile(const SFile& file, const Ite
                                          .size = file.size,
                                          .serial = static_cast<uint32_t>(items.size()),
                                          .isFolder = file.isDirectory});
-    AddFragments(item, file.extents);
+    AddFragments(item, file.extentsLoaded, file.extents);
     return item;
 }
 
@@ -60,9 +69,9 @@ void FileCollection::UpdateFragments(const Item& item, const ExtentList& extents
     }
 }
 
-void FileCollection::AddFragments(Item& item, const ExtentList& extents) {
+void FileCollection::AddFragments(Item& item, bool loaded, std::span<const SFileFragment> extents) {
     item.virtualClusters = item.allocatedClusters = item.fragmentCount = 0;
-    if (!extents.IsLoaded()) {
+    if (!loaded) {
         LOG(1, L"No fragments for file \"%s\".", std::wstring{item.name});
         return;
     }

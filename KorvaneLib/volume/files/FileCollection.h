@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <ranges>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,7 +74,17 @@ public:
                                    boost::intrusive::key_of_value<SOwnerKeyOf>>;
     using OwnerRange = std::ranges::subrange<OwnerIndex::const_iterator>;
 
+    // A file as AddFile reads it, from wherever its caller keeps it.
+    struct SFileView {
+        std::wstring_view name;
+        bool isDirectory = false;
+        int64_t size = 0;
+        bool extentsLoaded = false;
+        std::span<const SFileFragment> extents;
+    };
+
     // The item without a parent is the root; a second one throws std::invalid_argument.
+    const Item& AddFileView(const SFileView& file, const Item* parent);
     const Item& AddFile(const SFile& file, const Item* parent);
 
     // Replaces the item's extents. References to its old fragments end here; all others stay valid.
@@ -138,7 +149,7 @@ private:
         std::vector<SNode*> free_;
     };
 
-    void AddFragments(Item& item, const ExtentList& extents);
+    void AddFragments(Item& item, bool loaded, std::span<const SFileFragment> extents);
     void ReplaceFragments(Item& item, const ExtentList& extents);
     void LinkGathered();
 
