@@ -105,11 +105,13 @@ FileCollection::SFileView CRecordTable::View(Index number) const {
             .isDirectory = record.isDirectory,
             .size = record.size,
             .extentsLoaded = record.extentsLoaded,
-            .extents = {record.extents, record.extentCount}};
+            .extents = {record.extents, record.extentCount},
+            .nameIsAdopted = true};
 }
 
-void CRecordTable::StartFileCollection(FileCollection& collection) const {
+void CRecordTable::StartFileCollection(FileCollection& collection) {
     const std::lock_guard lock(collection);
+    collection.AdoptNames(std::move(names_));
     collection.BeginFilling();
     try {
         const FileCollection::Item* folder = nullptr;

@@ -72,8 +72,9 @@ public:
     // Of a connected file, without the drive: "\folder\file", and "\" for the root.
     std::wstring BuildRecordPath(Index number) const;
 
-    // Adds the files that are connected, and leaves the collection filling: the table can go before it ends.
-    void StartFileCollection(FileCollection& collection) const;
+    // Adds the files that are connected, and leaves the collection filling: the table can go before it ends. The
+    // collection takes the names, which the table then no longer knows.
+    void StartFileCollection(FileCollection& collection);
 
 private:
     void Store(Index number, const SFile& file, Ntfs::RecordNumber parent);

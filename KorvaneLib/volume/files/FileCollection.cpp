@@ -44,7 +44,7 @@ const FileCollection::Item& FileCollection::AddFileView(const SFileView& file, c
     if (!parent && !items.empty())
         throw std::invalid_argument("Invalid parent");
 
-    Item& item = items.emplace_back(Item{.name = store_->names.Store(file.name),
+    Item& item = items.emplace_back(Item{.name = file.nameIsAdopted ? file.name : store_->names.Store(file.name),
                                          .parent = parent,
                                          .size = file.size,
                                          .serial = static_cast<uint32_t>(items.size()),
@@ -132,6 +132,11 @@ void FileCollection::Clear() {
     nodes_.Clear();
     filling_ = false;
     store_ = std::make_shared<SStore>();
+}
+
+void FileCollection::AdoptNames(CNamePool names) {
+    const std::lock_guard lock(lock_);
+    store_->adopted.push_back(std::move(names));
 }
 
 void FileCollection::BeginFilling() {

@@ -81,6 +81,7 @@ public:
         int64_t size = 0;
         bool extentsLoaded = false;
         std::span<const SFileFragment> extents;
+        bool nameIsAdopted = false;  // it lies in a pool that AdoptNames took, so the item needs no copy
     };
 
     // The item without a parent is the root; a second one throws std::invalid_argument.
@@ -91,6 +92,9 @@ public:
     void UpdateFragments(const Item& item, const ExtentList& extents);
 
     void Clear();
+
+    // Keeps the names of files that are still to be added for as long as their items live.
+    void AdoptNames(CNamePool names);
 
     // Between the two, AddFile only gathers the fragments, and EndFilling puts them all into the index at once, which
     // is far quicker than one by one. Until then neither ordering holds them, so nobody may read them.
@@ -128,6 +132,7 @@ private:
     struct SStore {
         std::deque<Item> items;
         CNamePool names;
+        std::vector<CNamePool> adopted;
     };
 
     // Takes the place of the heap for the index's nodes: a node that leaves the index is kept for the next one.

@@ -12,7 +12,7 @@ SFile Folder(const wchar_t* name) {
     return {.name = name, .isDirectory = true};
 }
 
-std::wstring ListCollection(const CRecordTable& table) {
+std::wstring ListCollection(CRecordTable& table) {
     FileCollection collection;
     table.StartFileCollection(collection);
     collection.EndFilling();
