@@ -110,10 +110,11 @@ bool CNtfsAnalysis::Scan() {
 
 bool CNtfsAnalysis::ScanBatch(std::span<uint8_t> records) {
     const uint32_t recordSize = mft_.GetRecordSize();
-    // The scan ends with the initialised records, and so should the progress.
-    const auto end = static_cast<double>(mft_.GetInitializedRecordCount());
+    // Over all the records that the MFT has room for, although the scan ends with the initialised ones: the status
+    // after the last record is the end of the analysis.
+    const auto count = static_cast<double>(mft_.GetMftRecordCount());
     for (; !records.empty(); records = records.subspan(recordSize), ++current_) {
-        run_.reporter.ReportProgress(run_.type, current_ / end);
+        run_.reporter.ReportProgress(run_.type, current_ / count);
         if (!MayGoOn())
             return false;
         ExamineRecord(Ntfs::CFileRecord{records.first(recordSize)});

@@ -2,9 +2,11 @@
 // With "full", folders are rows too, a line holds every value of the item and of its fragments, and the fragmented-file
 // rows follow.
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
+#include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/analysis/Analysis.h"
 #include "KorvaneLib/status/ExecutionContext.h"
 #include "KorvaneLib/volume/files/FileCollection.h"
@@ -47,9 +49,21 @@ void PrintEverything(const CVolume& volume) {
 }  // namespace
 
 int wmain(int count, wchar_t** arguments) {
-    const bool full = count > 2 && std::wstring_view{arguments[2]} == L"full";
+    const auto asked = [&](std::wstring_view option) {
+        return std::ranges::find(arguments + 2, arguments + count, option) != arguments + count;
+    };
+    const bool full = asked(L"full");
+    if (asked(L"log"))
+        Logger::InstallCrashHandler(1, false);
     const auto volume = MakeVolume(arguments[1][0]);
+    double progress = 0;
+    volume->StatusChangedSignal.Connect([&](const StatusPtr& status) {
+        if (status->GetState() == EOperationState::Running)
+            progress = std::max(progress, status->GetProgress());
+    });
     CAnalysis::AnalyzeVolume(volume, EOperationType::Analysis, _SExecutionContext{}, full);
+    if (asked(L"progress"))
+        PrintLine(Format(L"progress: %.4f", progress));
     PrintLine(volume->GetLastStatus()->GetText());
     if (full)
         PrintEverything(*volume);
