@@ -27,9 +27,22 @@ bool Measure(EMethod method, const char* name, const Rig::SLayout& layout) {
     if (!CAnalysis::AnalyzeVolume(volume, EOperationType::FileList, context, false))
         return false;
 
+    // How many moves there are, and how much of the time passes inside them, tell what grows with the files.
+    int64_t moves = 0;
+    double movingSeconds = 0;
+    CStopwatch move;
+    volume->MoveStartedSignal.Connect([&](const SClusterMove&) { move.Restart(); });
+    volume->MoveFinishedSignal.Connect([&](int32_t) {
+        ++moves;
+        movingSeconds += move.GetElapsedSeconds();
+    });
+
     const CStopwatch stopwatch;
     const bool finished = RunMethod(method, volume, context, kParameters);
-    std::printf("%s/seconds %f\n", name, stopwatch.GetElapsedSeconds());
+    const double seconds = stopwatch.GetElapsedSeconds();
+    std::printf("%s/seconds %f\n", name, seconds);
+    std::printf("%s/moves %f\n", name, static_cast<double>(moves));
+    std::printf("%s/moving %f\n", name, seconds > 0 ? movingSeconds / seconds : 0);
     std::printf("%s/moved %f\n", name,
                 static_cast<double>(drive.ClustersMoved()) / static_cast<double>(volume->GetUsedClusters()));
     return finished;

@@ -10,7 +10,6 @@
 namespace {
 constexpr DWORD kLockRetryMilliseconds = 5;
 constexpr int64_t kLowestVcn = std::numeric_limits<int64_t>::min();
-constexpr int64_t kHighestVcn = std::numeric_limits<int64_t>::max();
 const ExtentList kNoExtents;
 }  // namespace
 
@@ -78,6 +77,7 @@ void FileCollection::AddFragments(Item& item, bool loaded, std::span<const SFile
     for (const SFileFragment& extent : extents) {
         SNode& node = filling_ ? nodes_.Append() : nodes_.New();
         static_cast<Fragment&>(node) = {extent.lcn, item.virtualClusters, extent.LcnCount, extent.Vcn, &item};
+        node.serial = item.serial;
         if (!filling_) {
             if (byLcn_.insert_unique(node).second)
                 byOwner_.insert(byOwner_.end(), node);  // the newest item's fragments come last
@@ -111,6 +111,7 @@ void FileCollection::ReplaceFragments(Item& item, const ExtentList& extents) {
             const bool isNew = reused == old.size();
             SNode& node = isNew ? nodes_.New() : *old[reused++];
             static_cast<Fragment&>(node) = {extent.lcn, item.virtualClusters, extent.LcnCount, extent.Vcn, &item};
+            node.serial = item.serial;
             byLcn_.insert_unique_commit(node, place);
             if (isNew)
                 byOwner_.insert(node);
@@ -183,8 +184,12 @@ void FileCollection::LinkGathered() {
 }
 
 FileCollection::OwnerRange FileCollection::FragmentsOf(const Item& item) const {
-    return {byOwner_.lower_bound(std::pair{item.serial, kLowestVcn}),
-            byOwner_.upper_bound(std::pair{item.serial, kHighestVcn})};
+    // One search, since a file has few fragments.
+    const auto first = byOwner_.lower_bound(std::pair{item.serial, kLowestVcn});
+    auto end = first;
+    while (end != byOwner_.end() && end->serial == item.serial)
+        ++end;
+    return {first, end};
 }
 
 const FileCollection::Fragment* FileCollection::FindFragmentAt(int64_t lcn) const {

@@ -56,6 +56,7 @@ private:
         using Hook = boost::intrusive::set_member_hook<boost::intrusive::optimize_size<true>,
                                                        boost::intrusive::link_mode<boost::intrusive::normal_link>>;
         Hook byLcn, byOwner;
+        uint32_t serial = 0;  // the owner's, so that a search by owner reads no item
     };
     struct SLcnOf {
         using type = int64_t;
@@ -63,7 +64,7 @@ private:
     };
     struct SOwnerKeyOf {
         using type = std::pair<uint32_t, int64_t>;
-        type operator()(const SNode& node) const { return {node.owner->serial, node.vcn}; }
+        type operator()(const SNode& node) const { return {node.serial, node.vcn}; }
     };
 
 public:
