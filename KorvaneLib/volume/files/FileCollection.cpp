@@ -9,7 +9,6 @@
 
 namespace {
 constexpr DWORD kLockRetryMilliseconds = 5;
-constexpr int64_t kLowestVcn = std::numeric_limits<int64_t>::min();
 const ExtentList kNoExtents;
 }  // namespace
 
@@ -48,6 +47,7 @@ const FileCollection::Item& FileCollection::AddFileView(const SFileView& file, c
                                          .size = file.size,
                                          .serial = static_cast<uint32_t>(items.size()),
                                          .isFolder = file.isDirectory});
+    firstFragments_.push_back(nullptr);
     AddFragments(item, file.extentsLoaded, file.extents);
     return item;
 }
@@ -55,7 +55,7 @@ const FileCollection::Item& FileCollection::AddFileView(const SFileView& file, c
 void FileCollection::UpdateFragments(const Item& item, const ExtentList& extents) {
     const std::lock_guard lock(lock_);
     // An item kept from before the collection was filled again belongs to a store that is gone from the index.
-    if (item.serial >= store_->items.size() || &store_->items[item.serial] != &item) {
+    if (!IsCurrent(item)) {
         LOG(1, L"File \"%s\" is no longer in the collection.", item.GetFullPath());
         return;
     }
@@ -79,10 +79,13 @@ void FileCollection::AddFragments(Item& item, bool loaded, std::span<const SFile
         static_cast<Fragment&>(node) = {extent.lcn, item.virtualClusters, extent.LcnCount, extent.Vcn, &item};
         node.serial = item.serial;
         if (!filling_) {
-            if (byLcn_.insert_unique(node).second)
+            if (byLcn_.insert_unique(node).second) {
                 byOwner_.insert(byOwner_.end(), node);  // the newest item's fragments come last
-            else
+                if (!firstFragments_[item.serial])
+                    firstFragments_[item.serial] = &node;
+            } else {
                 nodes_.Free(node);
+            }
         }
         item.virtualClusters += extent.Vcn;
         item.allocatedClusters += extent.LcnCount;
@@ -102,6 +105,7 @@ void FileCollection::ReplaceFragments(Item& item, const ExtentList& extents) {
         byLcn_.erase(byLcn_.iterator_to(*node));
 
     size_t reused = 0;
+    SNode* first = nullptr;
     item.virtualClusters = item.allocatedClusters = item.fragmentCount = 0;
     if (!extents.IsLoaded())
         LOG(1, L"No fragments for file \"%s\".", std::wstring{item.name});
@@ -115,6 +119,8 @@ void FileCollection::ReplaceFragments(Item& item, const ExtentList& extents) {
             byLcn_.insert_unique_commit(node, place);
             if (isNew)
                 byOwner_.insert(node);
+            if (!first)
+                first = &node;
         }
         item.virtualClusters += extent.Vcn;
         item.allocatedClusters += extent.LcnCount;
@@ -124,6 +130,7 @@ void FileCollection::ReplaceFragments(Item& item, const ExtentList& extents) {
         byOwner_.erase(byOwner_.iterator_to(*old[reused]));
         nodes_.Free(*old[reused]);
     }
+    firstFragments_[item.serial] = first;
 }
 
 void FileCollection::Clear() {
@@ -131,6 +138,7 @@ void FileCollection::Clear() {
     byLcn_.clear();
     byOwner_.clear();
     nodes_.Clear();
+    firstFragments_.clear();
     filling_ = false;
     store_ = std::make_shared<SStore>();
 }
@@ -177,19 +185,29 @@ void FileCollection::LinkGathered() {
             nodes_.Free(node);
         }
     }
-    for (size_t node = firstGathered_; node < nodes_.Appended(); ++node) {
-        if (nodes_[node].owner)
-            byOwner_.insert(byOwner_.end(), nodes_[node]);
+    for (size_t n = firstGathered_; n < nodes_.Appended(); ++n) {
+        SNode& node = nodes_[n];
+        if (!node.owner)
+            continue;
+        byOwner_.insert(byOwner_.end(), node);
+        if (!firstFragments_[node.serial])
+            firstFragments_[node.serial] = &node;
     }
 }
 
 FileCollection::OwnerRange FileCollection::FragmentsOf(const Item& item) const {
-    // One search, since a file has few fragments.
-    const auto first = byOwner_.lower_bound(std::pair{item.serial, kLowestVcn});
+    if (!IsCurrent(item) || !firstFragments_[item.serial])
+        return {byOwner_.end(), byOwner_.end()};
+    const auto first = byOwner_.iterator_to(*firstFragments_[item.serial]);
     auto end = first;
-    while (end != byOwner_.end() && end->serial == item.serial)
+    while (end != byOwner_.end() && end->owner == &item)
         ++end;
     return {first, end};
+}
+
+bool FileCollection::IsCurrent(const Item& item) const {
+    const std::deque<Item>& items = store_->items;
+    return item.serial < items.size() && &items[item.serial] == &item;
 }
 
 const FileCollection::Fragment* FileCollection::FindFragmentAt(int64_t lcn) const {

@@ -89,7 +89,8 @@ public:
     const Item& AddFileView(const SFileView& file, const Item* parent);
     const Item& AddFile(const SFile& file, const Item* parent);
 
-    // Replaces the item's extents. References to its old fragments end here; all others stay valid.
+    // Replaces the item's extents. References to its old fragments end here; all others stay valid. An item from before
+    // the last Clear is left alone.
     void UpdateFragments(const Item& item, const ExtentList& extents);
 
     void Clear();
@@ -158,6 +159,7 @@ private:
     void AddFragments(Item& item, bool loaded, std::span<const SFileFragment> extents);
     void ReplaceFragments(Item& item, const ExtentList& extents);
     void LinkGathered();
+    bool IsCurrent(const Item& item) const;
 
     mutable CCriticalSection lock_;
     std::shared_ptr<SStore> store_ = std::make_shared<SStore>();
@@ -165,6 +167,7 @@ private:
     LcnIndex byLcn_;
     OwnerIndex byOwner_;
     bool filling_ = false;
-    size_t firstGathered_ = 0;      // while filling, the first node that the pool appended for it
-    std::vector<SNode*> replaced_;  // kept between updates, which are many
+    size_t firstGathered_ = 0;           // while filling, the first node that the pool appended for it
+    std::vector<SNode*> replaced_;       // kept between updates, which are many
+    std::deque<SNode*> firstFragments_;  // by the items' serial numbers, so that no search finds them
 };

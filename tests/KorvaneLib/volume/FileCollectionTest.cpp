@@ -178,6 +178,14 @@ TEST_CASE_FIXTURE(STwoFiles, "a shared item keeps its path while the collection 
     collection.UpdateFragments(*kept, MakeExtents({{700, 1}, {300, 2}}));
     CHECK(collection.ByLcn().empty());
     CHECK(collection.Items()[1].fragmentCount == 0);
+
+    // The new item in the old one's place keeps its own fragments.
+    const FileCollection::Item& inPlace = collection.Items()[kept->serial];
+    collection.UpdateFragments(inPlace, MakeExtents({{40, 2}}));
+    collection.UpdateFragments(*kept, MakeExtents({{80, 2}}));
+    CHECK(LcnsOf(collection.FragmentsOf(inPlace)) == Lcns{40});
+    CHECK(collection.FragmentsOf(*kept).empty());
+    CHECK(inPlace.fragmentCount == 1);
 }
 
 TEST_CASE("the wait for a collection that another thread holds can be cancelled") {
