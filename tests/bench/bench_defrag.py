@@ -13,8 +13,9 @@ def bench_growth(sandbox):
         seconds, moved = many[f"{method}/seconds"], many[f"{method}/moved"]
         moves = f"{few[f'{method}/moves']:.0f} to {many[f'{method}/moves']:.0f} moves"
         shares = f"{few[f'{method}/moving']:.0%} and {many[f'{method}/moving']:.0%} of the time in them"
-        report(f"Four times the files, {method} ({seconds:.2f} s; {moves}, {shares}; moves {moved:.2f} of the data)",
-               seconds / few[f"{method}/seconds"], 5, " times")
+        processor = many[f"{method}/cpu"] / max(few[f"{method}/cpu"], 0.001)
+        report(f"Four times the files, {method} ({seconds:.2f} s; {moves}, {shares}; moves {moved:.2f} of the data; "
+               f"{processor:.2f} times the processor time)", seconds / few[f"{method}/seconds"], 5, " times")
 
 
 def bench_million_files(sandbox):
