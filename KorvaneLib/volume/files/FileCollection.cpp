@@ -97,6 +97,7 @@ void FileCollection::AddFragments(Item& item, bool loaded, std::span<const SFile
 // order. Their offsets keep that order, so they keep their places among the item's, and only the order by cluster is
 // searched again.
 void FileCollection::ReplaceFragments(Item& item, const ExtentList& extents) {
+    finger_ = nullptr;
     std::vector<SNode*>& old = replaced_;
     old.clear();
     for (const auto range = FragmentsOf(item); const Fragment& fragment : range)
@@ -139,6 +140,7 @@ void FileCollection::Clear() {
     byOwner_.clear();
     nodes_.Clear();
     firstFragments_.clear();
+    finger_ = nullptr;
     filling_ = false;
     store_ = std::make_shared<SStore>();
 }
@@ -211,11 +213,41 @@ bool FileCollection::IsCurrent(const Item& item) const {
 }
 
 const FileCollection::Fragment* FileCollection::FindFragmentAt(int64_t lcn) const {
-    const auto next = ByLcn().upper_bound(lcn);
-    if (next == ByLcn().begin())
-        return nullptr;
-    const Fragment& fragment = *std::prev(next);
-    return lcn < fragment.EndLcn() ? &fragment : nullptr;
+    const std::optional<const SNode*> stepped = FloorNearFinger(lcn);
+    const SNode* const floor = stepped ? *stepped : FindFloor(lcn);
+    if (floor)
+        finger_.store(floor, std::memory_order_relaxed);
+    return floor && lcn < floor->EndLcn() ? floor : nullptr;
+}
+
+// The fragment that starts last at or before the cluster, or null.
+const FileCollection::SNode* FileCollection::FindFloor(int64_t lcn) const {
+    const auto next = byLcn_.upper_bound(lcn);
+    return next == byLcn_.begin() ? nullptr : &*std::prev(next);
+}
+
+// The same when it lies a step or two from the finger, else nothing.
+std::optional<const FileCollection::SNode*> FileCollection::FloorNearFinger(int64_t lcn) const {
+    constexpr int kSteps = 2;
+    const SNode* const finger = finger_.load(std::memory_order_relaxed);
+    if (!finger)
+        return std::nullopt;
+    auto at = byLcn_.iterator_to(*finger);
+    if (finger->lcn <= lcn) {
+        for (int step = 0; step < kSteps; ++step, ++at) {
+            const auto next = std::next(at);
+            if (next == byLcn_.end() || lcn < next->lcn)
+                return &*at;
+        }
+        return std::nullopt;
+    }
+    for (int step = 0; step < kSteps; ++step) {
+        if (at == byLcn_.begin())
+            return static_cast<const SNode*>(nullptr);
+        if ((--at)->lcn <= lcn)
+            return &*at;
+    }
+    return std::nullopt;
 }
 
 const FileCollection::Fragment* FileCollection::FindFragmentByVcn(const Item& item, int64_t vcn) const {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <boost/intrusive/set.hpp>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ranges>
 #include <span>
 #include <string>
@@ -160,6 +162,8 @@ private:
     void ReplaceFragments(Item& item, const ExtentList& extents);
     void LinkGathered();
     bool IsCurrent(const Item& item) const;
+    const SNode* FindFloor(int64_t lcn) const;
+    std::optional<const SNode*> FloorNearFinger(int64_t lcn) const;
 
     mutable CCriticalSection lock_;
     std::shared_ptr<SStore> store_ = std::make_shared<SStore>();
@@ -170,4 +174,9 @@ private:
     size_t firstGathered_ = 0;           // while filling, the first node that the pool appended for it
     std::vector<SNode*> replaced_;       // kept between updates, which are many
     std::deque<SNode*> firstFragments_;  // by the items' serial numbers, so that no search finds them
+
+    // Where the last search by cluster ended. The engine mostly looks at one cluster after another, and a step from
+    // here is cheaper than a search through a tree that outgrows the processor's cache. Readers may share it, as no
+    // node leaves the index while anyone reads.
+    mutable std::atomic<const SNode*> finger_ = nullptr;
 };

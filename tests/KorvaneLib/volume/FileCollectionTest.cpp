@@ -58,9 +58,33 @@ public:
         return byLcn == byLcn_ && byOwner == expected && collection.ByLcn().size() == byLcn_.size();
     }
 
+    // The start of the fragment that covers the cluster, or -1.
+    int64_t Covering(int64_t lcn) const {
+        const auto next = byLcn_.upper_bound(lcn);
+        if (next == byLcn_.begin())
+            return -1;
+        const auto& [start, entry] = *std::prev(next);
+        return lcn < start + std::get<2>(entry) ? start : -1;
+    }
+
 private:
     std::map<int64_t, Entry> byLcn_;
 };
+
+// Up the volume, down again and about, as the engine looks at clusters.
+bool FindsEveryCluster(const FileCollection& collection, const CIndexModel& model, std::mt19937& random) {
+    std::vector<int64_t> lcns;
+    for (int64_t lcn = -1; lcn < 70; ++lcn)
+        lcns.push_back(lcn);
+    for (int64_t lcn = 70; lcn >= -1; --lcn)
+        lcns.push_back(lcn);
+    for (int i = 0; i < 30; ++i)
+        lcns.push_back(random() % 70);
+    return std::ranges::all_of(lcns, [&](int64_t lcn) {
+        const FileCollection::Fragment* found = collection.FindFragmentAt(lcn);
+        return (found ? found->lcn : -1) == model.Covering(lcn);
+    });
+}
 
 // A few extents in a small stretch of clusters, so that files often claim the same start.
 ExtentList RandomExtents(std::mt19937& random) {
@@ -127,7 +151,9 @@ TEST_CASE_FIXTURE(STwoFiles, "an update replaces one file's fragments and totals
     CHECK(std::tuple{a.fragmentCount, a.allocatedClusters, a.virtualClusters} == std::tuple{0, 0, 0});
 }
 
-TEST_CASE("filled at once or one by one, and after any updates, the index holds what adding the extents anew would") {
+TEST_CASE(
+    "filled at once or one by one, and after any updates, the index holds and finds what adding the extents "
+    "anew would") {
     for (const bool atOnce : {false, true}) {
         CAPTURE(atOnce);
         std::mt19937 random(7);
@@ -154,7 +180,7 @@ TEST_CASE("filled at once or one by one, and after any updates, the index holds 
             model.Enter(file.serial, extents);
             CHECK(std::tuple{file.fragmentCount, file.allocatedClusters, file.virtualClusters} ==
                   std::tuple{extents.ExtentCount(), extents.AllocatedClusters(), extents.VirtualClusters()});
-            if (!model.Matches(collection)) {
+            if (!model.Matches(collection) || !FindsEveryCluster(collection, model, random)) {
                 FAIL_CHECK("the index differs after update " << update);
                 break;
             }
