@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "KorvaneLib/Public/Common/Log.h"
+#include "WinKit/Thread.h"
 
 namespace {
 constexpr DWORD kLockRetryMilliseconds = 5;
@@ -162,38 +164,57 @@ void FileCollection::EndFilling() {
     filling_ = false;
 }
 
-// Both orderings are built from sorted fragments, each added at its end, so no search walks the trees.
+// Both orderings are built from sorted fragments, each added at its end, so no search walks the trees. They are
+// built side by side, as each has links of its own in every node.
 void FileCollection::LinkGathered() {
     struct SPlace {
         int64_t lcn;
         size_t node;  // in the order of addition, which decides between two fragments with one start
     };
+    const size_t first = firstGathered_;
     std::vector<SPlace> places;
-    places.reserve(nodes_.Appended() - firstGathered_);
-    for (size_t node = firstGathered_; node < nodes_.Appended(); ++node)
+    places.reserve(nodes_.Appended() - first);
+    for (size_t node = first; node < nodes_.Appended(); ++node)
         places.push_back({nodes_[node].lcn, node});
     std::ranges::sort(
         places, [](const SPlace& a, const SPlace& b) { return a.lcn != b.lcn ? a.lcn < b.lcn : a.node < b.node; });
 
-    // Into an empty index each one goes at the end.
+    std::vector<bool> left(places.size());  // out of the index, since an earlier fragment starts at its cluster
     const bool wasEmpty = byLcn_.empty();
     for (size_t i = 0; i < places.size(); ++i) {
-        SNode& node = nodes_[places[i].node];
         const int64_t lcn = places[i].lcn;
-        if ((i == 0 || places[i - 1].lcn != lcn) && (wasEmpty || byLcn_.find(lcn) == byLcn_.end())) {
-            byLcn_.insert_unique(wasEmpty ? byLcn_.end() : byLcn_.upper_bound(lcn), node);
-        } else {
-            node.owner = nullptr;
-            nodes_.Free(node);
-        }
+        left[places[i].node - first] =
+            (i > 0 && places[i - 1].lcn == lcn) || (!wasEmpty && byLcn_.find(lcn) != byLcn_.end());
     }
-    for (size_t n = firstGathered_; n < nodes_.Appended(); ++n) {
-        SNode& node = nodes_[n];
-        if (!node.owner)
+
+    const auto linkByLcn = [&] {
+        for (const SPlace& place : places) {
+            if (left[place.node - first])
+                continue;
+            if (wasEmpty)
+                byLcn_.push_back(nodes_[place.node]);
+            else
+                byLcn_.insert_unique(byLcn_.upper_bound(place.lcn), nodes_[place.node]);
+        }
+    };
+    std::optional<CThread> helper;
+    try {
+        helper.emplace(linkByLcn);
+    } catch (const CAtlException&) {
+        linkByLcn();  // without a second thread, one after the other
+    }
+    for (size_t n = first; n < nodes_.Appended(); ++n) {
+        if (left[n - first])
             continue;
-        byOwner_.insert(byOwner_.end(), node);
+        SNode& node = nodes_[n];
+        byOwner_.push_back(node);
         if (!firstFragments_[node.serial])
             firstFragments_[node.serial] = &node;
+    }
+    helper.reset();
+    for (size_t n = first; n < nodes_.Appended(); ++n) {
+        if (left[n - first])
+            nodes_.Free(nodes_[n]);
     }
 }
 
