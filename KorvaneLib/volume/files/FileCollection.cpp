@@ -272,6 +272,18 @@ std::optional<const FileCollection::SNode*> FileCollection::FloorNearFinger(int6
 }
 
 const FileCollection::Fragment* FileCollection::FindFragmentByVcn(const Item& item, int64_t vcn) const {
+    // Most files have a few fragments, which a walk from the first finds sooner than a search.
+    constexpr int kSteps = 8;
+    if (!IsCurrent(item) || !firstFragments_[item.serial])
+        return nullptr;
+    auto at = byOwner_.iterator_to(*firstFragments_[item.serial]);
+    if (vcn < at->vcn)
+        return nullptr;
+    for (int step = 0; step < kSteps; ++step, ++at) {
+        const auto next = std::next(at);
+        if (next == byOwner_.end() || next->owner != &item || vcn < next->vcn)
+            return &*at;
+    }
     const auto next = byOwner_.upper_bound(std::pair{item.serial, vcn});
     if (next == byOwner_.begin())
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <random>
+#include <ranges>
 #include <stdexcept>
 #include <tuple>
 #include <vector>
@@ -58,6 +59,16 @@ public:
         return byLcn == byLcn_ && byOwner == expected && collection.ByLcn().size() == byLcn_.size();
     }
 
+    // The start of the owner's last fragment at or before the offset, or -1.
+    int64_t AtOffset(uint32_t owner, int64_t vcn) const {
+        int64_t found = -1, foundVcn = INT64_MIN;
+        for (const auto& [lcn, entry] : byLcn_) {
+            if (std::get<0>(entry) == owner && std::get<1>(entry) <= vcn && std::get<1>(entry) > foundVcn)
+                std::tie(found, foundVcn) = std::pair{lcn, std::get<1>(entry)};
+        }
+        return found;
+    }
+
     // The start of the fragment that covers the cluster, or -1.
     int64_t Covering(int64_t lcn) const {
         const auto next = byLcn_.upper_bound(lcn);
@@ -74,12 +85,12 @@ private:
 // Up the volume, down again and about, as the engine looks at clusters.
 bool FindsEveryCluster(const FileCollection& collection, const CIndexModel& model, std::mt19937& random) {
     std::vector<int64_t> lcns;
-    for (int64_t lcn = -1; lcn < 70; ++lcn)
+    for (int64_t lcn = -1; lcn < 110; ++lcn)
         lcns.push_back(lcn);
-    for (int64_t lcn = 70; lcn >= -1; --lcn)
+    for (int64_t lcn = 110; lcn >= -1; --lcn)
         lcns.push_back(lcn);
     for (int i = 0; i < 30; ++i)
-        lcns.push_back(random() % 70);
+        lcns.push_back(random() % 110);
     return std::ranges::all_of(lcns, [&](int64_t lcn) {
         const FileCollection::Fragment* found = collection.FindFragmentAt(lcn);
         return (found ? found->lcn : -1) == model.Covering(lcn);
@@ -90,10 +101,10 @@ bool FindsEveryCluster(const FileCollection& collection, const CIndexModel& mode
 ExtentList RandomExtents(std::mt19937& random) {
     ExtentList extents;
     extents.MarkLoaded();
-    for (int extent = std::uniform_int_distribution(0, 5)(random); extent > 0; --extent) {
+    for (int extent = std::uniform_int_distribution(0, 12)(random); extent > 0; --extent) {
         if (random() % 4 == 0)
             extents.AddSparse(1 + random() % 3);
-        extents.Append(random() % 60, 1 + random() % 4);
+        extents.Append(random() % 100, 1 + random() % 4);
     }
     return extents;
 }
@@ -180,7 +191,12 @@ TEST_CASE(
             model.Enter(file.serial, extents);
             CHECK(std::tuple{file.fragmentCount, file.allocatedClusters, file.virtualClusters} ==
                   std::tuple{extents.ExtentCount(), extents.AllocatedClusters(), extents.VirtualClusters()});
-            if (!model.Matches(collection) || !FindsEveryCluster(collection, model, random)) {
+            const auto atOffset = [&](int64_t vcn) {
+                const FileCollection::Fragment* found = collection.FindFragmentByVcn(file, vcn);
+                return (found ? found->lcn : -1) == model.AtOffset(file.serial, vcn);
+            };
+            if (!model.Matches(collection) || !FindsEveryCluster(collection, model, random) ||
+                !std::ranges::all_of(std::views::iota(-1, 80), atOffset)) {
                 FAIL_CHECK("the index differs after update " << update);
                 break;
             }
