@@ -1,6 +1,8 @@
 // DefragBench FILES [METHOD]: runs each method, or the named one, on an aged memory drive with that many files, and
 // prints figures as lines of a name and a number for bench_defrag.py.
 
+#include <windows.h>
+
 #include <cstdio>
 #include <string>
 
@@ -20,6 +22,16 @@ constexpr int64_t kClustersPerFile = 20;
 // With the clusters above, about one file in a hundred is large.
 const SAdditionalDefragParameters kParameters{.largeFileMinSizeMB = 1};
 
+// What the thread has run, which other load on the machine does not lengthen as much as it does the time.
+double ThreadSeconds() {
+    FILETIME created, exited, kernel, user;
+    ::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user);
+    const auto seconds = [](const FILETIME& time) {
+        return static_cast<double>(uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
 bool Measure(EMethod method, const char* name, const Rig::SLayout& layout) {
     const Rig::CMemoryDrive drive(L'D', layout);
     const auto volume = VolumeToDefragment(L'D');
@@ -27,9 +39,24 @@ bool Measure(EMethod method, const char* name, const Rig::SLayout& layout) {
     if (!CAnalysis::AnalyzeVolume(volume, EOperationType::FileList, context, false))
         return false;
 
+    // How many moves there are, and how much of the time passes inside them, tell what grows with the files.
+    int64_t moves = 0;
+    double movingSeconds = 0;
+    CStopwatch move;
+    volume->MoveStartedSignal.Connect([&](const SClusterMove&) { move.Restart(); });
+    volume->MoveFinishedSignal.Connect([&](int32_t) {
+        ++moves;
+        movingSeconds += move.GetElapsedSeconds();
+    });
+
     const CStopwatch stopwatch;
+    const double cpuBefore = ThreadSeconds();
     const bool finished = RunMethod(method, volume, context, kParameters);
-    std::printf("%s/seconds %f\n", name, stopwatch.GetElapsedSeconds());
+    const double seconds = stopwatch.GetElapsedSeconds();
+    std::printf("%s/seconds %f\n", name, seconds);
+    std::printf("%s/cpu %f\n", name, ThreadSeconds() - cpuBefore);
+    std::printf("%s/moves %f\n", name, static_cast<double>(moves));
+    std::printf("%s/moving %f\n", name, seconds > 0 ? movingSeconds / seconds : 0);
     std::printf("%s/moved %f\n", name,
                 static_cast<double>(drive.ClustersMoved()) / static_cast<double>(volume->GetUsedClusters()));
     return finished;

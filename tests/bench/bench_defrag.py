@@ -11,8 +11,11 @@ def bench_growth(sandbox):
     few, many = (best_figures(sandbox, "DefragBench", files, rounds=3) for files in (FEW_FILES, MANY_FILES))
     for method in (name.removesuffix("/seconds") for name in many if name.endswith("/seconds")):
         seconds, moved = many[f"{method}/seconds"], many[f"{method}/moved"]
-        report(f"Four times the files, {method} ({seconds:.2f} s, moves {moved:.2f} of the data)",
-               seconds / few[f"{method}/seconds"], 6, " times")
+        moves = f"{few[f'{method}/moves']:.0f} to {many[f'{method}/moves']:.0f} moves"
+        shares = f"{few[f'{method}/moving']:.0%} and {many[f'{method}/moving']:.0%} of the time in them"
+        processor = many[f"{method}/cpu"] / max(few[f"{method}/cpu"], 0.001)
+        report(f"Four times the files, {method} ({seconds:.2f} s; {moves}, {shares}; moves {moved:.2f} of the data; "
+               f"{processor:.2f} times the processor time)", seconds / few[f"{method}/seconds"], 5, " times")
 
 
 def bench_million_files(sandbox):

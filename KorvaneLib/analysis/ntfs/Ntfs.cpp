@@ -1,6 +1,7 @@
 #include "KorvaneLib/analysis/ntfs/Ntfs.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/volume/Volume.h"
@@ -19,6 +20,11 @@ std::vector<Ntfs::SRun> DecodeRuns(const Ntfs::SAttribute& attribute) {
     while (const auto run = list.Next())
         runs.push_back(*run);
     return runs;
+}
+
+// Where a buffer lies, as a trace line of 32 bits has room for.
+uint32_t ShortAddress(const void* address) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
 }
 
 int64_t CountClusters(const std::vector<Ntfs::SRun>& runs) {
@@ -74,19 +80,20 @@ bool CNtfs::ReadMftRecord() {
     initializedRecordCount_ = std::min(data->initializedSize, data->allocatedSize) / geometry_.recordSize;
     if (!LocateMft(attributes, *data))
         return false;
-    Ntfs::Require(CountClusters(mftRuns_) >= ClustersFor(data->initializedSize), "its runs end before its records");
+    mftClusters_ = CountClusters(mftRuns_);
+    Ntfs::Require(mftClusters_ >= ClustersFor(data->initializedSize), "its runs end before its records");
     return true;
 }
 
 bool CNtfs::LocateMft(std::span<const Ntfs::SAttribute> attributes, const Ntfs::SAttribute& data) {
     const wchar_t letter = volume_.GetLetter();
     if (!Ntfs::FindAttribute(attributes, Ntfs::EAttribute::AttributeList)) {
-        LOG(1, L"Using MFT record data runs for volume %c.", letter);
         mftRuns_ = DecodeRuns(data);
         return true;
     }
-    // The runs go on in other records, which can't be found without them.
-    LOG(1, L"Using GetFileLocation on MFT for volume %c.", letter);
+    // The runs go on in other records, which can't be found without them. The file system's answer is kept, as the MFT
+    // doesn't move while the volume's operation lock is held.
+    mftRunsFromFileSystem_ = true;
     ExtentList extents;
     if (const HRESULT result = GetFileLocationByPath(GetRootPath(letter) + L"$MFT", extents, volume_); FAILED(result)) {
         LOG(1, L"Cannot read MFT location for volume %c. Error code: 0x%08x.", letter, result);
@@ -105,7 +112,7 @@ HRESULT CNtfs::ReadFileRecords(Ntfs::RecordNumber first, uint32_t count, CReadBu
     const std::span<uint8_t> clusters = buffer.Take(InWholeClusters(skipped + size));
     records = clusters.subspan(skipped, size);
 
-    const HRESULT result = ReadVcnsByRuns(mftRuns_, offset / geometry_.clusterSize, clusters);
+    const HRESULT result = ReadMftVcn(offset / geometry_.clusterSize, clusters);
     if (FAILED(result))
         LOG(1, L"ReadMftVcn failed with error code 0x%08x.", result);
     return result;
@@ -124,13 +131,32 @@ std::vector<uint8_t> CNtfs::ReadAttributeValue(const Ntfs::SAttribute& nonReside
     Ntfs::Require(nonResident.size <= kMaxAttributeListSize, "an attribute list is too long");
     const auto size = static_cast<size_t>(nonResident.size);
     const std::span<uint8_t> clusters = scratch_.Take(InWholeClusters(size));
-    if (FAILED(ReadVcnsByRuns(DecodeRuns(nonResident), 0, clusters)))
+    if (FAILED(ReadVcnsByRuns(DecodeRuns(nonResident), 0, clusters, ETrace::No)))
         return {};
     return {clusters.begin(), clusters.begin() + size};
 }
 
-HRESULT CNtfs::ReadVcnsByRuns(const Runs& runs, int64_t vcn, std::span<uint8_t> clusters) const {
-    for (auto run = runs.begin(); !clusters.empty(); ++run) {
+HRESULT CNtfs::ReadMftVcn(int64_t vcn, std::span<uint8_t> clusters) const {
+    const wchar_t letter = volume_.GetLetter();
+    if (mftRunsFromFileSystem_)
+        LOG(1, L"Using GetFileLocation on MFT for volume %c.", letter);
+    else
+        LOG(1, L"Using MFT record data runs for volume %c.", letter);
+    const int64_t count = ClustersFor(static_cast<int64_t>(clusters.size()));
+    if (vcn < 0 || vcn > mftClusters_ - count) {
+        constexpr int kNonResident = 1;
+        LOG(1, L"Mft data record doesn't match (%d, %I64d, %I64d, %I64d)", kNonResident, vcn, int64_t{0},
+            mftClusters_ - 1);
+        return E_INVALIDARG;
+    }
+    return ReadVcnsByRuns(mftRuns_, vcn, clusters, mftRunsFromFileSystem_ ? ETrace::EachRead : ETrace::No);
+}
+
+HRESULT CNtfs::ReadVcnsByRuns(const Runs& runs, int64_t vcn, std::span<uint8_t> clusters, ETrace trace) const {
+    const int64_t wanted = vcn;
+    const uint8_t* const start = clusters.data();
+    int64_t runStart = 0;  // the VCN of the run's first cluster
+    for (auto run = runs.begin(); !clusters.empty(); runStart += run->length, ++run) {
         if (run == runs.end() || (run->lcn && (*run->lcn < 0 || *run->lcn > Ntfs::kMaxClusters)))
             return E_INVALIDARG;
         if (vcn >= run->length) {
@@ -139,10 +165,18 @@ HRESULT CNtfs::ReadVcnsByRuns(const Runs& runs, int64_t vcn, std::span<uint8_t> 
         }
         const int64_t bytesLeftInRun = (run->length - vcn) * geometry_.clusterSize;
         const auto part = clusters.first(static_cast<size_t>(std::min<int64_t>(bytesLeftInRun, clusters.size())));
-        if (!run->lcn)
+        if (!run->lcn) {
             std::ranges::fill(part, 0);
-        else if (const HRESULT result = ReadFileRange((*run->lcn + vcn) * geometry_.clusterSize, part); FAILED(result))
-            return result;
+        } else {
+            if (trace == ETrace::EachRead) {
+                LOG_AS("CNtfs::ReadMftVcn", 1,
+                       L"Reading %d clusters from lcn %I64d. (%I64d, %I64d, %I64d, %I64d, %I64d, 0x%08x, 0x%08x)",
+                       static_cast<int>(ClustersFor(static_cast<int64_t>(part.size()))), *run->lcn + vcn, wanted,
+                       runStart, *run->lcn, run->length, run->length, ShortAddress(start), ShortAddress(part.data()));
+            }
+            if (const HRESULT result = ReadFileRange((*run->lcn + vcn) * geometry_.clusterSize, part); FAILED(result))
+                return result;
+        }
         clusters = clusters.subspan(part.size());
         vcn = 0;
     }
@@ -151,6 +185,7 @@ HRESULT CNtfs::ReadVcnsByRuns(const Runs& runs, int64_t vcn, std::span<uint8_t> 
 
 HRESULT CNtfs::ReadFileRange(int64_t offset, std::span<uint8_t> bytes) const {
     const HANDLE volume = volume_.GetHandle();
+    const std::lock_guard lock(readLock_);
     if (!::SetFilePointerEx(volume, {.QuadPart = offset}, nullptr, FILE_BEGIN)) {
         LOG(1, L"SetFilePointerEx failed with error code: 0x%08x (hVolume: 0x%08x, offset: %I64d)", ::GetLastError(),
             volume, offset);

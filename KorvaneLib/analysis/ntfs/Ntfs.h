@@ -10,6 +10,7 @@
 #include "KorvaneLib/analysis/ntfs/format/BootSector.h"
 #include "KorvaneLib/analysis/ntfs/format/FileParser.h"
 #include "KorvaneLib/analysis/ntfs/format/RunList.h"
+#include "WinKit/CriticalSection.h"
 
 class CVolume;
 
@@ -39,7 +40,9 @@ private:
     bool ReadBootSector();
     bool ReadMftRecord();
     bool LocateMft(std::span<const Ntfs::SAttribute> attributes, const Ntfs::SAttribute& data);
-    HRESULT ReadVcnsByRuns(const Runs& runs, int64_t vcn, std::span<uint8_t> clusters) const;
+    HRESULT ReadMftVcn(int64_t vcn, std::span<uint8_t> clusters) const;
+    enum class ETrace { No, EachRead };
+    HRESULT ReadVcnsByRuns(const Runs& runs, int64_t vcn, std::span<uint8_t> clusters, ETrace trace) const;
     HRESULT ReadFileRange(int64_t offset, std::span<uint8_t> bytes) const;
     int64_t ClustersFor(int64_t bytes) const;
     size_t InWholeClusters(size_t bytes) const;
@@ -47,7 +50,10 @@ private:
     const CVolume& volume_;
     Ntfs::SGeometry geometry_;
     Runs mftRuns_;
+    int64_t mftClusters_ = 0;
+    bool mftRunsFromFileSystem_ = false;
     Ntfs::RecordNumber recordCount_ = 0;
     Ntfs::RecordNumber initializedRecordCount_ = 0;
     CReadBuffer scratch_;
+    mutable CCriticalSection readLock_;  // the volume's handle has one file pointer, and batches are read on a thread
 };

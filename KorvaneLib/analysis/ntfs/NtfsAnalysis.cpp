@@ -10,10 +10,12 @@
 #include "KorvaneLib/Public/Common/Stopwatch.h"
 #include "KorvaneLib/analysis/AnalysisRun.h"
 #include "KorvaneLib/analysis/FileQueries.h"
+#include "KorvaneLib/analysis/ntfs/BatchReader.h"
 #include "KorvaneLib/analysis/ntfs/Ntfs.h"
 #include "KorvaneLib/analysis/ntfs/RecordTable.h"
 #include "KorvaneLib/volume/VolumeDevice.h"
 #include "KorvaneLib/volume/VolumeUtils.h"
+#include "KorvaneLib/volume/files/FileCollection.h"
 #include "WinKit/Text.h"
 
 namespace {
@@ -44,6 +46,7 @@ private:
     void ExamineRecord(Ntfs::CFileRecord record);
     void AddFile(const Ntfs::SParsedFile& parsed);
     void PublishConnectedRecords();
+    void FillFileCollection();
     void ProcessConnectedRecord(Index number, FragmentedFiles& rows);
     void AskFileSystem(Index number);
     std::wstring PathOf(Index number) const;
@@ -72,7 +75,7 @@ bool CNtfsAnalysis::Run() {
     PublishConnectedRecords();
     table_.LinkStreams();
     PublishConnectedRecords();
-    table_.FillFileCollection(run_.volume.GetFileCollection());
+    FillFileCollection();
 
     run_.Finish();
     LOG(1, L"Processed (%I64u/%I64u/%I64u/%I64u/%I64u/%I64u) files.", counts_.rows, counts_.published, counts_.inUse,
@@ -81,37 +84,37 @@ bool CNtfsAnalysis::Run() {
 }
 
 bool CNtfsAnalysis::Scan() {
-    CReadBuffer buffer;
     const auto end = static_cast<Index>(mft_.GetInitializedRecordCount());
+    CBatchReader reader(mft_, end, kRecordsPerBatch);
     while (current_ < end) {
         if (!MayGoOn())
             return false;
-        const uint32_t count = std::min(kRecordsPerBatch, end - current_);
         CStopwatch stopwatch;
-        std::span<uint8_t> records;
-        if (const HRESULT result = mft_.ReadFileRecords(current_, count, buffer, records); FAILED(result)) {
+        const CBatchReader::SBatch& batch = reader.Next();
+        if (FAILED(batch.result)) {
             LOG(1, L"CNtfs::ReadFileRecords for volume %c failed with error code 0x%08x.", run_.volume.GetLetter(),
-                result);
+                batch.result);
             run_.Report(EOperationState::Failed);
             return false;
         }
-        LOG(1, L"ReadFileRecords for %I64d/%d took %.3f seconds.", int64_t{current_}, count,
+        LOG(1, L"ReadFileRecords for %I64d/%d took %.3f seconds.", int64_t{current_}, batch.count,
             stopwatch.GetElapsedSeconds());
 
         stopwatch.Restart();
-        if (!ScanBatch(records))
+        if (!ScanBatch(batch.records))
             return false;
-        LOG(1, L"Processing %d items took %.3f seconds.", count, stopwatch.GetElapsedSeconds());
+        LOG(1, L"Processing %d items took %.3f seconds.", batch.count, stopwatch.GetElapsedSeconds());
     }
     return true;
 }
 
 bool CNtfsAnalysis::ScanBatch(std::span<uint8_t> records) {
     const uint32_t recordSize = mft_.GetRecordSize();
-    // The scan ends with the initialised records, and so should the progress.
-    const auto end = static_cast<double>(mft_.GetInitializedRecordCount());
+    // Over all the records that the MFT has room for, although the scan ends with the initialised ones: the status
+    // after the last record is the end of the analysis.
+    const auto count = static_cast<double>(mft_.GetMftRecordCount());
     for (; !records.empty(); records = records.subspan(recordSize), ++current_) {
-        run_.reporter.ReportProgress(run_.type, current_ / end);
+        run_.reporter.ReportProgress(run_.type, current_ / count);
         if (!MayGoOn())
             return false;
         ExamineRecord(Ntfs::CFileRecord{records.first(recordSize)});
@@ -153,6 +156,15 @@ void CNtfsAnalysis::AddFile(const Ntfs::SParsedFile& parsed) {
         table_.AddStream(stream, parsed.parent);
     if (parsed.askFileSystem)
         streamsUnknown_.insert(current_);
+}
+
+void CNtfsAnalysis::FillFileCollection() {
+    FileCollection& collection = run_.volume.GetFileCollection();
+    const std::lock_guard lock(collection);
+    table_.StartFileCollection(collection);
+    table_ = CRecordTable(0);  // its memory is better spent on the index
+    collection.EndFilling();
+    collection.Dump();
 }
 
 // A file has a path only once it is connected, so all that needs one waits until then.

@@ -9,7 +9,19 @@
 
 namespace {
 constexpr CRecordTable::Index kNone = NtfsAnalysisRecord::kNone;
+constexpr size_t kExtentsPerPage = 4096;
 }  // namespace
+
+std::span<const SFileFragment> CExtentStore::Store(const ExtentList& extents) {
+    const auto count = static_cast<size_t>(extents.ExtentCount());
+    if (count == 0)
+        return {};
+    if (pages_.empty() || pages_.back().capacity() - pages_.back().size() < count)
+        pages_.emplace_back().reserve(std::max(kExtentsPerPage, count));
+    std::vector<SFileFragment>& page = pages_.back();
+    page.insert(page.end(), extents.begin(), extents.end());
+    return std::span<const SFileFragment>{page}.last(count);
+}
 
 // Calls enter before and leave after each record's children. It follows the links instead of recursing, since folders
 // nest deeper than a stack holds.
@@ -57,12 +69,12 @@ std::vector<CRecordTable::Index> CRecordTable::TakeConnected() {
 
 SFile CRecordTable::GetFile(Index number) const {
     const NtfsAnalysisRecord& record = records_[number];
-    const auto first = extents_.begin() + record.firstExtent;
     return {.name = std::wstring{record.name},
             .isDirectory = record.isDirectory,
             .sizeUnknown = record.sizeUnknown,
             .size = record.size,
-            .extents = record.extentsLoaded ? ExtentList({first, first + record.extentCount}) : ExtentList()};
+            .extents = record.extentsLoaded ? ExtentList({record.extents, record.extents + record.extentCount})
+                                            : ExtentList()};
 }
 
 void CRecordTable::SetContents(Index number, const SFile& file) {
@@ -70,9 +82,9 @@ void CRecordTable::SetContents(Index number, const SFile& file) {
     record.size = file.size;
     record.sizeUnknown = file.sizeUnknown;
     record.extentsLoaded = file.extents.IsLoaded();
-    record.firstExtent = static_cast<uint32_t>(extents_.size());
-    record.extentCount = static_cast<uint32_t>(file.extents.ExtentCount());
-    std::ranges::copy(file.extents, std::back_inserter(extents_));
+    const std::span<const SFileFragment> extents = extents_.Store(file.extents);
+    record.extents = extents.data();
+    record.extentCount = static_cast<uint32_t>(extents.size());
 }
 
 std::wstring CRecordTable::BuildRecordPath(Index number) const {
@@ -87,13 +99,29 @@ std::wstring CRecordTable::BuildRecordPath(Index number) const {
     return path;
 }
 
-void CRecordTable::FillFileCollection(FileCollection& collection) const {
+FileCollection::SFileView CRecordTable::View(Index number) const {
+    const NtfsAnalysisRecord& record = records_[number];
+    return {.name = record.name,
+            .isDirectory = record.isDirectory,
+            .size = record.size,
+            .extentsLoaded = record.extentsLoaded,
+            .extents = {record.extents, record.extentCount},
+            .nameIsAdopted = true};
+}
+
+void CRecordTable::StartFileCollection(FileCollection& collection) {
     const std::lock_guard lock(collection);
-    const FileCollection::Item* folder = nullptr;
-    WalkSubtree(
-        kRoot, [&](Index number) { folder = &collection.AddFile(GetFile(number), folder); },
-        [&](Index) { folder = folder->parent; });
-    collection.Dump();
+    collection.AdoptNames(std::move(names_));
+    collection.BeginFilling();
+    try {
+        const FileCollection::Item* folder = nullptr;
+        WalkSubtree(
+            kRoot, [&](Index number) { folder = &collection.AddFileView(View(number), folder); },
+            [&](Index) { folder = folder->parent; });
+    } catch (...) {
+        collection.Clear();  // rather than a part of the files, which nobody could tell from all of them
+        throw;
+    }
 }
 
 void CRecordTable::Store(Index number, const SFile& file, Ntfs::RecordNumber parent) {

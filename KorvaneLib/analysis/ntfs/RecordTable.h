@@ -2,15 +2,15 @@
 
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "KorvaneLib/analysis/ntfs/format/FileRecord.h"
 #include "KorvaneLib/volume/files/File.h"
+#include "KorvaneLib/volume/files/FileCollection.h"
 #include "KorvaneLib/volume/files/NamePool.h"
-
-class FileCollection;
 
 // One file of the table, packed tightly because there are millions.
 struct NtfsAnalysisRecord {
@@ -19,7 +19,7 @@ struct NtfsAnalysisRecord {
 
     std::wstring_view name;
     int64_t size = 0;
-    uint32_t firstExtent = 0;
+    const SFileFragment* extents = nullptr;
     uint32_t extentCount = 0;
 
     Index parent = kNone;
@@ -33,6 +33,16 @@ struct NtfsAnalysisRecord {
     bool sizeUnknown = false;
 
     bool IsStream() const { return name.find(L':') != std::wstring_view::npos; }
+};
+
+// Keeps the extents of millions of files without a heap block for each. A file's extents lie together, and stay where
+// they are while the store lives.
+class CExtentStore {
+public:
+    std::span<const SFileFragment> Store(const ExtentList& extents);
+
+private:
+    std::deque<std::vector<SFileFragment>> pages_;
 };
 
 // The files of an MFT by record number. They arrive in any order, and are joined into the folder tree as they do.
@@ -62,10 +72,13 @@ public:
     // Of a connected file, without the drive: "\folder\file", and "\" for the root.
     std::wstring BuildRecordPath(Index number) const;
 
-    void FillFileCollection(FileCollection& collection) const;
+    // Adds the files that are connected, and leaves the collection filling: the table can go before it ends. The
+    // collection takes the names, which the table then no longer knows.
+    void StartFileCollection(FileCollection& collection);
 
 private:
     void Store(Index number, const SFile& file, Ntfs::RecordNumber parent);
+    FileCollection::SFileView View(Index number) const;
     void LinkRecordToParent(Index number);
     void MarkSubtreeConnected(Index top);
 
@@ -74,7 +87,7 @@ private:
 
     Index recordCount_;
     std::deque<NtfsAnalysisRecord> records_;
-    std::deque<SFileFragment> extents_;
+    CExtentStore extents_;
     CNamePool names_;
     std::vector<Index> connected_;
 };

@@ -1,14 +1,17 @@
 #include "KorvaneLib/volume/files/FileCollection.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "KorvaneLib/Public/Common/Log.h"
+#include "WinKit/Thread.h"
 
 namespace {
 constexpr DWORD kLockRetryMilliseconds = 5;
-constexpr int64_t kLowestVcn = std::numeric_limits<int64_t>::min();
-constexpr int64_t kHighestVcn = std::numeric_limits<int64_t>::max();
+const ExtentList kNoExtents;
 }  // namespace
 
 std::wstring FileCollection::Item::GetFullPath() const {
@@ -27,31 +30,39 @@ std::wstring FileCollection::Item::GetFullPath() const {
 }
 
 const FileCollection::Item& FileCollection::AddFile(const SFile& file, const Item* parent) {
+    return AddFileView({.name = file.name,
+                        .isDirectory = file.isDirectory,
+                        .size = file.size,
+                        .extentsLoaded = file.extents.IsLoaded(),
+                        .extents = {file.extents.begin(), file.extents.end()}},
+                       parent);
+}
+
+const FileCollection::Item& FileCollection::AddFileView(const SFileView& file, const Item* parent) {
     const std::lock_guard lock(lock_);
     std::deque<Item>& items = store_->items;
     if (!parent && !items.empty())
         throw std::invalid_argument("Invalid parent");
 
-    Item& item = items.emplace_back(Item{.name = store_->names.Store(file.name),
+    Item& item = items.emplace_back(Item{.name = file.nameIsAdopted ? file.name : store_->names.Store(file.name),
                                          .parent = parent,
                                          .size = file.size,
                                          .serial = static_cast<uint32_t>(items.size()),
                                          .isFolder = file.isDirectory});
-    AddFragments(item, file.extents);
+    firstFragments_.push_back(nullptr);
+    AddFragments(item, file.extentsLoaded, file.extents);
     return item;
 }
 
 void FileCollection::UpdateFragments(const Item& item, const ExtentList& extents) {
     const std::lock_guard lock(lock_);
     // An item kept from before the collection was filled again belongs to a store that is gone from the index.
-    if (item.serial >= store_->items.size() || &store_->items[item.serial] != &item) {
+    if (!IsCurrent(item)) {
         LOG(1, L"File \"%s\" is no longer in the collection.", item.GetFullPath());
         return;
     }
     const Item before = item;
-    const OwnerRange old = FragmentsOf(item);
-    index_.erase(old.begin(), old.end());
-    AddFragments(store_->items[item.serial], extents);
+    ReplaceFragments(store_->items[item.serial], extents);
     // The console echoes every level; a line for each moved file belongs only to a detailed log.
     if (Logger::GetLevel() >= 3) {
         LOG(3, L"File \"%s\", before: %I64d, %d, after: %I64d, %d.", item.GetFullPath(), before.allocatedClusters,
@@ -59,43 +70,222 @@ void FileCollection::UpdateFragments(const Item& item, const ExtentList& extents
     }
 }
 
-void FileCollection::AddFragments(Item& item, const ExtentList& extents) {
+void FileCollection::AddFragments(Item& item, bool loaded, std::span<const SFileFragment> extents) {
     item.virtualClusters = item.allocatedClusters = item.fragmentCount = 0;
-    if (!extents.IsLoaded()) {
+    if (!loaded) {
         LOG(1, L"No fragments for file \"%s\".", std::wstring{item.name});
         return;
     }
     for (const SFileFragment& extent : extents) {
-        // The hint spares a search for the newest item, which is all that an analysis adds.
-        index_.insert(index_.end(), {extent.lcn, item.virtualClusters, extent.LcnCount, extent.Vcn, &item});
+        SNode& node = filling_ ? nodes_.Append() : nodes_.New();
+        static_cast<Fragment&>(node) = {extent.lcn, item.virtualClusters, extent.LcnCount, extent.Vcn, &item};
+        node.serial = item.serial;
+        if (!filling_) {
+            if (byLcn_.insert_unique(node).second) {
+                byOwner_.insert(byOwner_.end(), node);  // the newest item's fragments come last
+                if (!firstFragments_[item.serial])
+                    firstFragments_[item.serial] = &node;
+            } else {
+                nodes_.Free(node);
+            }
+        }
         item.virtualClusters += extent.Vcn;
         item.allocatedClusters += extent.LcnCount;
         ++item.fragmentCount;
     }
 }
 
+// The result is that of removing the item's fragments and adding the new ones, but the old nodes are reused in their
+// order. Their offsets keep that order, so they keep their places among the item's, and only the order by cluster is
+// searched again.
+void FileCollection::ReplaceFragments(Item& item, const ExtentList& extents) {
+    finger_ = nullptr;
+    std::vector<SNode*>& old = replaced_;
+    old.clear();
+    for (const auto range = FragmentsOf(item); const Fragment& fragment : range)
+        old.push_back(const_cast<SNode*>(static_cast<const SNode*>(&fragment)));
+    for (SNode* node : old)
+        byLcn_.erase(byLcn_.iterator_to(*node));
+
+    size_t reused = 0;
+    SNode* first = nullptr;
+    item.virtualClusters = item.allocatedClusters = item.fragmentCount = 0;
+    if (!extents.IsLoaded())
+        LOG(1, L"No fragments for file \"%s\".", std::wstring{item.name});
+    for (const SFileFragment& extent : extents.IsLoaded() ? extents : kNoExtents) {
+        LcnIndex::insert_commit_data place;
+        if (byLcn_.insert_unique_check(extent.lcn, place).second) {
+            const bool isNew = reused == old.size();
+            SNode& node = isNew ? nodes_.New() : *old[reused++];
+            static_cast<Fragment&>(node) = {extent.lcn, item.virtualClusters, extent.LcnCount, extent.Vcn, &item};
+            node.serial = item.serial;
+            byLcn_.insert_unique_commit(node, place);
+            if (isNew)
+                byOwner_.insert(node);
+            if (!first)
+                first = &node;
+        }
+        item.virtualClusters += extent.Vcn;
+        item.allocatedClusters += extent.LcnCount;
+        ++item.fragmentCount;
+    }
+    for (; reused < old.size(); ++reused) {
+        byOwner_.erase(byOwner_.iterator_to(*old[reused]));
+        nodes_.Free(*old[reused]);
+    }
+    firstFragments_[item.serial] = first;
+}
+
 void FileCollection::Clear() {
     const std::lock_guard lock(lock_);
-    index_.clear();
+    byLcn_.clear();
+    byOwner_.clear();
+    nodes_.Clear();
+    firstFragments_.clear();
+    finger_ = nullptr;
+    filling_ = false;
     store_ = std::make_shared<SStore>();
 }
 
+void FileCollection::AdoptNames(CNamePool names) {
+    const std::lock_guard lock(lock_);
+    store_->adopted.push_back(std::move(names));
+}
+
+void FileCollection::BeginFilling() {
+    const std::lock_guard lock(lock_);
+    filling_ = true;
+    firstGathered_ = nodes_.Appended();
+}
+
+void FileCollection::EndFilling() {
+    const std::lock_guard lock(lock_);
+    LinkGathered();
+    filling_ = false;
+}
+
+// Both orderings are built from sorted fragments, each added at its end, so no search walks the trees. They are
+// built side by side, as each has links of its own in every node.
+void FileCollection::LinkGathered() {
+    struct SPlace {
+        int64_t lcn;
+        size_t node;  // in the order of addition, which decides between two fragments with one start
+    };
+    const size_t first = firstGathered_;
+    std::vector<SPlace> places;
+    places.reserve(nodes_.Appended() - first);
+    for (size_t node = first; node < nodes_.Appended(); ++node)
+        places.push_back({nodes_[node].lcn, node});
+    std::ranges::sort(
+        places, [](const SPlace& a, const SPlace& b) { return a.lcn != b.lcn ? a.lcn < b.lcn : a.node < b.node; });
+
+    std::vector<bool> left(places.size());  // out of the index, since an earlier fragment starts at its cluster
+    const bool wasEmpty = byLcn_.empty();
+    for (size_t i = 0; i < places.size(); ++i) {
+        const int64_t lcn = places[i].lcn;
+        left[places[i].node - first] =
+            (i > 0 && places[i - 1].lcn == lcn) || (!wasEmpty && byLcn_.find(lcn) != byLcn_.end());
+    }
+
+    const auto linkByLcn = [&] {
+        for (const SPlace& place : places) {
+            if (left[place.node - first])
+                continue;
+            if (wasEmpty)
+                byLcn_.push_back(nodes_[place.node]);
+            else
+                byLcn_.insert_unique(byLcn_.upper_bound(place.lcn), nodes_[place.node]);
+        }
+    };
+    std::optional<CThread> helper;
+    try {
+        helper.emplace(linkByLcn);
+    } catch (const CAtlException&) {
+        linkByLcn();  // without a second thread, one after the other
+    }
+    for (size_t n = first; n < nodes_.Appended(); ++n) {
+        if (left[n - first])
+            continue;
+        SNode& node = nodes_[n];
+        byOwner_.push_back(node);
+        if (!firstFragments_[node.serial])
+            firstFragments_[node.serial] = &node;
+    }
+    helper.reset();
+    for (size_t n = first; n < nodes_.Appended(); ++n) {
+        if (left[n - first])
+            nodes_.Free(nodes_[n]);
+    }
+}
+
 FileCollection::OwnerRange FileCollection::FragmentsOf(const Item& item) const {
-    return {index_.lower_bound(std::pair{item.serial, kLowestVcn}),
-            index_.upper_bound(std::pair{item.serial, kHighestVcn})};
+    if (!IsCurrent(item) || !firstFragments_[item.serial])
+        return {byOwner_.end(), byOwner_.end()};
+    const auto first = byOwner_.iterator_to(*firstFragments_[item.serial]);
+    auto end = first;
+    while (end != byOwner_.end() && end->owner == &item)
+        ++end;
+    return {first, end};
+}
+
+bool FileCollection::IsCurrent(const Item& item) const {
+    const std::deque<Item>& items = store_->items;
+    return item.serial < items.size() && &items[item.serial] == &item;
 }
 
 const FileCollection::Fragment* FileCollection::FindFragmentAt(int64_t lcn) const {
-    const auto next = ByLcn().upper_bound(lcn);
-    if (next == ByLcn().begin())
-        return nullptr;
-    const Fragment& fragment = *std::prev(next);
-    return lcn < fragment.EndLcn() ? &fragment : nullptr;
+    const std::optional<const SNode*> stepped = FloorNearFinger(lcn);
+    const SNode* const floor = stepped ? *stepped : FindFloor(lcn);
+    if (floor)
+        finger_.store(floor, std::memory_order_relaxed);
+    return floor && lcn < floor->EndLcn() ? floor : nullptr;
+}
+
+// The fragment that starts last at or before the cluster, or null.
+const FileCollection::SNode* FileCollection::FindFloor(int64_t lcn) const {
+    const auto next = byLcn_.upper_bound(lcn);
+    return next == byLcn_.begin() ? nullptr : &*std::prev(next);
+}
+
+// The same when it lies a step or two from the finger, else nothing.
+std::optional<const FileCollection::SNode*> FileCollection::FloorNearFinger(int64_t lcn) const {
+    constexpr int kSteps = 2;
+    const SNode* const finger = finger_.load(std::memory_order_relaxed);
+    if (!finger)
+        return std::nullopt;
+    auto at = byLcn_.iterator_to(*finger);
+    if (finger->lcn <= lcn) {
+        for (int step = 0; step < kSteps; ++step, ++at) {
+            const auto next = std::next(at);
+            if (next == byLcn_.end() || lcn < next->lcn)
+                return &*at;
+        }
+        return std::nullopt;
+    }
+    for (int step = 0; step < kSteps; ++step) {
+        if (at == byLcn_.begin())
+            return static_cast<const SNode*>(nullptr);
+        if ((--at)->lcn <= lcn)
+            return &*at;
+    }
+    return std::nullopt;
 }
 
 const FileCollection::Fragment* FileCollection::FindFragmentByVcn(const Item& item, int64_t vcn) const {
-    const auto next = index_.upper_bound(std::pair{item.serial, vcn});
-    if (next == index_.begin())
+    // Most files have a few fragments, which a walk from the first finds sooner than a search.
+    constexpr int kSteps = 8;
+    if (!IsCurrent(item) || !firstFragments_[item.serial])
+        return nullptr;
+    auto at = byOwner_.iterator_to(*firstFragments_[item.serial]);
+    if (vcn < at->vcn)
+        return nullptr;
+    for (int step = 0; step < kSteps; ++step, ++at) {
+        const auto next = std::next(at);
+        if (next == byOwner_.end() || next->owner != &item || vcn < next->vcn)
+            return &*at;
+    }
+    const auto next = byOwner_.upper_bound(std::pair{item.serial, vcn});
+    if (next == byOwner_.begin())
         return nullptr;
     const Fragment& fragment = *std::prev(next);
     return fragment.owner == &item ? &fragment : nullptr;
@@ -115,4 +305,26 @@ std::unique_lock<const FileCollection> FileCollection::LockUnless(const std::fun
     while (!cancelled() && !lock.try_lock())
         ::Sleep(kLockRetryMilliseconds);
     return lock;
+}
+
+FileCollection::SNode& FileCollection::CNodePool::New() {
+    if (free_.empty())
+        return Append();
+    SNode& node = *free_.back();
+    free_.pop_back();
+    return node;
+}
+
+FileCollection::SNode& FileCollection::CNodePool::Append() {
+    if (usedInLastChunk_ == kChunkNodes) {
+        chunks_.push_back(std::make_unique<SNode[]>(kChunkNodes));
+        usedInLastChunk_ = 0;
+    }
+    return chunks_.back()[usedInLastChunk_++];
+}
+
+void FileCollection::CNodePool::Clear() {
+    chunks_.clear();
+    free_.clear();
+    usedInLastChunk_ = kChunkNodes;
 }

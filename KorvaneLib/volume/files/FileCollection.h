@@ -1,17 +1,19 @@
 #pragma once
 
-#include <boost/multi_index/member.hpp>
-#include <boost/multi_index/ordered_index.hpp>
-#include <boost/multi_index_container.hpp>
+#include <atomic>
+#include <boost/intrusive/set.hpp>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ranges>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "KorvaneLib/volume/files/File.h"
 #include "KorvaneLib/volume/files/NamePool.h"
@@ -51,36 +53,66 @@ public:
     };
 
 private:
-    struct SOwnerKey {
-        using result_type = std::pair<uint32_t, int64_t>;
-        result_type operator()(const Fragment& fragment) const { return {fragment.owner->serial, fragment.vcn}; }
+    // A fragment with its places in both orderings, so that the index allocates nothing of its own.
+    struct SNode : Fragment {
+        using Hook = boost::intrusive::set_member_hook<boost::intrusive::optimize_size<true>,
+                                                       boost::intrusive::link_mode<boost::intrusive::normal_link>>;
+        Hook byLcn, byOwner;
+        uint32_t serial = 0;  // the owner's, so that a search by owner reads no item
     };
-    using Index = boost::multi_index_container<
-        Fragment, boost::multi_index::indexed_by<boost::multi_index::ordered_non_unique<SOwnerKey>,
-                                                 boost::multi_index::ordered_unique<
-                                                     boost::multi_index::member<Fragment, int64_t, &Fragment::lcn>>>>;
+    struct SLcnOf {
+        using type = int64_t;
+        type operator()(const SNode& node) const { return node.lcn; }
+    };
+    struct SOwnerKeyOf {
+        using type = std::pair<uint32_t, int64_t>;
+        type operator()(const SNode& node) const { return {node.serial, node.vcn}; }
+    };
 
 public:
-    using OwnerIndex = Index::nth_index<0>::type;
-    using LcnIndex = Index::nth_index<1>::type;
+    using LcnIndex = boost::intrusive::set<SNode, boost::intrusive::member_hook<SNode, SNode::Hook, &SNode::byLcn>,
+                                           boost::intrusive::key_of_value<SLcnOf>>;
+    using OwnerIndex =
+        boost::intrusive::multiset<SNode, boost::intrusive::member_hook<SNode, SNode::Hook, &SNode::byOwner>,
+                                   boost::intrusive::key_of_value<SOwnerKeyOf>>;
     using OwnerRange = std::ranges::subrange<OwnerIndex::const_iterator>;
 
+    // A file as AddFile reads it, from wherever its caller keeps it.
+    struct SFileView {
+        std::wstring_view name;
+        bool isDirectory = false;
+        int64_t size = 0;
+        bool extentsLoaded = false;
+        std::span<const SFileFragment> extents;
+        bool nameIsAdopted = false;  // it lies in a pool that AdoptNames took, so the item needs no copy
+    };
+
     // The item without a parent is the root; a second one throws std::invalid_argument.
+    const Item& AddFileView(const SFileView& file, const Item* parent);
     const Item& AddFile(const SFile& file, const Item* parent);
 
-    // Replaces the item's extents. References to its old fragments end here; all others stay valid.
+    // Replaces the item's extents. References to its old fragments end here; all others stay valid. An item from before
+    // the last Clear is left alone.
     void UpdateFragments(const Item& item, const ExtentList& extents);
 
     void Clear();
+
+    // Keeps the names of files that are still to be added for as long as their items live.
+    void AdoptNames(CNamePool names);
+
+    // Between the two, AddFile only gathers the fragments, and EndFilling puts them all into the index at once, which
+    // is far quicker than one by one. Until then neither ordering holds them, so nobody may read them.
+    void BeginFilling();
+    void EndFilling();
 
     const std::deque<Item>& Items() const { return store_->items; }
     std::shared_ptr<const Item> Share(const Item& item) const { return {store_, &item}; }
 
     // Ordered by start cluster, like a std::set searched by LCN. Of two extents with one start it holds the first.
-    const LcnIndex& ByLcn() const { return index_.get<1>(); }
+    const LcnIndex& ByLcn() const { return byLcn_; }
 
     // The same fragments, ordered by their owners' serial numbers and within one owner by VCN.
-    const OwnerIndex& ByOwner() const { return index_.get<0>(); }
+    const OwnerIndex& ByOwner() const { return byOwner_; }
 
     OwnerRange FragmentsOf(const Item& item) const;
 
@@ -104,11 +136,47 @@ private:
     struct SStore {
         std::deque<Item> items;
         CNamePool names;
+        std::vector<CNamePool> adopted;
     };
 
-    void AddFragments(Item& item, const ExtentList& extents);
+    // Takes the place of the heap for the index's nodes: a node that leaves the index is kept for the next one.
+    class CNodePool {
+    public:
+        SNode& New();
+        SNode& Append();
+        void Free(SNode& node) { free_.push_back(&node); }
+        void Clear();
+
+        // The nodes that Append has handed out, in order.
+        size_t Appended() const { return chunks_.size() * kChunkNodes - (kChunkNodes - usedInLastChunk_); }
+        SNode& operator[](size_t n) { return chunks_[n / kChunkNodes][n % kChunkNodes]; }
+
+    private:
+        static constexpr size_t kChunkNodes = 4096;
+        std::vector<std::unique_ptr<SNode[]>> chunks_;
+        size_t usedInLastChunk_ = kChunkNodes;
+        std::vector<SNode*> free_;
+    };
+
+    void AddFragments(Item& item, bool loaded, std::span<const SFileFragment> extents);
+    void ReplaceFragments(Item& item, const ExtentList& extents);
+    void LinkGathered();
+    bool IsCurrent(const Item& item) const;
+    const SNode* FindFloor(int64_t lcn) const;
+    std::optional<const SNode*> FloorNearFinger(int64_t lcn) const;
 
     mutable CCriticalSection lock_;
     std::shared_ptr<SStore> store_ = std::make_shared<SStore>();
-    Index index_;
+    CNodePool nodes_;
+    LcnIndex byLcn_;
+    OwnerIndex byOwner_;
+    bool filling_ = false;
+    size_t firstGathered_ = 0;           // while filling, the first node that the pool appended for it
+    std::vector<SNode*> replaced_;       // kept between updates, which are many
+    std::deque<SNode*> firstFragments_;  // by the items' serial numbers, so that no search finds them
+
+    // Where the last search by cluster ended. The engine mostly looks at one cluster after another, and a step from
+    // here is cheaper than a search through a tree that outgrows the processor's cache. Readers may share it, as no
+    // node leaves the index while anyone reads.
+    mutable std::atomic<const SNode*> finger_ = nullptr;
 };

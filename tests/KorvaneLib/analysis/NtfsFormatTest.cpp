@@ -26,9 +26,12 @@ struct SMft : Ntfs::IRecordSource {
     Bytes ReadFileRecord(Ntfs::RecordNumber number) override { return records[number]; }
     Bytes ReadAttributeValue(const Ntfs::SAttribute&) override { return nonResidentList; }
 
+    // One for all the records of a test, as for all those of a volume, so that nothing of one may stay for the next.
+    Ntfs::CFileParser parser{*this, kVolumeClusters};
+
     // As in "name 100 [10+1]; name:stream 5 []".
     std::string Parse(Bytes base) {
-        const auto parsed = Ntfs::CFileParser(*this, kVolumeClusters).Parse(kBase, Ntfs::CFileRecord{base});
+        const Ntfs::SParsedFile* parsed = parser.Parse(kBase, Ntfs::CFileRecord{base});
         if (!parsed)
             return "no name";
         const auto describe = [](const SFile& file) {

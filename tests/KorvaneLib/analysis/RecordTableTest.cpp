@@ -12,9 +12,10 @@ SFile Folder(const wchar_t* name) {
     return {.name = name, .isDirectory = true};
 }
 
-std::wstring ListCollection(const CRecordTable& table) {
+std::wstring ListCollection(CRecordTable& table) {
     FileCollection collection;
-    table.FillFileCollection(collection);
+    table.StartFileCollection(collection);
+    collection.EndFilling();
     std::wstring paths;
     for (const FileCollection::Item& item : collection.Items())
         paths += item.GetFullPath() + L' ';
@@ -64,6 +65,7 @@ TEST_CASE("folders may nest deeper than any stack") {
     for (CRecordTable::Index number = kRecords - 1; number >= kRoot; --number)
         table.AddFile(number, Folder(L"d"), number - 1);
     FileCollection collection;
-    table.FillFileCollection(collection);
+    table.StartFileCollection(collection);
+    collection.EndFilling();
     CHECK(collection.Items().back().GetFullPath().size() == 2 * (kRecords - 1 - kRoot));
 }

@@ -1,10 +1,12 @@
 """The analysis of real file systems, against what outside readers see in them."""
 
+import re
 import struct
 
 from tests.harness import drives, images, judges
 from tests.harness.images import File
 from tests.harness.sandbox import SandboxTest
+from tests.KorvaneLib.Common.test_logging import logs_in
 
 COMPLETE, FAILED = "Analysis Complete", "Analysis Failed"
 MFT, ROOT = 0, 5
@@ -178,9 +180,17 @@ class DamagedVolumes(AnalysisTest):
         self.assertEqual(self.analyze(), (COMPLETE, {path: self.expected[path] for path in ("c.dat", "e.dat")}))
 
     def test_records_past_the_initialised_size_are_no_files(self):
-        self.write(self.attribute(MFT, 0x80) + 0x38, struct.pack("<Q", self.inodes["e.dat"] * self.RECORD_SIZE))
+        initialised = self.inodes["e.dat"]
+        self.write(self.attribute(MFT, 0x80) + 0x38, struct.pack("<Q", initialised * self.RECORD_SIZE))
         del self.expected["e.dat"]
         self.assertEqual(self.analyze(), (COMPLETE, self.expected))
+
+        # The progress counts every record that the MFT has room for, although those past the initialised are not read.
+        records = self.read(self.attribute(MFT, 0x80) + 0x28, "<Q") // self.RECORD_SIZE
+        self.assertGreater(records, initialised + 5)
+        progress = self.computer.run("ListVolume", "D", "progress").output.splitlines()[0]
+        last_record = initialised - 1
+        self.assertAlmostEqual(float(progress.removeprefix("progress: ")), last_record / records, delta=0.005)
 
     def test_a_volume_without_a_usable_mft_fails(self):
         data = self.attribute(MFT, 0x80)
@@ -200,3 +210,29 @@ class DamagedVolumes(AnalysisTest):
                 outcome = self.analyze()
                 self.write(offset, sound)
                 self.assertEqual(outcome, (FAILED, {}))
+
+
+class MftReads(AnalysisTest):
+    """Each read of the MFT leaves a trace in a log of the lowest level."""
+
+    def traces(self, megabytes, cluster, files):
+        images.ntfs(self.image, ntfs_files(cluster) + files, megabytes=megabytes, cluster=cluster)
+        self.computer.attach("D", self.image)
+        self.assertEqual(self.computer.run("ListVolume", "D", "log").code, 0)
+        (log,) = logs_in(self.computer.program_folder)
+        lines = re.findall(r"^\[.*?\] \[.*?\] \S+ 1 (\S+)#\d+ (.*)$", log.read_text(), re.MULTILINE)
+        return [message for function, message in lines if function == "CNtfs::ReadMftVcn"], [
+            message for _, message in lines if message.startswith("ReadFileRecords for ")]
+
+    def test_through_the_runs_of_the_mft_record(self):
+        reads, batches = self.traces(32, 4096, [])
+        self.assertGreaterEqual(len(reads), len(batches))
+        self.assertEqual(set(reads), {"Using MFT record data runs for volume D."})
+
+    def test_through_the_file_system_when_the_mft_record_has_a_list(self):
+        reads, batches = self.traces(32, 512, [*crowd(300), File("$MFT", fragments=401)])
+        using = [read for read in reads if read == "Using GetFileLocation on MFT for volume D."]
+        clusters = [int(read.split()[1]) for read in reads if read.startswith("Reading ")]
+        self.assertGreaterEqual(len(using), len(batches))
+        self.assertGreater(len(clusters), 401 // 2, "a read for each piece of the MFT in the batch")
+        self.assertEqual(len(using) + len(clusters), len(reads))

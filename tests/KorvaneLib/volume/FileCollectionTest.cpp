@@ -1,6 +1,10 @@
 #include "KorvaneLib/volume/files/FileCollection.h"
 
+#include <map>
+#include <random>
+#include <ranges>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "WinKit/Event.h"
@@ -27,6 +31,83 @@ struct STwoFiles {
         collection.AddFile({.name = L"a.txt", .extents = MakeExtents({{500, 10}, {-1, 6}, {100, 4}})}, &folder);
     const FileCollection::Item& b = collection.AddFile({.name = L"b.txt", .extents = MakeExtents({{300, 5}})}, &root);
 };
+
+// What the index must hold: each extent of each file once, except where an earlier one already starts at its cluster.
+class CIndexModel {
+public:
+    using Entry = std::tuple<uint32_t, int64_t, int64_t, int64_t>;  // owner, VCN, count, virtual length
+
+    void Enter(uint32_t owner, const ExtentList& extents) {
+        std::erase_if(byLcn_, [&](const auto& entry) { return std::get<0>(entry.second) == owner; });
+        int64_t vcn = 0;
+        for (const SFileFragment& extent : extents) {
+            byLcn_.try_emplace(extent.lcn, owner, vcn, extent.LcnCount, extent.Vcn);
+            vcn += extent.Vcn;
+        }
+    }
+
+    bool Matches(const FileCollection& collection) const {
+        std::map<int64_t, Entry> byLcn;
+        for (const FileCollection::Fragment& f : collection.ByLcn())
+            byLcn.try_emplace(f.lcn, f.owner->serial, f.vcn, f.count, f.virtualLength);
+        std::vector<std::pair<uint32_t, int64_t>> byOwner, expected;
+        for (const FileCollection::Fragment& f : collection.ByOwner())
+            byOwner.emplace_back(f.owner->serial, f.vcn);
+        for (const auto& [lcn, entry] : byLcn_)
+            expected.emplace_back(std::get<0>(entry), std::get<1>(entry));
+        std::ranges::sort(expected);
+        return byLcn == byLcn_ && byOwner == expected && collection.ByLcn().size() == byLcn_.size();
+    }
+
+    // The start of the owner's last fragment at or before the offset, or -1.
+    int64_t AtOffset(uint32_t owner, int64_t vcn) const {
+        int64_t found = -1, foundVcn = INT64_MIN;
+        for (const auto& [lcn, entry] : byLcn_) {
+            if (std::get<0>(entry) == owner && std::get<1>(entry) <= vcn && std::get<1>(entry) > foundVcn)
+                std::tie(found, foundVcn) = std::pair{lcn, std::get<1>(entry)};
+        }
+        return found;
+    }
+
+    // The start of the fragment that covers the cluster, or -1.
+    int64_t Covering(int64_t lcn) const {
+        const auto next = byLcn_.upper_bound(lcn);
+        if (next == byLcn_.begin())
+            return -1;
+        const auto& [start, entry] = *std::prev(next);
+        return lcn < start + std::get<2>(entry) ? start : -1;
+    }
+
+private:
+    std::map<int64_t, Entry> byLcn_;
+};
+
+// Up the volume, down again and about, as the engine looks at clusters.
+bool FindsEveryCluster(const FileCollection& collection, const CIndexModel& model, std::mt19937& random) {
+    std::vector<int64_t> lcns;
+    for (int64_t lcn = -1; lcn < 110; ++lcn)
+        lcns.push_back(lcn);
+    for (int64_t lcn = 110; lcn >= -1; --lcn)
+        lcns.push_back(lcn);
+    for (int i = 0; i < 30; ++i)
+        lcns.push_back(random() % 110);
+    return std::ranges::all_of(lcns, [&](int64_t lcn) {
+        const FileCollection::Fragment* found = collection.FindFragmentAt(lcn);
+        return (found ? found->lcn : -1) == model.Covering(lcn);
+    });
+}
+
+// A few extents in a small stretch of clusters, so that files often claim the same start.
+ExtentList RandomExtents(std::mt19937& random) {
+    ExtentList extents;
+    extents.MarkLoaded();
+    for (int extent = std::uniform_int_distribution(0, 12)(random); extent > 0; --extent) {
+        if (random() % 4 == 0)
+            extents.AddSparse(1 + random() % 3);
+        extents.Append(random() % 100, 1 + random() % 4);
+    }
+    return extents;
+}
 
 }  // namespace
 
@@ -81,6 +162,48 @@ TEST_CASE_FIXTURE(STwoFiles, "an update replaces one file's fragments and totals
     CHECK(std::tuple{a.fragmentCount, a.allocatedClusters, a.virtualClusters} == std::tuple{0, 0, 0});
 }
 
+TEST_CASE(
+    "filled at once or one by one, and after any updates, the index holds and finds what adding the extents "
+    "anew would") {
+    for (const bool atOnce : {false, true}) {
+        CAPTURE(atOnce);
+        std::mt19937 random(7);
+        FileCollection collection;
+        CIndexModel model;
+        const FileCollection::Item& root = collection.AddFile({}, nullptr);
+        model.Enter(0, {});
+        std::vector<const FileCollection::Item*> files;
+        if (atOnce)
+            collection.BeginFilling();
+        for (int i = 0; i < 40; ++i) {
+            const ExtentList extents = RandomExtents(random);
+            files.push_back(&collection.AddFile({.extents = extents}, &root));
+            model.Enter(files.back()->serial, extents);
+        }
+        if (atOnce)
+            collection.EndFilling();
+        CHECK(model.Matches(collection));
+
+        for (int update = 0; update < 2000; ++update) {
+            const FileCollection::Item& file = *files[random() % files.size()];
+            const ExtentList extents = random() % 10 ? RandomExtents(random) : ExtentList{};
+            collection.UpdateFragments(file, extents);
+            model.Enter(file.serial, extents);
+            CHECK(std::tuple{file.fragmentCount, file.allocatedClusters, file.virtualClusters} ==
+                  std::tuple{extents.ExtentCount(), extents.AllocatedClusters(), extents.VirtualClusters()});
+            const auto atOffset = [&](int64_t vcn) {
+                const FileCollection::Fragment* found = collection.FindFragmentByVcn(file, vcn);
+                return (found ? found->lcn : -1) == model.AtOffset(file.serial, vcn);
+            };
+            if (!model.Matches(collection) || !FindsEveryCluster(collection, model, random) ||
+                !std::ranges::all_of(std::views::iota(-1, 80), atOffset)) {
+                FAIL_CHECK("the index differs after update " << update);
+                break;
+            }
+        }
+    }
+}
+
 TEST_CASE_FIXTURE(STwoFiles, "a shared item keeps its path while the collection is cleared and filled again") {
     const auto kept = collection.Share(a);
     collection.Clear();
@@ -97,6 +220,14 @@ TEST_CASE_FIXTURE(STwoFiles, "a shared item keeps its path while the collection 
     collection.UpdateFragments(*kept, MakeExtents({{700, 1}, {300, 2}}));
     CHECK(collection.ByLcn().empty());
     CHECK(collection.Items()[1].fragmentCount == 0);
+
+    // The new item in the old one's place keeps its own fragments.
+    const FileCollection::Item& inPlace = collection.Items()[kept->serial];
+    collection.UpdateFragments(inPlace, MakeExtents({{40, 2}}));
+    collection.UpdateFragments(*kept, MakeExtents({{80, 2}}));
+    CHECK(LcnsOf(collection.FragmentsOf(inPlace)) == Lcns{40});
+    CHECK(collection.FragmentsOf(*kept).empty());
+    CHECK(inPlace.fragmentCount == 1);
 }
 
 TEST_CASE("the wait for a collection that another thread holds can be cancelled") {

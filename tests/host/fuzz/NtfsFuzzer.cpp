@@ -59,7 +59,8 @@ void ParseFile(std::span<const uint8_t> bytes) {
     if (input.records.empty())
         return;
     Bytes base = input.records.front();
-    if (const auto parsed = Ntfs::CFileParser(input, kVolumeClusters).Parse(NumberOf(base), Ntfs::CFileRecord{base})) {
+    Ntfs::CFileParser parser(input, kVolumeClusters);
+    if (const Ntfs::SParsedFile* parsed = parser.Parse(NumberOf(base), Ntfs::CFileRecord{base})) {
         CheckFile(parsed->file);
         std::ranges::for_each(parsed->streams, CheckFile);
     }

@@ -42,11 +42,17 @@ public:
 
     // UTF-16.
     std::wstring Text(size_t offset, size_t characters) const {
+        std::wstring text;
+        AssignText(offset, characters, text);
+        return text;
+    }
+
+    // The same into a string whose memory is reused.
+    void AssignText(size_t offset, size_t characters, std::wstring& text) const {
         const CByteView units = Slice(offset, characters * sizeof(uint16_t));
-        std::wstring text(characters, L'\0');
+        text.resize(characters);
         for (size_t i = 0; i < characters; ++i)
             text[i] = static_cast<wchar_t>(units.U16(i * sizeof(uint16_t)));
-        return text;
     }
 
 private:

@@ -40,12 +40,19 @@ bool BeginsStream(const SAttribute& attribute) {
 
 }  // namespace
 
-std::optional<SParsedFile> CFileParser::Parse(RecordNumber number, CFileRecord base) {
+const SParsedFile* CFileParser::Parse(RecordNumber number, CFileRecord base) {
     attributes_.clear();
     extensionRecords_.clear();
+    SParsedFile& parsed = parsed_;
+    parsed.file.name.clear();
+    parsed.file.sizeUnknown = false;
+    parsed.file.size = 0;
+    parsed.file.extents.Clear();
+    parsed.parent = 0;
+    parsed.streams.clear();
+    parsed.askFileSystem = false;
     base.ReadAttributes(attributes_);
 
-    SParsedFile parsed;
     parsed.file.isDirectory = base.IsDirectory();
     bool named = ReadFileNameAttribute(parsed);
     if (const SAttribute* list = FindAttribute(attributes_, EAttribute::AttributeList)) {
@@ -55,10 +62,10 @@ std::optional<SParsedFile> CFileParser::Parse(RecordNumber number, CFileRecord b
         named = named || ReadFileNameAttribute(parsed);
     }
     if (!named)
-        return std::nullopt;
+        return nullptr;
     if (!parsed.askFileSystem)
         ReadFileFragmentsAndSize(parsed);
-    return parsed;
+    return &parsed;
 }
 
 // A file with several hard links is known by its first.
@@ -68,7 +75,7 @@ bool CFileParser::ReadFileNameAttribute(SParsedFile& parsed) const {
         if (attribute.type != EAttribute::FileName || value.U8(FileName::kNamespace) == kDosNamespace)
             continue;
         parsed.parent = RecordOfReference(value.U64(FileName::kParent));
-        parsed.file.name = value.Text(FileName::kText, value.U8(FileName::kLength));
+        value.AssignText(FileName::kText, value.U8(FileName::kLength), parsed.file.name);
         return true;
     }
     return false;

@@ -38,8 +38,9 @@ class CFileParser {
 public:
     CFileParser(IRecordSource& source, int64_t volumeClusters) : source_(source), volumeClusters_(volumeClusters) {}
 
-    // Nothing for a file without a long name. Throws CDamageException for a bad base record.
-    std::optional<SParsedFile> Parse(RecordNumber number, CFileRecord base);
+    // Null for a file without a long name; else valid until the next call. Throws CDamageException for a bad base
+    // record.
+    const SParsedFile* Parse(RecordNumber number, CFileRecord base);
 
 private:
     bool ReadFileNameAttribute(SParsedFile& parsed) const;
@@ -55,6 +56,7 @@ private:
     // Those of the file being parsed; they are members so that a million files share their memory.
     std::vector<SAttribute> attributes_;
     std::vector<std::vector<uint8_t>> extensionRecords_;
+    SParsedFile parsed_;
 };
 
 }  // namespace Ntfs
