@@ -16,6 +16,7 @@ namespace CAnalysis {
 namespace {
 
 void PrepareVolume(CVolume& volume) {
+    constexpr const char* kLogFunction = "CAnalysis::AnalyzeVolume";
     const CStopwatch stopwatch;
     volume.Initialize();
     volume.CreateFragmentedClusterMap();
@@ -38,6 +39,7 @@ void ForgetAnalysis(CVolume& volume) {
 }
 
 bool Analyze(SAnalysisRun& run) {
+    constexpr const char* kLogFunction = "CAnalysis::AnalyzeVolume";
     const ScopeExit releaseMap([&] { run.volume.ReleaseFragmentedClusterMap(); });
     PrepareVolume(run.volume);
 

@@ -150,6 +150,7 @@ public:
     explicit CFatAnalysis(SAnalysisRun& run) : run_(run), collection_(run.volume.GetFileCollection()) {}
 
     bool Run() {
+        constexpr const char* kLogFunction = "CAnalysis::AnalyzeFatVolume";
         run_.Report(EOperationState::Started);
         CChainCheck chains(run_.volume, Fat::ReadVolumeLayout(run_.volume));
         chains_ = &chains;
@@ -179,6 +180,7 @@ private:
     }
 
     bool AnalyzeFatFile(const SFolderEntry& entry, const Item* folder, const Item*& item) {
+        constexpr const char* kLogFunction = "CAnalysis::AnalyzeFatFile";
         LOG(1, L"Analyzing file %s", entry.path);
         if (!CheckPauseAndAbort(run_.reporter, run_.type, EReportAbort::No)) {
             LOG(1, L"Aborting...");

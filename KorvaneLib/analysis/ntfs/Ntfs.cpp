@@ -46,6 +46,7 @@ bool CNtfs::LoadMft() {
 }
 
 bool CNtfs::ReadBootSector() {
+    constexpr const char* kLogFunction = "CNtfs::LoadMft";
     const std::span<uint8_t> sector = scratch_.Take(Ntfs::kMaxSectorSize);
     if (const HRESULT result = ReadFileRange(0, sector); FAILED(result)) {
         LOG(1, L"ReadFileRange failed with error code %d.", HRESULT_CODE(result));
@@ -57,6 +58,7 @@ bool CNtfs::ReadBootSector() {
 
 // The first record of the MFT describes the MFT itself.
 bool CNtfs::ReadMftRecord() {
+    constexpr const char* kLogFunction = "CNtfs::LoadMft";
     const std::span<uint8_t> clusters = scratch_.Take(InWholeClusters(geometry_.recordSize));
     if (const HRESULT result = ReadFileRange(geometry_.mftLcn * geometry_.clusterSize, clusters); FAILED(result)) {
         LOG(1, L"ReadSector failed with error code %d.", HRESULT_CODE(result));
@@ -69,7 +71,7 @@ bool CNtfs::ReadMftRecord() {
 
     const Ntfs::SAttribute* data = Ntfs::FindAttribute(attributes, Ntfs::EAttribute::Data);
     if (!data || data->isResident) {
-        LOG(1, L"No data attribute for MFT on drive %c found.", volume_.GetLetter());
+        LOG_AS("CNtfs::ReadMftVcn", 1, L"No data attribute for MFT on drive %c found.", volume_.GetLetter());
         return false;
     }
     // A table of records is made for the whole MFT, which can be no larger than the volume that holds it. The floor
@@ -86,6 +88,7 @@ bool CNtfs::ReadMftRecord() {
 }
 
 bool CNtfs::LocateMft(std::span<const Ntfs::SAttribute> attributes, const Ntfs::SAttribute& data) {
+    constexpr const char* kLogFunction = "CNtfs::ReadMftVcn";
     const wchar_t letter = volume_.GetLetter();
     if (!Ntfs::FindAttribute(attributes, Ntfs::EAttribute::AttributeList)) {
         mftRuns_ = DecodeRuns(data);

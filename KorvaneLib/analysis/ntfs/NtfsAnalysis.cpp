@@ -65,6 +65,7 @@ private:
 };
 
 bool CNtfsAnalysis::Run() {
+    constexpr const char* kLogFunction = "CAnalysis::AnalyzeNtfsVolume";
     if (!Scan())
         return false;
     if (!table_.HasRoot()) {
@@ -84,6 +85,7 @@ bool CNtfsAnalysis::Run() {
 }
 
 bool CNtfsAnalysis::Scan() {
+    constexpr const char* kLogFunction = "CAnalysis::AnalyzeNtfsVolume";
     const auto end = static_cast<Index>(mft_.GetInitializedRecordCount());
     CBatchReader reader(mft_, end, kRecordsPerBatch);
     while (current_ < end) {
@@ -125,6 +127,7 @@ bool CNtfsAnalysis::ScanBatch(std::span<uint8_t> records) {
 }
 
 bool CNtfsAnalysis::MayGoOn() {
+    constexpr const char* kLogFunction = "CAnalysis::AnalyzeNtfsVolume";
     if (CheckPauseAndAbort(run_.reporter, run_.type, EReportAbort::Yes))
         return true;
     LOG(1, L"Aborting at (%I64u/%I64u/%I64u/%I64u/%I64u) file...", counts_.rows, counts_.published, counts_.inUse,
@@ -133,6 +136,7 @@ bool CNtfsAnalysis::MayGoOn() {
 }
 
 void CNtfsAnalysis::ExamineRecord(Ntfs::CFileRecord record) {
+    constexpr const char* kLogFunction = "CAnalysis::AnalyzeNtfsVolume";
     if (!record.IsInUse() || !record.IsBase())
         return;
     ++counts_.inUse;
@@ -212,6 +216,7 @@ std::wstring CNtfsAnalysis::PathOf(Index number) const {
 }
 
 bool LoadUsableMft(CNtfs& mft) {
+    constexpr const char* kLogFunction = "CAnalysis::AnalyzeNtfsVolume";
     if (!mft.LoadMft())
         return false;
     if (mft.GetMftRecordCount() <= UINT32_MAX)

@@ -46,7 +46,7 @@ private:
         }
         const Fragment intruder = *found;
         skipLcn_ = intruder.lcn - 1;
-        LogIntruder(intruder, intruder.count, lcn);
+        LogIntruder(pass_, intruder, intruder.count, lcn);
         if (!CanPushAside(pass_, intruder)) {
             LOG(3, L"Unmovable fragment. Free block size: %I64d. Setting skip to: %I64d", Freed(), skipLcn_);
             return EndAtStuckIntruder(E_ACCESSDENIED);

@@ -43,8 +43,8 @@ SRefuge FindRefugeAnywhere(SPassState& pass, int64_t wanted, int64_t whole, int6
     const std::array<SClusterRange, 3> ranges{
         {{destination.end, pass.clusterCount}, {0, destination.start}, {lcn, destination.end}}};
     if (Logger::GetLevel() == kLevelOfFreeBlockInfo) {
-        LOG(3, L"Free block info: %s%s%s", pass.freeSpace.FormatFreeBlockInfo(ranges[0]),
-            pass.freeSpace.FormatFreeBlockInfo(ranges[1]), pass.freeSpace.FormatFreeBlockInfo(ranges[2]));
+        LOG_AS(ClearingLogName(pass), 3, L"Free block info: %s%s%s", pass.freeSpace.FormatFreeBlockInfo(ranges[0]),
+               pass.freeSpace.FormatFreeBlockInfo(ranges[1]), pass.freeSpace.FormatFreeBlockInfo(ranges[2]));
     }
     for (size_t area = 0; area < ranges.size(); ++area) {
         const SClusterRange block = pass.freeSpace.FindFitOrLongest(wanted, ranges[area], EDirection::Down);
@@ -56,7 +56,7 @@ SRefuge FindRefugeAnywhere(SPassState& pass, int64_t wanted, int64_t whole, int6
 
 // The laid file can't go there then. The pass learns whether the volume has no free cluster left at all.
 HRESULT NoRefuge(SPassState& pass) {
-    LOG(3, L"Didn't find a free block.");
+    LOG_AS(ClearingLogName(pass), 3, L"Didn't find a free block.");
     if (pass.freeSpace.FindFit(1, {0, pass.clusterCount}, EDirection::Down).IsEmpty())
         pass.ranOutOfRoom = true;
     return kNoFreeBlock;
@@ -67,13 +67,14 @@ HRESULT ClearCluster(SPassState& pass, const SLaidFile& laid, int64_t lcn, int64
                      const SDestination& destination) {
     const Fragment* intruder = pass.collection.FindFragmentAt(lcn);
     if (!intruder) {
-        LOG(3, pass.zones ? L"Fount unknown cluster at %I64d." : L"Found unknown cluster at %I64d.", lcn);
+        LOG_AS(ClearingLogName(pass), 3,
+               pass.zones ? L"Fount unknown cluster at %I64d." : L"Found unknown cluster at %I64d.", lcn);
         return S_FALSE;
     }
     const int64_t clusters = ClustersToEvict(pass, *intruder);
-    LogIntruder(*intruder, clusters, lcn);
+    LogIntruder(pass, *intruder, clusters, lcn);
     if (!CanPushAside(pass, *intruder)) {
-        LOG(3, pass.zones ? L"Unomvable fragment." : L"Unmovable fragment.");
+        LOG_AS(ClearingLogName(pass), 3, pass.zones ? L"Unomvable fragment." : L"Unmovable fragment.");
         return S_FALSE;
     }
 
@@ -98,7 +99,8 @@ HRESULT ClearCluster(SPassState& pass, const SLaidFile& laid, int64_t lcn, int64
 }  // namespace
 
 HRESULT MakeFreeSpace(SPassState& pass, const SLaidFile& laid, const SClusterRange& range, int64_t destinationEnd) {
-    LOG(3, L"MakeFreeSpace from %I64d, length: %I64d, buffer: %I64d.", range.start, range.Length(), destinationEnd);
+    LOG_AS(ClearingLogName(pass), 3, L"MakeFreeSpace from %I64d, length: %I64d, buffer: %I64d.", range.start,
+           range.Length(), destinationEnd);
     SClusterRange rest{range.start, std::min(range.end, pass.zones ? pass.currentBackLcn : pass.clusterCount)};
     HRESULT result = S_OK;
     while (result == S_OK) {
@@ -107,8 +109,8 @@ HRESULT MakeFreeSpace(SPassState& pass, const SLaidFile& laid, const SClusterRan
             break;
         result = ClearCluster(pass, laid, rest.start, rest.start - range.start, {range.start, destinationEnd});
     }
-    LOG(3, L"MakeFreeSpace finished for %I64d:%I64d, requested %I64d.", range.start, rest.start - range.start,
-        range.Length());
+    LOG_AS(ClearingLogName(pass), 3, L"MakeFreeSpace finished for %I64d:%I64d, requested %I64d.", range.start,
+           rest.start - range.start, range.Length());
     return result;
 }
 

@@ -9,12 +9,13 @@ namespace {
 
 void MarkStuckIntruder(SPassState& pass, const COpenFile& file, const Fragment& intruder, const SClusterRange& block) {
     if (pass.freeSpace.IsRangeFree(block)) {
-        LOG(3, L"Destination block is still free, marking fragment (\"%s\", %I64d, %I64d, %I64d) as unmovable.",
-            file.Path(), intruder.lcn, intruder.vcn, intruder.count);
+        LOG_AS(ClearingLogName(pass), 3,
+               L"Destination block is still free, marking fragment (\"%s\", %I64d, %I64d, %I64d) as unmovable.",
+               file.Path(), intruder.lcn, intruder.vcn, intruder.count);
         pass.files.MarkUnmovable(intruder);
     } else {
-        LOG(3, L"Marking fragment (\"%s\", %I64d, %I64d, %I64d) as suspicious.", file.Path(), intruder.lcn,
-            intruder.vcn, intruder.count);
+        LOG_AS(ClearingLogName(pass), 3, L"Marking fragment (\"%s\", %I64d, %I64d, %I64d) as suspicious.", file.Path(),
+               intruder.lcn, intruder.vcn, intruder.count);
         pass.files.MarkSuspicious(intruder);
     }
 }
@@ -36,6 +37,7 @@ SRefuge FindLongestRefuge(SPassState& pass, std::span<const SSearchArea> areas, 
 }
 
 bool IsWorthMovingTo(const SRefuge& refuge, int64_t wanted, int64_t freed) {
+    constexpr const char* kLogFunction = "DefragVolumeSinglePassHelper::MakeFreeSpaceUsingZones";
     const int64_t size = refuge.block.Length();
     if (size < wanted && size < freed) {
         LOG(3, L"Found free block in zone %d at %I64d:%I64d, requested: %I64d, freed so far: %I64d - canceling",
@@ -51,9 +53,10 @@ bool CanPushAside(const SPassState& pass, const Fragment& intruder) {
     return pass.files.IsFragmentMovable(intruder) && pass.files.IsMovable(*intruder.owner);
 }
 
-void LogIntruder(const Fragment& intruder, int64_t clustersLeft, int64_t lcn) {
-    LOG(3, L"Intruder fragment (\"%s\", %I64d, %I64d, %I64d, lcLeft: %I64d) detected at %I64d.",
-        intruder.owner->GetFullPath(), intruder.lcn, intruder.vcn, intruder.count, clustersLeft, lcn);
+void LogIntruder(const SPassState& pass, const Fragment& intruder, int64_t clustersLeft, int64_t lcn) {
+    LOG_AS(ClearingLogName(pass), 3,
+           L"Intruder fragment (\"%s\", %I64d, %I64d, %I64d, lcLeft: %I64d) detected at %I64d.",
+           intruder.owner->GetFullPath(), intruder.lcn, intruder.vcn, intruder.count, clustersLeft, lcn);
 }
 
 SEviction Evict(SPassState& pass, const SLaidFile& laid, Fragment intruder, EDirection direction, int64_t lcn,
@@ -73,8 +76,8 @@ SEviction Evict(SPassState& pass, const SLaidFile& laid, Fragment intruder, EDir
     const bool whole =
         direction == EDirection::Up ? part.vcn + part.length >= intruder.EndVcn() : part.vcn <= intruder.vcn;
     if (part.IsEmpty() || !whole) {
-        LOG(3, L"Intruder fragment (\"%s\", %I64d) doesn't fit %I64d:%I64d whole.", file.Path(), intruder.lcn,
-            block.start, block.Length());
+        LOG_AS(ClearingLogName(pass), 3, L"Intruder fragment (\"%s\", %I64d) doesn't fit %I64d:%I64d whole.",
+               file.Path(), intruder.lcn, block.start, block.Length());
         return {S_OK, false};
     }
     const HRESULT result = pass.MoveFileRegionWithMarking(file, part, block.start, laid.progressTarget);
@@ -83,18 +86,23 @@ SEviction Evict(SPassState& pass, const SLaidFile& laid, Fragment intruder, EDir
 
     const bool freed = pass.freeSpace.IsClusterFree(lcn);
     if (!freed) {
-        LOG(1,
-            L"MoveFileRegionWithMarking for file \"%s\" to %I64d, %I64d:%I64d finished (hr=0x%08x). "
-            L"Cluster %I64d is not free.",
-            file.Path(), block.start, part.vcn, part.length, result, lcn);
+        LOG_AS(ClearingLogName(pass), 1,
+               L"MoveFileRegionWithMarking for file \"%s\" to %I64d, %I64d:%I64d finished (hr=0x%08x). "
+               L"Cluster %I64d is not free.",
+               file.Path(), block.start, part.vcn, part.length, result, lcn);
         MarkStuckIntruder(pass, file, intruder, block);
     } else if (FAILED(result)) {
-        LOG(1,
-            L"MoveFileRegionWithMarking for file \"%s\" to %I64d, %I64d:%I64d failed (hr=0x%08x), "
-            L"but cluster was freed.",
-            file.Path(), block.start, part.vcn, part.length, result);
+        LOG_AS(ClearingLogName(pass), 1,
+               L"MoveFileRegionWithMarking for file \"%s\" to %I64d, %I64d:%I64d failed (hr=0x%08x), "
+               L"but cluster was freed.",
+               file.Path(), block.start, part.vcn, part.length, result);
     }
     return {result, freed};
+}
+
+const char* ClearingLogName(const SPassState& pass) {
+    return pass.zones ? "DefragVolumeSinglePassHelper::MakeFreeSpaceUsingZones"
+                      : "DefragVolumeSinglePassHelper::MakeFreeSpace";
 }
 
 }  // namespace DefragVolumeSinglePassHelper

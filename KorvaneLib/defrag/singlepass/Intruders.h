@@ -40,7 +40,10 @@ bool IsWorthMovingTo(const SRefuge& refuge, int64_t wanted, int64_t freed);
 
 bool CanPushAside(const SPassState& pass, const Fragment& intruder);
 
-void LogIntruder(const Fragment& intruder, int64_t clustersLeft, int64_t lcn);
+void LogIntruder(const SPassState& pass, const Fragment& intruder, int64_t clustersLeft, int64_t lcn);
+
+// Clearing logs under the name of the search it serves, with the zones or without them.
+const char* ClearingLogName(const SPassState& pass);
 
 struct SEviction {
     HRESULT result = S_OK;
