@@ -111,6 +111,7 @@ void CDriveMapLegendTabForm::ApplyLegendSelection(const CLegendButton* clicked) 
         if (button.IsPressed())
             state = kLegendEntries[index].state;
     }
-    navigator_->GetDriveMap().GetSelectionHandler().HighlightLegendState(state);
+    if (navigator_)
+        navigator_->GetDriveMap().GetSelectionHandler().HighlightLegendState(state);
     LegendChangedSignal(state);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "KorvaneGUI/drivemap/forms/DriveMapForm.h"
+#include "KorvaneGUI/drivemap/forms/DriveMapLegendTabForm.h"
 #include "KorvaneGUI/res/drivemap/DriveMapIds.h"
 #include "KorvaneGUI/shell/controls/image/Image.h"
 #include "tests/support/Test.h"
@@ -33,4 +34,15 @@ TEST_CASE("without a navigator the drive map shows its background and edge, and 
     ::SendMessageW(form.Handle(), WM_DRAWITEM, IDC_DRIVE_MAP, reinterpret_cast<LPARAM>(&item));
     CHECK(::GetPixel(dc, 50, 30) == RGB(244, 244, 244));
     CHECK(::GetPixel(dc, 0, 0) != RGB(244, 244, 244));
+}
+
+TEST_CASE("without a navigator the legend's buttons stay pressable and highlight nothing") {
+    const SHiddenParent parent;
+    CDriveMapLegendTabForm legend;
+    legend.Create(parent.Handle());
+    legend.SetColorStorage(std::make_shared<CDriveMapColorStorage>());
+    EBlockState highlighted = EBlockState::Fragmented;
+    legend.LegendChangedSignal.Connect([&](EBlockState state) { highlighted = state; });
+    ::SendMessageW(legend.Handle(), WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+    CHECK(highlighted == EBlockState::None);
 }
