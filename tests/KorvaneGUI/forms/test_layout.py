@@ -69,7 +69,6 @@ class DriveListColumnsTest(KorvaneTest):
             self.computer.attach(letter, Memory(2**20))
         main = self.start()
         wait_until(lambda: main.drive_list.column(0)[-1:] == ["Local Disk (H:)"], "the row of the sixth drive")
-        # The window thread lists a drive before it fits the columns, and takes the resize only after both.
         main.resize(main.rect.width, main.rect.height)
         self.assertFalse(main.drive_list.style & WS_HSCROLL)
 

@@ -108,12 +108,12 @@ void CDriveListForm::OnLanguageChanged() {
         OnVolumesMapChange();
 }
 
-// The room is taken as it is with every row in view, so that a vertical scroll bar doesn't bring a horizontal one.
+// Room for a vertical scroll bar is always kept. Kept only when the rows needed it, it came too late for a list that
+// had just taken more rows, which then showed a horizontal bar until its columns were fitted again.
 void CDriveListForm::FitColumns() const {
     const CListViewRef list = listView_.List();
     int room = listView_.ClientRect().Width();
-    const int rowsHeight = HIWORD(listView_.Send(LVM_APPROXIMATEVIEWRECT, list.RowCount(), MAKELPARAM(-1, -1)));
-    if (!(listView_.Style() & WS_VSCROLL) && rowsHeight > listView_.ClientRect().Height())
+    if (!(listView_.Style() & WS_VSCROLL))
         room -= ::GetSystemMetrics(SM_CXVSCROLL);
     std::vector<int> designed;
     for (const auto& column : kColumns)
