@@ -90,7 +90,8 @@ class GivingUpTest(unittest.TestCase):
             r"^gave up waiting for nothing\nwhat the caller knows\n",
             rf"\ncmd\.exe \(process {ended.popen.pid}\) has ended with exit code 3; its errors:\n +the last words\n",
             r"\ncmd\.exe \(process \d+\) is still running",
-            r"\nThe processes of its prefix:\n(.*\n)* +\d+ \w /\S+/wineserver64 -p\n",
+            # In the order of their ids, which start again from the bottom once they run out.
+            r"\nThe processes of its prefix:\n(.*\n)* +\d+ \w /\S+/wineserver64 -p(\n|$)",
             r"\n +\d+ \w C:\\windows\\system32\\cmd\.exe /k",
         ]:
             self.assertRegex(str(raised.exception), expected)
