@@ -18,7 +18,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 from tests.harness import images, judges
-from tests.harness.drives import FOREVER, Call, Drive
+from tests.harness.drives import FOREVER, HOLE, Call, Drive
 from tests.harness.images import MEGABYTE, File
 from tests.harness.sandbox import PROGRAM_FOLDER, Result, Sandbox
 from tools.build import BUILD, exclusive
@@ -69,6 +69,7 @@ class Reference:
     fragmented: set
     gaps: int
     calls: dict
+    seen: dict
 
 
 class Sweep:
@@ -99,7 +100,8 @@ class Sweep:
         sandbox.detach("D")
         if result.code != 0:
             raise AssertionError(f"{name} {mode!r} fails without a fault:\n{result.output}")
-        return Reference(set(judges.fragmented(judges.files(image))), count_gaps(image), calls)
+        after = judges.files(image)
+        return Reference(set(judges.fragmented(after)), count_gaps(image), calls, after)
 
     def cases(self, stride=1, persistent=False):
         for (name, mode), reference in self.references.items():
@@ -147,7 +149,37 @@ class Sweep:
         if more_fragmented == 0 and more_gaps <= 0:
             return None
         cause = f"exit code 0 after {end!r}, with {more_fragmented} more files fragmented and {more_gaps} more gaps"
-        return LEFT_ALONE + cause if more_fragmented <= 1 and more_gaps <= 2 else cause
+        allowed_gaps = 2 + blocks_filled_by_left_data(before, after, reference.seen)
+        return LEFT_ALONE + cause if more_fragmented <= 1 and more_gaps <= allowed_gaps else cause
+
+
+def placed(runs):
+    """(first VCN, LCN, count) of each run of a file that holds clusters."""
+    vcn = 0
+    for lcn, count in runs:
+        if lcn != HOLE:
+            yield vcn, lcn, count
+        vcn += count
+
+
+def clusters(runs):
+    return {(vcn + i, lcn + i) for vcn, lcn, count in placed(runs) for i in range(count)}
+
+
+def blocks_filled_by_left_data(before, after, reference):
+    """When the data that this run left where it was, and a run without faults moved, is all one file's: how many
+    pieces that run cut it into; else 0. With splitting, one fragment fills a block and then the blocks after it, so
+    when it stays, that many blocks are left for what lies above, which runs out that many blocks sooner."""
+    left = {}
+    for path, seen in before.items():
+        if path in after and path in reference:
+            reference_runs = reference[path].runs
+            if stayed := clusters(after[path].runs) & clusters(seen.runs) - clusters(reference_runs):
+                left[path] = {vcn for vcn, _ in stayed}
+    if len(left) != 1:
+        return 0
+    [(path, vcns)] = left.items()
+    return sum(1 for vcn, _, count in placed(reference[path].runs) if any(v in vcns for v in range(vcn, vcn + count)))
 
 
 def run_kr(sandbox, arguments):

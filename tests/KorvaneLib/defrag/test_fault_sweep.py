@@ -43,7 +43,7 @@ class FaultSweep(SandboxTest):
             with self.subTest(str(case)):
                 cause = sweep.judge(box, case)
                 if cause and (name, mode, kind) in OPEN:
-                    self.assertTrue(cause.startswith("exit code 0 after"), cause)
+                    self.assertTrue(cause.startswith(("exit code 0 after", LEFT_ALONE)), cause)
                 elif cause:
                     self.assertTrue(cause.startswith(LEFT_ALONE), cause)
 
