@@ -3,6 +3,7 @@ and judges each run from outside: it ends, no file's bytes or times change, the 
 the job was done or the run said that it failed.
 
     python3 -m tests.KorvaneLib.defrag.fault_sweep [--workers 6] [--stride 1] [--persistent] [--only ntfs|fat]
+        [--mode MODE] [--kind KIND]
 
 prints one line for each case that did not hold and the figures at the end. The tests run a sample of the same cases.
 """
@@ -84,12 +85,12 @@ class Sweep:
         self.before[name] = judges.files(self.pristine[name])
         self.references[name, mode] = self.reference(sandbox, name, mode)
 
-    def prepare(self, sandbox, image_names):
+    def prepare(self, sandbox, image_names, modes=MODES):
         for name in image_names:
             path = self.pristine[name] = make_image(self.folder, name)
             self.before[name] = judges.files(path)
         for name in image_names:
-            for mode in MODES:
+            for mode in modes:
                 self.references[name, mode] = self.reference(sandbox, name, mode)
 
     def reference(self, sandbox, name, mode):
@@ -103,9 +104,11 @@ class Sweep:
         after = judges.files(image)
         return Reference(set(judges.fragmented(after)), count_gaps(image), calls, after)
 
-    def cases(self, stride=1, persistent=False):
+    def cases(self, stride=1, persistent=False, kinds=FAILING_KINDS):
         for (name, mode), reference in self.references.items():
             for kind, count in reference.calls.items():
+                if kind not in kinds:
+                    continue
                 for nth in sorted({*range(1, count + 1, stride), count} - {0}):
                     yield Case(name, mode, kind, nth, FOREVER if persistent else 1)
 
@@ -240,15 +243,18 @@ def main():
     parser.add_argument("--stride", type=int, default=1, help="try every so many N")
     parser.add_argument("--persistent", action="store_true", help="the call fails, and every one after it")
     parser.add_argument("--only", choices=IMAGES, action="append")
+    parser.add_argument("--mode", choices=MODES, action="append")
+    parser.add_argument("--kind", choices=[kind.name for kind in FAILING_KINDS], action="append")
     options = parser.parse_args()
 
     sweep = Sweep(BUILD / "sweep")
     with Sandbox() as sandbox:
-        sweep.prepare(sandbox, options.only or list(IMAGES))
+        sweep.prepare(sandbox, options.only or list(IMAGES), options.mode or list(MODES))
     for (name, mode), reference in sweep.references.items():
         print(f"{name} {mode!r}: {sum(reference.calls.values())} calls of a clean run, "
               f"{len(reference.fragmented)} files left fragmented, {reference.gaps} gaps", flush=True)
-    cases = list(sweep.cases(options.stride, options.persistent))
+    kinds = [Call[name] for name in options.kind] if options.kind else FAILING_KINDS
+    cases = list(sweep.cases(options.stride, options.persistent, kinds))
     print(f"{len(cases)} cases", flush=True)
     failures = run(cases, sweep, options.workers, report=lambda line: print(line, flush=True))
 
