@@ -7,6 +7,7 @@
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/analysis/ntfs/format/ByteView.h"
+#include "KorvaneLib/volume/Volume.h"
 #include "KorvaneLib/volume/files/FileLocation.h"
 #include "WinKit/Error.h"
 #include "WinKit/Handle.h"
@@ -53,6 +54,7 @@ namespace CAnalysis {
 HRESULT GetFileFragmentsAndSize(SFile& file, const std::wstring& path, CVolume& volume) {
     const FileHandle handle = OpenFileForQuery(path);
     const HRESULT located = handle ? ReloadFileLocation(handle.Get(), file.extents, volume) : LastErrorResult();
+    volume.NoteFileCallResult(located);
 
     // The file system tells no size for a folder.
     LARGE_INTEGER size{};

@@ -11,10 +11,12 @@ namespace {
 
 constexpr DWORD kProgressIntervalMilliseconds = 500;
 
-// Files that fail are skipped, so on a drive that was pulled out a run reaches its end as if it had done its work.
-void ThrowIfVolumeIsGone(const CVolume& volume) {
+// Files that fail are skipped, so on a drive that was pulled out, or that fails its calls, a run reaches its end as if
+// it had done its work.
+void ThrowIfVolumeFailed(const CVolume& volume) {
     int64_t clusters = 0;
     ThrowIfFailed(GetClustersCount(volume.GetHandle(), clusters));
+    ThrowIfFailed(volume.GetDriveFault());
 }
 
 }  // namespace
@@ -31,7 +33,7 @@ void ReportProgressNowAndThen(CStatusReporter& reporter, EOperationType type, do
 
 bool ReportEnd(CStatusReporter& reporter, EOperationType type, bool reachedEnd, EResultDetail detail) {
     if (reachedEnd && !reporter.Context().IsStopped())
-        ReportingExceptions(LOG_FUNCTION_NAME, reporter, type, [&] { ThrowIfVolumeIsGone(reporter.Volume()); });
+        ReportingExceptions(LOG_FUNCTION_NAME, reporter, type, [&] { ThrowIfVolumeFailed(reporter.Volume()); });
     const bool finished = reachedEnd && !reporter.Context().IsStopped();
     reporter.Report(type, finished ? EOperationState::Finished : EOperationState::Aborted, detail);
     return finished;

@@ -10,8 +10,8 @@ void ReportProgressWithLastText(CStatusReporter& reporter, EOperationType type, 
 void ReportProgressNowAndThen(CStatusReporter& reporter, EOperationType type, double progress);
 
 // Reports a run as finished or aborted, and returns whether it is finished. A Stop during the very last move counts:
-// whoever pressed it doesn't expect the computer to shut down as after a complete run. A run whose drive has gone
-// is reported as failed, and throws.
+// whoever pressed it doesn't expect the computer to shut down as after a complete run. A run whose drive has gone,
+// or failed a call on a file, is reported as failed, and throws.
 bool ReportEnd(CStatusReporter& reporter, EOperationType type, bool reachedEnd,
                EResultDetail detail = EResultDetail::None);
 

@@ -10,6 +10,7 @@ namespace CDefragmentation {
 
 HRESULT EnsureAnalyzed(const std::shared_ptr<CVolume>& volume, _SExecutionContext& context, SPriorAnalysis analysis,
                        const char* logName) {
+    volume->ForgetDriveFault();
     const bool failed = analysis.analyzeFirst && !CAnalysis::AnalyzeVolume(volume, EOperationType::FileList, context,
                                                                            analysis.listFolderEntries);
     if (!failed && volume->IsAnalyzed())
@@ -19,6 +20,7 @@ HRESULT EnsureAnalyzed(const std::shared_ptr<CVolume>& volume, _SExecutionContex
 }
 
 void PrepareVolume(CVolume& volume, const char* logName) {
+    volume.ForgetDriveFault();
     volume.Initialize();
     const HRESULT reloaded = volume.ReloadMap();
     LOG_AS(logName, 1, L"ReloadMap returned 0x%08x\n", reloaded);

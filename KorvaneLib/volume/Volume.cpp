@@ -12,6 +12,36 @@
 #include "WinKit/ScopeExit.h"
 #include "WinKit/Text.h"
 
+namespace {
+
+// Errors that come from the drive rather than from the file: a file in use or refused by the file system is left for
+// a later run, but one of these says that the drive is failing or has gone.
+bool IsDriveFailure(HRESULT result) {
+    if (HRESULT_FACILITY(result) != FACILITY_WIN32)
+        return false;
+    switch (HRESULT_CODE(result)) {
+    case ERROR_NOT_READY:
+    case ERROR_CRC:
+    case ERROR_SEEK:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_WRITE_FAULT:
+    case ERROR_READ_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_MEDIA_CHANGED:
+    case ERROR_NO_MEDIA_IN_DRIVE:
+    case ERROR_IO_DEVICE:
+    case ERROR_DISK_OPERATION_FAILED:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_REMOVED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 CVolume::CVolume(SVolumeProperties properties)
     : letter_(ToUpper(properties.letter)),
       properties_(std::move(properties)),
@@ -193,4 +223,10 @@ bool CVolume::IsDamagedFile(const std::wstring& path) const {
 void CVolume::ClearDamagedFiles() {
     const std::lock_guard lock(stateLock_);
     damagedFiles_.clear();
+}
+
+void CVolume::NoteFileCallResult(HRESULT result) const {
+    HRESULT none = S_OK;
+    if (IsDriveFailure(result) && driveFault_.compare_exchange_strong(none, result))
+        LOG(1, L"Volume %C: failed a call with error code 0x%08x; the operation will end with it.", letter_, result);
 }

@@ -114,6 +114,13 @@ public:
     bool IsDamagedFile(const std::wstring& path) const;
     void ClearDamagedFiles();
 
+    // The result of a call on one file. When the drive itself failed it (an I/O error, a drive that is not ready or
+    // has gone), the operation leaves that file and goes on as for a file in use, but it must not end as done: the
+    // first such error is kept for its end. Any thread may note one.
+    void NoteFileCallResult(HRESULT result) const;
+    HRESULT GetDriveFault() const { return driveFault_; }
+    void ForgetDriveFault() { driveFault_ = S_OK; }
+
 private:
     void OpenDevice();
     void ReadClusterCount();
@@ -134,6 +141,7 @@ private:
     std::atomic<bool> isFat_ = false;
     std::atomic<int64_t> clusterCount_ = 0;
     std::atomic<int64_t> usedClusters_ = 0;
+    mutable std::atomic<HRESULT> driveFault_ = S_OK;
 
     mutable CCriticalSection mapLock_;
     SClusterRange mftZone_;

@@ -8,6 +8,7 @@ from tests.KorvaneGUI.korvane import KorvaneTest, fragmented_files, scattered_dr
 
 COUNTDOWN = "Automatic system shutdown"
 CLASSIC_METHOD = 32773  # The only defragmentation that tells of files it could not defragment.
+ACCESS_DENIED = 5  # A move that the file system refuses, as for a file in use; the drive itself is sound.
 
 
 class SeveralDrivesTest(KorvaneTest):
@@ -62,7 +63,7 @@ class SeveralDrivesTest(KorvaneTest):
         self.assertEqual(self.gui.message_boxes(), [])
 
     def test_the_last_drive_shows_its_result_only_once_the_countdown_is_cancelled(self):
-        self.drives["D"].fail(drives.Call.MOVE, times=drives.FOREVER)
+        self.drives["D"].fail(drives.Call.MOVE, times=drives.FOREVER, error=ACCESS_DENIED)
         main = self.start()
         main.choose(*korvane.SHUTDOWN_AFTER_DEFRAG)
         main.select_drives("D")

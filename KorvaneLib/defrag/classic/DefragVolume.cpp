@@ -70,8 +70,9 @@ private:
 
     int64_t Measure(const std::wstring& path) const {
         ExtentList extents;
-        if (const FileHandle file = OpenFileForQuery(path))
-            ReloadFileLocation(file.Get(), extents, context_.volume);
+        const FileHandle file = OpenFileForQuery(path);
+        context_.volume.NoteFileCallResult(file ? ReloadFileLocation(file.Get(), extents, context_.volume)
+                                                : LastErrorResult());
         return extents.AllocatedClusters();
     }
 

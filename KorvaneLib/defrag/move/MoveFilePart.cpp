@@ -119,6 +119,7 @@ HRESULT MoveFilePart(SMoveContext& context, COpenFile& file, const SFilePart& pa
     const FileCollection::Item* item = file.FindItem();
     const int64_t fragmentsBefore = file.Extents().ExtentCount();
     const HRESULT moved = AnnounceAndMove(context, file, part, targetLcn, progress);
+    context.volume.NoteFileCallResult(moved);
 
     if (const HRESULT located = RemarkFile(context.volume, file); FAILED(located)) {
         LOG(1, L"RemarkFile for file \"%s\" failed with error code 0x%08x.", file.Path(), located);

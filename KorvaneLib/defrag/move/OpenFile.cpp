@@ -22,13 +22,16 @@ HRESULT COpenFile::Open() {
         LOG(1, L"File \"%s\" is damaged and stays where it is.", path_);
         return HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
     }
-    return OpenFileForDefrag(path_, handle_);
+    const HRESULT result = OpenFileForDefrag(path_, handle_);
+    volume_.NoteFileCallResult(result);
+    return result;
 }
 
 HRESULT COpenFile::ReadLocation() {
     HRESULT result = GetFileLocation(Handle(), extents_, volume_);
     if (SUCCEEDED(result))
         result = ReadRuns();
+    volume_.NoteFileCallResult(result);
     if (FAILED(result)) {
         extents_.Clear();
         runs_ = {};

@@ -191,6 +191,34 @@ TEST_CASE("whichever call fails, an NTFS analysis is either complete or says tha
     CHECK(endings[FailedByException] > 0);
 }
 
+TEST_CASE("a FAT analysis passes over a file in use, but fails when the drive fails a call on a file") {
+    const Rig::SLayout layout = Aged(Rig::EFileSystem::Fat, 20);
+    for (const Rig::ECall kind : {Rig::ECall::OpenFile, Rig::ECall::RetrievalPointers}) {
+        for (const DWORD error : {ERROR_SHARING_VIOLATION, ERROR_IO_DEVICE}) {
+            for (int nth = 1;; ++nth) {
+                CAPTURE(static_cast<int>(kind));
+                CAPTURE(error);
+                CAPTURE(nth);
+                CAnalyzedDrive d(layout);
+                d.drive.Fail({.call = kind, .nth = nth, .error = error});
+                HRESULT outcome = S_OK;
+                try {
+                    d.Analyze();
+                } catch (const CAtlException& failure) {
+                    outcome = failure.Result();
+                }
+                const bool reached = d.drive.Calls(kind) >= nth;
+                // The first call is the root folder's, without which there is nothing to analyse.
+                const bool fails = reached && (error == ERROR_IO_DEVICE || nth == 1);
+                CHECK(outcome == (fails ? HRESULT_FROM_WIN32(error) : S_OK));
+                CHECK(d.volume->IsAnalyzed() == SUCCEEDED(outcome));
+                if (!reached)
+                    break;
+            }
+        }
+    }
+}
+
 TEST_CASE("a FAT drive that is pulled out half way is not reported as analysed") {
     CAnalyzedDrive d(Aged(Rig::EFileSystem::Fat, 200));
     d.HalfWay([&] { d.drive.Unplug(); });

@@ -97,6 +97,22 @@ TEST_CASE("a run fails when the drive goes away, whenever that is, with the erro
     }
 }
 
+TEST_CASE("a file in use is left and the run finishes, but a file that the drive fails is left and fails the run") {
+    for (const ECall kind : {ECall::OpenFile, ECall::RetrievalPointers, ECall::Move}) {
+        for (const DWORD error : {ERROR_SHARING_VIOLATION, ERROR_IO_DEVICE}) {
+            ForEveryCall(kind, [&](CTestDrive& test, EMethod method, int nth) {
+                INFO("call kind ", static_cast<int>(kind), ", error ", error);
+                const int64_t callsBefore = test.drive.Calls(kind);
+                test.drive.Fail({.call = kind, .nth = nth, .error = error});
+                const HRESULT outcome = test.Run(method);
+                const bool reached = test.drive.Calls(kind) - callsBefore >= nth;
+                CHECK(outcome == (reached && error == ERROR_IO_DEVICE ? HRESULT_FROM_WIN32(error) : S_OK));
+                CheckOutcomeIsReported(test, outcome);
+            });
+        }
+    }
+}
+
 TEST_CASE("vacated clusters that are held back for a while do no harm") {
     for (const auto look : {Rig::EHeldClusters::LookFree, Rig::EHeldClusters::LookUsed}) {
         for (uint32_t seed = 1; seed <= 10; ++seed) {

@@ -74,7 +74,9 @@ TEST_CASE("a long free block that something else takes a part of meanwhile gets 
     }
 }
 
-TEST_CASE("a bitmap that can't be read fails the free-space run, where a failed move costs only its fragment") {
+TEST_CASE(
+    "a bitmap that can't be read fails the free-space run, where a failed move costs only its fragment, and an "
+    "I/O error is told at the end") {
     // Five gaps, each closed by one move from above the packed data, and the free space behind them.
     const Rig::SLayout layout{.clusters = 1000,
                               .files = {{L"a", {{0, 10}}},
@@ -96,12 +98,15 @@ TEST_CASE("a bitmap that can't be read fails the free-space run, where a failed 
             CHECK(unreadable.Run(method) == HRESULT_FROM_WIN32(ERROR_IO_DEVICE));
             CHECK(unreadable.reports.back()->GetState() == EOperationState::FailedByException);
 
-            CTestDrive unmoved(layout);
-            unmoved.drive.Fail({.call = Rig::ECall::Move, .nth = nth});
-            CHECK(unmoved.Run(method) == S_OK);
-            // Its gap, and the room around the fragment that stayed up there.
-            CHECK(unmoved.drive.Moves().size() == 4);
-            CHECK(unmoved.drive.FreeRuns().size() == 3);
+            for (const DWORD error : {ERROR_ACCESS_DENIED, ERROR_IO_DEVICE}) {
+                INFO("error ", error);
+                CTestDrive unmoved(layout);
+                unmoved.drive.Fail({.call = Rig::ECall::Move, .nth = nth, .error = error});
+                CHECK(unmoved.Run(method) == (error == ERROR_IO_DEVICE ? HRESULT_FROM_WIN32(error) : S_OK));
+                // Its gap, and the room around the fragment that stayed up there.
+                CHECK(unmoved.drive.Moves().size() == 4);
+                CHECK(unmoved.drive.FreeRuns().size() == 3);
+            }
         }
     }
 }

@@ -135,7 +135,7 @@ TEST_CASE("a volume without a free cluster stays as it is") {
 
 TEST_CASE("a file that the leftover pass can't open stays in the collection") {
     CTestDrive test({100, {{L"a", {{0, 10}, {15, 10}}}, {L"x.keep", {{10, 5}}}}});
-    test.drive.Fail({.call = Rig::ECall::OpenFile, .nth = 2});
+    test.drive.Fail({.call = Rig::ECall::OpenFile, .nth = 2, .error = ERROR_SHARING_VIOLATION});
     CHECK(test.Run(EMethod::SinglePass) == S_OK);
     CHECK(test.drive.Moves().empty());
     CHECK(test.volume->GetFileCollection().ByLcn().size() == 3);

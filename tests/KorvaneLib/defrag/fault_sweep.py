@@ -3,7 +3,7 @@ and judges each run from outside: it ends, no file's bytes or times change, the 
 the job was done or the run said that it failed.
 
     python3 -m tests.KorvaneLib.defrag.fault_sweep [--workers 6] [--stride 1] [--persistent] [--only ntfs|fat]
-        [--mode MODE] [--kind KIND]
+        [--mode MODE] [--kind KIND] [--error CODE]
 
 prints one line for each case that did not hold and the figures at the end. The tests run a sample of the same cases.
 """
@@ -57,10 +57,12 @@ class Case:
     kind: Call
     nth: int
     times: int = 1
+    error: int = IO_DEVICE
 
     def __str__(self):
         persistent = " and every call after it" if self.times != 1 else ""
-        return f"{self.image} {self.mode!r}: {self.kind.name} call {self.nth}{persistent} fails"
+        error = f" with error {self.error}" if self.error != IO_DEVICE else ""
+        return f"{self.image} {self.mode!r}: {self.kind.name} call {self.nth}{persistent} fails{error}"
 
 
 @dataclass
@@ -104,13 +106,13 @@ class Sweep:
         after = judges.files(image)
         return Reference(set(judges.fragmented(after)), count_gaps(image), calls, after)
 
-    def cases(self, stride=1, persistent=False, kinds=FAILING_KINDS):
+    def cases(self, stride=1, persistent=False, kinds=FAILING_KINDS, error=IO_DEVICE):
         for (name, mode), reference in self.references.items():
             for kind, count in reference.calls.items():
                 if kind not in kinds:
                     continue
                 for nth in sorted({*range(1, count + 1, stride), count} - {0}):
-                    yield Case(name, mode, kind, nth, FOREVER if persistent else 1)
+                    yield Case(name, mode, kind, nth, FOREVER if persistent else 1, error)
 
     def copy(self, name, folder):
         image = Path(folder) / f"{name}.img"
@@ -122,7 +124,7 @@ class Sweep:
         as it was is told apart by a cause that starts with LEFT_ALONE."""
         image = self.copy(case.image, sandbox.folder)
         drive = sandbox.attach("D", image)
-        drive.fail(case.kind, nth=case.nth, times=case.times, error=IO_DEVICE)
+        drive.fail(case.kind, nth=case.nth, times=case.times, error=case.error)
         try:
             result = run_kr(sandbox, MODES[case.mode])
         except AssertionError:
@@ -245,6 +247,8 @@ def main():
     parser.add_argument("--only", choices=IMAGES, action="append")
     parser.add_argument("--mode", choices=MODES, action="append")
     parser.add_argument("--kind", choices=[kind.name for kind in FAILING_KINDS], action="append")
+    parser.add_argument("--error", type=int, default=IO_DEVICE,
+                        help="the Windows error code of the failed call, such as 32 for a file in use")
     options = parser.parse_args()
 
     sweep = Sweep(BUILD / "sweep")
@@ -254,7 +258,7 @@ def main():
         print(f"{name} {mode!r}: {sum(reference.calls.values())} calls of a clean run, "
               f"{len(reference.fragmented)} files left fragmented, {reference.gaps} gaps", flush=True)
     kinds = [Call[name] for name in options.kind] if options.kind else FAILING_KINDS
-    cases = list(sweep.cases(options.stride, options.persistent, kinds))
+    cases = list(sweep.cases(options.stride, options.persistent, kinds, options.error))
     print(f"{len(cases)} cases", flush=True)
     failures = run(cases, sweep, options.workers, report=lambda line: print(line, flush=True))
 
