@@ -166,7 +166,6 @@ void CNtfsAnalysis::FillFileCollection() {
     FileCollection& collection = run_.volume.GetFileCollection();
     const std::lock_guard lock(collection);
     table_.StartFileCollection(collection);
-    table_ = CRecordTable(0);  // its memory is better spent on the index
     collection.EndFilling();
     collection.Dump();
 }
