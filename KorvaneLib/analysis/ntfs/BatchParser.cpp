@@ -65,6 +65,8 @@ CBatchParser::CBatchParser(Ntfs::RecordNumber initializedRecords, int64_t volume
             } catch (const CAtlException&) {
                 break;  // fewer threads do the same work
             }
+            // As urgent as the work of the caller, which may have stepped aside for a window.
+            ::SetThreadPriority(helper->thread->Get(), ::GetThreadPriority(::GetCurrentThread()));
             done_.push_back(helper->done.Get());
             helpers_.push_back(std::move(helper));
         }
