@@ -30,7 +30,7 @@ constexpr unsigned kMaxParsingHelpers = 3;
 constexpr CRecordTable::Index kFirstReservedRecord = 12;
 constexpr CRecordTable::Index kFirstUserRecord = 24;
 
-// Parsing takes longer than reading and examining, and helpers soon outnumber what the examining thread can take.
+// A few helpers parse faster than one thread reads the records; more would only take the processors from others.
 unsigned ParsingHelpers() {
     SYSTEM_INFO system{};
     ::GetSystemInfo(&system);
