@@ -13,8 +13,8 @@ def bench_million_files():
     if analysis["items"] < MILLION:
         raise RuntimeError(f"the analysis found only {analysis['items']:.0f} items")
     outside_seconds = best_seconds(lambda: judges.assert_clean(images.many_files(MILLION)), rounds=3)
-    report(f"Analysis of a million files, against {SHARE_OF_OUTSIDE_TIME} times ntfsresize", analysis["seconds"],
-           SHARE_OF_OUTSIDE_TIME * outside_seconds, " s")
+    report(f"Analysis of a million files, against {SHARE_OF_OUTSIDE_TIME} times ntfsresize's {outside_seconds:.3g} s",
+           analysis["seconds"], SHARE_OF_OUTSIDE_TIME * outside_seconds, " s")
     report("Peak memory of the whole process, for each file", analysis["peak_bytes"] / MILLION, PEAK_BYTES_PER_FILE,
            " bytes")
 
