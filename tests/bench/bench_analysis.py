@@ -5,6 +5,7 @@ from tests.harness import images, judges
 from tests.harness.sandbox import Sandbox
 
 WHOLE_BITMAP_MEGABYTES = 2**30 / 8 / images.MEGABYTE
+SHARE_OF_OUTSIDE_TIME, PEAK_BYTES_PER_FILE = 0.4, 300
 
 
 def bench_million_files():
@@ -12,8 +13,10 @@ def bench_million_files():
     if analysis["items"] < MILLION:
         raise RuntimeError(f"the analysis found only {analysis['items']:.0f} items")
     outside_seconds = best_seconds(lambda: judges.assert_clean(images.many_files(MILLION)), rounds=3)
-    report("Analysis of a million files, against ntfsresize", analysis["seconds"], outside_seconds, " s")
-    report("Peak memory of the whole process, for each file", analysis["peak_bytes"] / MILLION, 400, " bytes")
+    report(f"Analysis of a million files, against {SHARE_OF_OUTSIDE_TIME} times ntfsresize's {outside_seconds:.3g} s",
+           analysis["seconds"], SHARE_OF_OUTSIDE_TIME * outside_seconds, " s")
+    report("Peak memory of the whole process, for each file", analysis["peak_bytes"] / MILLION, PEAK_BYTES_PER_FILE,
+           " bytes")
 
 
 def bench_huge_volume():

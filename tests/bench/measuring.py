@@ -16,6 +16,12 @@ def report(name, figure, limit, unit=""):
     print(f"{name}: {figure:.3g}{unit}, target at most {limit:.3g}{unit}, {verdict}", flush=True)
 
 
+def report_at_least(name, figure, floor, unit=""):
+    """Prints a figure that should be at least the floor."""
+    verdict = "met" if figure >= floor else "missed"
+    print(f"{name}: {figure:.3g}{unit}, target at least {floor:.3g}{unit}, {verdict}", flush=True)
+
+
 def best_seconds(action, rounds=ROUNDS):
     def timed():
         start = time.monotonic()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <set>
 #include <span>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "KorvaneLib/Public/Common/Stopwatch.h"
 #include "KorvaneLib/analysis/AnalysisRun.h"
 #include "KorvaneLib/analysis/FileQueries.h"
+#include "KorvaneLib/analysis/ntfs/BatchParser.h"
 #include "KorvaneLib/analysis/ntfs/BatchReader.h"
 #include "KorvaneLib/analysis/ntfs/Ntfs.h"
 #include "KorvaneLib/analysis/ntfs/RecordTable.h"
@@ -22,10 +24,19 @@ namespace {
 
 constexpr uint32_t kRecordsPerBatch = 16384;
 constexpr DWORD kPublicationMilliseconds = 200;
+constexpr unsigned kMaxParsingHelpers = 3;
 
 // The records below the first user file are the file system's own; from the first reserved one on they have no names.
 constexpr CRecordTable::Index kFirstReservedRecord = 12;
 constexpr CRecordTable::Index kFirstUserRecord = 24;
+
+// A few helpers parse faster than one thread reads the records; more would only take the processors from others.
+unsigned ParsingHelpers() {
+    SYSTEM_INFO system{};
+    ::GetSystemInfo(&system);
+    const DWORD others = system.dwNumberOfProcessors > 1 ? system.dwNumberOfProcessors - 1 : 0;
+    return std::min<unsigned>(others, kMaxParsingHelpers);
+}
 
 class CNtfsAnalysis {
 public:
@@ -40,10 +51,19 @@ public:
 private:
     using Index = CRecordTable::Index;
 
+    // A batch that was read, and is being parsed while the one before is examined.
+    struct SReadAhead {
+        uint32_t count = 0;
+        HRESULT result = S_OK;
+        std::exception_ptr exception;
+        double seconds = 0;
+    };
+
     bool Scan();
-    bool ScanBatch(std::span<uint8_t> records);
+    SReadAhead ReadAhead(CBatchReader& reader, CBatchParser& parser) const;
+    bool ScanBatch(std::span<SRecordOutcome> outcomes);
     bool MayGoOn();
-    void ExamineRecord(Ntfs::CFileRecord record);
+    void ExamineRecord(SRecordOutcome& outcome);
     void AddFile(const Ntfs::SParsedFile& parsed);
     void PublishConnectedRecords();
     void FillFileCollection();
@@ -53,7 +73,8 @@ private:
 
     SAnalysisRun& run_;
     CNtfs& mft_;
-    Ntfs::CFileParser parser_;
+    Ntfs::CFileParser parser_;  // for the records that the batch parser leaves over
+    SRecordOutcome leftOver_;
     CRecordTable table_;
     std::set<Index> streamsUnknown_;
     DWORD lastPublication_ = ::GetTickCount();
@@ -88,38 +109,60 @@ bool CNtfsAnalysis::Scan() {
     constexpr const char* kLogFunction = "CAnalysis::AnalyzeNtfsVolume";
     const auto end = static_cast<Index>(mft_.GetInitializedRecordCount());
     CBatchReader reader(mft_, end, kRecordsPerBatch);
+    CBatchParser parser(end, run_.volume.GetClusterCount(), mft_.GetRecordSize(), ParsingHelpers());
+    SReadAhead next = end > 0 ? ReadAhead(reader, parser) : SReadAhead{};
     while (current_ < end) {
         if (!MayGoOn())
             return false;
-        CStopwatch stopwatch;
-        const CBatchReader::SBatch& batch = reader.Next();
+        // What befell the read is told when its batch's turn comes, as if the batch had only now been read.
+        const SReadAhead batch = std::exchange(next, {});
+        if (batch.exception)
+            std::rethrow_exception(batch.exception);
         if (FAILED(batch.result)) {
             LOG(1, L"CNtfs::ReadFileRecords for volume %c failed with error code 0x%08x.", run_.volume.GetLetter(),
                 batch.result);
             run_.Report(EOperationState::Failed);
             return false;
         }
-        LOG(1, L"ReadFileRecords for %I64d/%d took %.3f seconds.", int64_t{current_}, batch.count,
-            stopwatch.GetElapsedSeconds());
+        LOG(1, L"ReadFileRecords for %I64d/%d took %.3f seconds.", int64_t{current_}, batch.count, batch.seconds);
 
-        stopwatch.Restart();
-        if (!ScanBatch(batch.records))
+        const CStopwatch stopwatch;
+        const std::span<SRecordOutcome> outcomes = parser.Finish();
+        if (current_ + batch.count < end)
+            next = ReadAhead(reader, parser);
+        if (!ScanBatch(outcomes))
             return false;
         LOG(1, L"Processing %d items took %.3f seconds.", batch.count, stopwatch.GetElapsedSeconds());
     }
     return true;
 }
 
-bool CNtfsAnalysis::ScanBatch(std::span<uint8_t> records) {
-    const uint32_t recordSize = mft_.GetRecordSize();
+// Reading the batch ends the one before, which the parser has finished with.
+CNtfsAnalysis::SReadAhead CNtfsAnalysis::ReadAhead(CBatchReader& reader, CBatchParser& parser) const {
+    const CStopwatch stopwatch;
+    SReadAhead ahead;
+    try {
+        const CBatchReader::SBatch& batch = reader.Next();
+        ahead.count = batch.count;
+        ahead.result = batch.result;
+        if (SUCCEEDED(batch.result))
+            parser.Start(batch.first, batch.records);
+    } catch (...) {
+        ahead.exception = std::current_exception();
+    }
+    ahead.seconds = stopwatch.GetElapsedSeconds();
+    return ahead;
+}
+
+bool CNtfsAnalysis::ScanBatch(std::span<SRecordOutcome> outcomes) {
     // Over all the records that the MFT has room for, although the scan ends with the initialised ones: the status
     // after the last record is the end of the analysis.
     const auto count = static_cast<double>(mft_.GetMftRecordCount());
-    for (; !records.empty(); records = records.subspan(recordSize), ++current_) {
+    for (size_t n = 0; n < outcomes.size(); ++n, ++current_) {
         run_.reporter.ReportProgress(run_.type, current_ / count);
         if (!MayGoOn())
             return false;
-        ExamineRecord(Ntfs::CFileRecord{records.first(recordSize)});
+        ExamineRecord(outcomes[n]);
         if (::GetTickCount() - lastPublication_ > kPublicationMilliseconds)
             PublishConnectedRecords();
     }
@@ -135,18 +178,31 @@ bool CNtfsAnalysis::MayGoOn() {
     return false;
 }
 
-void CNtfsAnalysis::ExamineRecord(Ntfs::CFileRecord record) {
+void CNtfsAnalysis::ExamineRecord(SRecordOutcome& outcome) {
     constexpr const char* kLogFunction = "CAnalysis::AnalyzeNtfsVolume";
-    if (!record.IsInUse() || !record.IsBase())
+    using EKind = SRecordOutcome::EKind;
+    if (outcome.kind == EKind::NotBase)
         return;
     ++counts_.inUse;
-    try {
-        if (const auto parsed = parser_.Parse(current_, record))
-            AddFile(*parsed);
-        else if (current_ < kFirstReservedRecord || current_ >= kFirstUserRecord)
+    if (outcome.kind == EKind::LeftOver)
+        ParseRecord(parser_, current_, outcome.bytes, leftOver_);
+    const SRecordOutcome& known = outcome.kind == EKind::LeftOver ? leftOver_ : outcome;
+    switch (known.kind) {
+    case EKind::Named:
+        AddFile(known.parsed);
+        break;
+    case EKind::Unnamed:
+        if (current_ < kFirstReservedRecord || current_ >= kFirstUserRecord)
             LOG(1, L"Mft record for file %I64d doesn't contain file name attribute.", int64_t{current_});
-    } catch (const Ntfs::CDamageException& damage) {
-        LOG(1, L"Mft record for file %I64d is damaged: %S.", int64_t{current_}, damage.what());
+        break;
+    case EKind::Damaged:
+        LOG(1, L"Mft record for file %I64d is damaged: %S.", int64_t{current_}, known.damage.c_str());
+        break;
+    case EKind::Failed:
+        std::rethrow_exception(known.exception);
+    case EKind::NotBase:
+    case EKind::LeftOver:
+        break;
     }
 }
 
@@ -166,7 +222,6 @@ void CNtfsAnalysis::FillFileCollection() {
     FileCollection& collection = run_.volume.GetFileCollection();
     const std::lock_guard lock(collection);
     table_.StartFileCollection(collection);
-    table_ = CRecordTable(0);  // its memory is better spent on the index
     collection.EndFilling();
     collection.Dump();
 }

@@ -99,29 +99,53 @@ std::wstring CRecordTable::BuildRecordPath(Index number) const {
     return path;
 }
 
-FileCollection::SFileView CRecordTable::View(Index number) const {
-    const NtfsAnalysisRecord& record = records_[number];
-    return {.name = record.name,
-            .isDirectory = record.isDirectory,
-            .size = record.size,
-            .extentsLoaded = record.extentsLoaded,
-            .extents = {record.extents, record.extentCount},
-            .nameIsAdopted = true};
-}
-
 void CRecordTable::StartFileCollection(FileCollection& collection) {
     const std::lock_guard lock(collection);
     collection.AdoptNames(std::move(names_));
     collection.BeginFilling();
     try {
-        const FileCollection::Item* folder = nullptr;
-        WalkSubtree(
-            kRoot, [&](Index number) { folder = &collection.AddFileView(View(number), folder); },
-            [&](Index) { folder = folder->parent; });
+        const std::vector<SLaterExtents> later = AddConnectedItems(collection);
+        // The records are the larger part of the table, and the fragments the larger part of the collection.
+        records_ = std::deque<NtfsAnalysisRecord>();
+        const size_t first = collection.Items().size() - later.size();
+        for (size_t n = 0; n < later.size(); ++n) {
+            collection.AddLaterFragments(collection.Items()[first + n], later[n].loaded,
+                                         {later[n].extents, later[n].count});
+        }
     } catch (...) {
+        Release();
         collection.Clear();  // rather than a part of the files, which nobody could tell from all of them
         throw;
     }
+    Release();
+}
+
+// In the order of the walk, which is that of the collection's items.
+std::vector<CRecordTable::SLaterExtents> CRecordTable::AddConnectedItems(FileCollection& collection) const {
+    std::vector<SLaterExtents> later;
+    later.reserve(records_.size());
+    const FileCollection::Item* folder = nullptr;
+    WalkSubtree(
+        kRoot,
+        [&](Index number) {
+            const NtfsAnalysisRecord& record = records_[number];
+            folder = &collection.AddFileView({.name = record.name,
+                                              .isDirectory = record.isDirectory,
+                                              .size = record.size,
+                                              .extentsLoaded = true,  // with none yet: they follow
+                                              .nameIsAdopted = true},
+                                             folder);
+            later.push_back({record.extents, record.extentCount, record.extentsLoaded});
+        },
+        [&](Index) { folder = folder->parent; });
+    return later;
+}
+
+void CRecordTable::Release() {
+    recordCount_ = 0;
+    records_ = std::deque<NtfsAnalysisRecord>();
+    extents_ = CExtentStore();
+    connected_ = std::vector<Index>();
 }
 
 void CRecordTable::Store(Index number, const SFile& file, Ntfs::RecordNumber parent) {

@@ -72,13 +72,21 @@ public:
     // Of a connected file, without the drive: "\folder\file", and "\" for the root.
     std::wstring BuildRecordPath(Index number) const;
 
-    // Adds the files that are connected, and leaves the collection filling: the table can go before it ends. The
-    // collection takes the names, which the table then no longer knows.
+    // Adds the files that are connected, and leaves the collection filling. The table is empty afterwards: it lets go
+    // of its records before the collection's fragments take their memory, and the collection takes the names.
     void StartFileCollection(FileCollection& collection);
 
 private:
+    // Where the extents lie of an item that the collection holds without them.
+    struct SLaterExtents {
+        const SFileFragment* extents;
+        uint32_t count;
+        bool loaded;
+    };
+
     void Store(Index number, const SFile& file, Ntfs::RecordNumber parent);
-    FileCollection::SFileView View(Index number) const;
+    std::vector<SLaterExtents> AddConnectedItems(FileCollection& collection) const;
+    void Release();
     void LinkRecordToParent(Index number);
     void MarkSubtreeConnected(Index top);
 

@@ -54,6 +54,13 @@ const FileCollection::Item& FileCollection::AddFileView(const SFileView& file, c
     return item;
 }
 
+void FileCollection::AddLaterFragments(const Item& item, bool extentsLoaded, std::span<const SFileFragment> extents) {
+    const std::lock_guard lock(lock_);
+    if (!IsCurrent(item))
+        throw std::invalid_argument("Invalid item");
+    AddFragments(store_->items[item.serial], extentsLoaded, extents);
+}
+
 void FileCollection::UpdateFragments(const Item& item, const ExtentList& extents) {
     const std::lock_guard lock(lock_);
     // An item kept from before the collection was filled again belongs to a store that is gone from the index.

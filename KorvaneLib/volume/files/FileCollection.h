@@ -91,6 +91,11 @@ public:
     const Item& AddFileView(const SFileView& file, const Item* parent);
     const Item& AddFile(const SFile& file, const Item* parent);
 
+    // While filling, gives an item that was added without extents the ones it has, as if it had come with them, so that
+    // its caller can let go of the rest of what it knows about the files first. The items must take their fragments in
+    // the order in which they were added.
+    void AddLaterFragments(const Item& item, bool extentsLoaded, std::span<const SFileFragment> extents);
+
     // Replaces the item's extents. References to its old fragments end here; all others stay valid. An item from before
     // the last Clear is left alone.
     void UpdateFragments(const Item& item, const ExtentList& extents);

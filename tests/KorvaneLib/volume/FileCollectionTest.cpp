@@ -163,26 +163,39 @@ TEST_CASE_FIXTURE(STwoFiles, "an update replaces one file's fragments and totals
 }
 
 TEST_CASE(
-    "filled at once or one by one, and after any updates, the index holds and finds what adding the extents "
-    "anew would") {
-    for (const bool atOnce : {false, true}) {
-        CAPTURE(atOnce);
+    "filled at once, with the fragments after the items, or one by one, and after any updates, the index holds and "
+    "finds what adding the extents anew would") {
+    enum class EFill { OneByOne, AtOnce, FragmentsLater };
+    for (const EFill fill : {EFill::OneByOne, EFill::AtOnce, EFill::FragmentsLater}) {
+        CAPTURE(static_cast<int>(fill));
         std::mt19937 random(7);
         FileCollection collection;
         CIndexModel model;
         const FileCollection::Item& root = collection.AddFile({}, nullptr);
         model.Enter(0, {});
         std::vector<const FileCollection::Item*> files;
-        if (atOnce)
+        std::vector<ExtentList> later;
+        if (fill != EFill::OneByOne)
             collection.BeginFilling();
         for (int i = 0; i < 40; ++i) {
             const ExtentList extents = RandomExtents(random);
-            files.push_back(&collection.AddFile({.extents = extents}, &root));
+            if (fill == EFill::FragmentsLater) {
+                files.push_back(&collection.AddFileView({.extentsLoaded = true}, &root));
+                later.push_back(extents);
+            } else {
+                files.push_back(&collection.AddFile({.extents = extents}, &root));
+            }
             model.Enter(files.back()->serial, extents);
         }
-        if (atOnce)
+        for (size_t i = 0; i < later.size(); ++i)
+            collection.AddLaterFragments(*files[i], true, {later[i].begin(), later[i].end()});
+        if (fill != EFill::OneByOne)
             collection.EndFilling();
         CHECK(model.Matches(collection));
+        for (size_t i = 0; i < later.size(); ++i) {
+            CHECK(std::tuple{files[i]->fragmentCount, files[i]->allocatedClusters, files[i]->virtualClusters} ==
+                  std::tuple{later[i].ExtentCount(), later[i].AllocatedClusters(), later[i].VirtualClusters()});
+        }
 
         for (int update = 0; update < 2000; ++update) {
             const FileCollection::Item& file = *files[random() % files.size()];

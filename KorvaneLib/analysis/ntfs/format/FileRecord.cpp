@@ -25,6 +25,7 @@ constexpr size_t kFirstVcn = 0x10, kRunsOffset = 0x20, kAllocatedSize = 0x28, kD
 constexpr uint32_t kFileSignature = 0x454C4946;  // "FILE"
 constexpr uint16_t kInUseFlag = 0x01, kDirectoryFlag = 0x02;
 constexpr size_t kSequenceStride = 512;  // whatever the sector size
+constexpr size_t kWord = sizeof(uint16_t);
 constexpr uint64_t kMaxAttributeSize = uint64_t{1} << 56;
 
 int64_t ReadSize(CByteView bytes, size_t offset) {
@@ -101,16 +102,25 @@ void CFileRecord::ReadAttributes(std::vector<SAttribute>& attributes) {
 // On the disk every stride ends in the same sequence number, unless the record was only half written. The words that
 // belong there follow that number in an array.
 void CFileRecord::ApplyUpdateSequence() {
-    constexpr size_t kWord = sizeof(uint16_t);
-    const size_t count = View().U16(Header::kSequenceCount);
-    const CByteView array = View().Slice(View().U16(Header::kSequenceOffset), count * kWord);
+    const CByteView array = SequenceArray();
     const uint16_t sequenceNumber = array.U16(0);
-    for (size_t i = 1; i < count; ++i) {
+    for (size_t i = 1; i < array.Size() / kWord; ++i) {
         const size_t position = i * kSequenceStride - kWord;
         Require(View().U16(position) == sequenceNumber, "the record is torn");
         const uint16_t original = array.U16(i * kWord);
         std::memcpy(&bytes_[position], &original, kWord);
     }
+}
+
+void CFileRecord::RedoUpdateSequence() {
+    const CByteView array = SequenceArray();
+    const uint16_t sequenceNumber = array.U16(0);
+    for (size_t i = 1; i < array.Size() / kWord && i * kSequenceStride <= bytes_.size(); ++i)
+        std::memcpy(&bytes_[i * kSequenceStride - kWord], &sequenceNumber, kWord);
+}
+
+CByteView CFileRecord::SequenceArray() const {
+    return View().Slice(View().U16(Header::kSequenceOffset), View().U16(Header::kSequenceCount) * kWord);
 }
 
 }  // namespace Ntfs

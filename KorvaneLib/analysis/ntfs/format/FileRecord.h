@@ -56,9 +56,13 @@ public:
     // when the record is torn or malformed, and then appends nothing.
     void ReadAttributes(std::vector<SAttribute>& attributes);
 
+    // Puts back the update sequence after ReadAttributes succeeded, so that the record can be read once more.
+    void RedoUpdateSequence();
+
 private:
     CByteView View() const { return CByteView{bytes_}; }
     void ApplyUpdateSequence();
+    CByteView SequenceArray() const;
 
     std::span<uint8_t> bytes_;
 };
