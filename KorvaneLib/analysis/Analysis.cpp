@@ -48,11 +48,6 @@ bool Analyze(SAnalysisRun& run) {
     run.volume.ForgetDriveFault();
     const bool analyzed = run.volume.IsFat() ? AnalyzeFatVolume(run) : AnalyzeNtfsVolume(run);
     LOG(1, L"Analysis of volume %c: finished in %.3f seconds.", run.volume.GetLetter(), stopwatch.GetElapsedSeconds());
-    // A file that the drive failed to tell about is missing from the collection, which must not pass for whole.
-    if (analyzed && FAILED(run.volume.GetDriveFault())) {
-        ForgetAnalysis(run.volume);
-        throw CAtlException(run.volume.GetDriveFault());
-    }
     return analyzed;
 }
 

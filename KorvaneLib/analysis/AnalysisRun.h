@@ -9,6 +9,7 @@
 #include "KorvaneLib/volume/Volume.h"
 #include "KorvaneLib/volume/files/File.h"
 #include "KorvaneLib/volume/files/FragmentedFileInfo.h"
+#include "WinKit/Error.h"
 
 // What the NTFS and the FAT pass have in common.
 struct SAnalysisRun {
@@ -19,8 +20,10 @@ struct SAnalysisRun {
 
     void Report(EOperationState state) { reporter.Report(type, state); }
 
-    // Whoever hears that the run has finished may rely on its result at once.
+    // Whoever hears that the run has finished may rely on its result at once. A file that the drive failed to tell
+    // about is missing from the collection, which then must not pass for whole: the run fails with the drive's error.
     void Finish() {
+        ThrowIfFailed(volume.GetDriveFault());
         volume.SetAnalyzed(true);
         Report(EOperationState::Finished);
     }

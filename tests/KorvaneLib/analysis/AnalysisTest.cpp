@@ -1,5 +1,6 @@
 #include "KorvaneLib/analysis/Analysis.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -212,6 +213,7 @@ TEST_CASE("a FAT analysis passes over a file in use, but fails when the drive fa
                 const bool fails = reached && (error == ERROR_IO_DEVICE || nth == 1);
                 CHECK(outcome == (fails ? HRESULT_FROM_WIN32(error) : S_OK));
                 CHECK(d.volume->IsAnalyzed() == SUCCEEDED(outcome));
+                CHECK(std::ranges::count(d.states, Finished) == (SUCCEEDED(outcome) ? 1 : 0));
                 if (!reached)
                     break;
             }
