@@ -104,15 +104,14 @@ void FileCollection::AddFragments(Item& item, bool loaded, std::span<const SFile
 
 // The result is that of removing the item's fragments and adding the new ones, but the old nodes are reused in their
 // order. Their offsets keep that order, so they keep their places among the item's, and only the order by cluster is
-// searched again.
+// searched again, from near where the last moved file went.
 void FileCollection::ReplaceFragments(Item& item, const ExtentList& extents) {
-    finger_ = nullptr;
     std::vector<SNode*>& old = replaced_;
     old.clear();
     for (const auto range = FragmentsOf(item); const Fragment& fragment : range)
         old.push_back(const_cast<SNode*>(static_cast<const SNode*>(&fragment)));
     for (SNode* node : old)
-        byLcn_.erase(byLcn_.iterator_to(*node));
+        UnlinkByLcn(*node);
 
     size_t reused = 0;
     SNode* first = nullptr;
@@ -121,7 +120,7 @@ void FileCollection::ReplaceFragments(Item& item, const ExtentList& extents) {
         LOG(1, L"No fragments for file \"%s\".", std::wstring{item.name});
     for (const SFileFragment& extent : extents.IsLoaded() ? extents : kNoExtents) {
         LcnIndex::insert_commit_data place;
-        if (byLcn_.insert_unique_check(extent.lcn, place).second) {
+        if (byLcn_.insert_unique_check(HintFor(extent.lcn), extent.lcn, place).second) {
             const bool isNew = reused == old.size();
             SNode& node = isNew ? nodes_.New() : *old[reused++];
             static_cast<Fragment&>(node) = {extent.lcn, item.virtualClusters, extent.LcnCount, extent.Vcn, &item};
@@ -131,6 +130,7 @@ void FileCollection::ReplaceFragments(Item& item, const ExtentList& extents) {
                 byOwner_.insert(node);
             if (!first)
                 first = &node;
+            lastEntered_ = &node;
         }
         item.virtualClusters += extent.Vcn;
         item.allocatedClusters += extent.LcnCount;
@@ -143,6 +143,31 @@ void FileCollection::ReplaceFragments(Item& item, const ExtentList& extents) {
     firstFragments_[item.serial] = first;
 }
 
+// What points at the node moves to a neighbour, rather than forget where the engine is.
+void FileCollection::UnlinkByLcn(SNode& node) {
+    const auto at = byLcn_.iterator_to(node);
+    if (finger_.load(std::memory_order_relaxed) == &node || lastEntered_ == &node) {
+        const auto neighbour = at != byLcn_.begin() ? std::prev(at) : std::next(at);
+        const SNode* const replacement = neighbour == byLcn_.end() ? nullptr : &*neighbour;
+        if (finger_.load(std::memory_order_relaxed) == &node)
+            finger_.store(replacement, std::memory_order_relaxed);
+        if (lastEntered_ == &node)
+            lastEntered_ = replacement;
+    }
+    byLcn_.erase(at);
+}
+
+// The node that will follow a fragment at the cluster, when a few steps from the last fragment entered or from the last
+// look can tell, so that entering it needs no search. Moves mostly go one after another into the same stretch, or to
+// where the engine has just looked. A wrong hint only costs the search.
+FileCollection::LcnIndex::const_iterator FileCollection::HintFor(int64_t lcn) const {
+    for (const SNode* from : {lastEntered_, finger_.load(std::memory_order_relaxed)}) {
+        if (const std::optional<const SNode*> floor = FloorNear(from, lcn))
+            return *floor ? std::next(byLcn_.iterator_to(**floor)) : byLcn_.begin();
+    }
+    return byLcn_.end();
+}
+
 void FileCollection::Clear() {
     const std::lock_guard lock(lock_);
     byLcn_.clear();
@@ -150,6 +175,7 @@ void FileCollection::Clear() {
     nodes_.Clear();
     firstFragments_.clear();
     finger_ = nullptr;
+    lastEntered_ = nullptr;
     filling_ = false;
     store_ = std::make_shared<SStore>();
 }
@@ -241,7 +267,7 @@ bool FileCollection::IsCurrent(const Item& item) const {
 }
 
 const FileCollection::Fragment* FileCollection::FindFragmentAt(int64_t lcn) const {
-    const std::optional<const SNode*> stepped = FloorNearFinger(lcn);
+    const std::optional<const SNode*> stepped = FloorNear(finger_.load(std::memory_order_relaxed), lcn);
     const SNode* const floor = stepped ? *stepped : FindFloor(lcn);
     if (floor)
         finger_.store(floor, std::memory_order_relaxed);
@@ -254,10 +280,9 @@ const FileCollection::SNode* FileCollection::FindFloor(int64_t lcn) const {
     return next == byLcn_.begin() ? nullptr : &*std::prev(next);
 }
 
-// The same when it lies a step or two from the finger, else nothing.
-std::optional<const FileCollection::SNode*> FileCollection::FloorNearFinger(int64_t lcn) const {
+// The same when it lies a step or two from the node, else nothing.
+std::optional<const FileCollection::SNode*> FileCollection::FloorNear(const SNode* finger, int64_t lcn) const {
     constexpr int kSteps = 2;
-    const SNode* const finger = finger_.load(std::memory_order_relaxed);
     if (!finger)
         return std::nullopt;
     auto at = byLcn_.iterator_to(*finger);

@@ -165,10 +165,12 @@ private:
 
     void AddFragments(Item& item, bool loaded, std::span<const SFileFragment> extents);
     void ReplaceFragments(Item& item, const ExtentList& extents);
+    void UnlinkByLcn(SNode& node);
+    LcnIndex::const_iterator HintFor(int64_t lcn) const;
     void LinkGathered();
     bool IsCurrent(const Item& item) const;
     const SNode* FindFloor(int64_t lcn) const;
-    std::optional<const SNode*> FloorNearFinger(int64_t lcn) const;
+    std::optional<const SNode*> FloorNear(const SNode* finger, int64_t lcn) const;
 
     mutable CCriticalSection lock_;
     std::shared_ptr<SStore> store_ = std::make_shared<SStore>();
@@ -184,4 +186,5 @@ private:
     // here is cheaper than a search through a tree that outgrows the processor's cache. Readers may share it, as no
     // node leaves the index while anyone reads.
     mutable std::atomic<const SNode*> finger_ = nullptr;
+    const SNode* lastEntered_ = nullptr;  // by an update, in the order by cluster
 };
