@@ -267,11 +267,28 @@ bool FileCollection::IsCurrent(const Item& item) const {
 }
 
 const FileCollection::Fragment* FileCollection::FindFragmentAt(int64_t lcn) const {
-    const std::optional<const SNode*> stepped = FloorNear(finger_.load(std::memory_order_relaxed), lcn);
-    const SNode* const floor = stepped ? *stepped : FindFloor(lcn);
-    if (floor)
-        finger_.store(floor, std::memory_order_relaxed);
+    const SNode* const floor = FindFloorNearby(lcn);
     return floor && lcn < floor->EndLcn() ? floor : nullptr;
+}
+
+const FileCollection::Fragment* FileCollection::FindFragmentFrom(int64_t lcn) const {
+    const SNode* const floor = FindFloorNearby(lcn);
+    if (floor && lcn < floor->EndLcn())
+        return floor;
+    const auto next = floor ? std::next(byLcn_.iterator_to(*floor)) : byLcn_.begin();
+    return next == byLcn_.end() ? nullptr : &*next;
+}
+
+// Steps from where the last look ended, or from the last fragment that a move entered, are cheaper than a search
+// through a tree that outgrows the processor's cache.
+const FileCollection::SNode* FileCollection::FindFloorNearby(int64_t lcn) const {
+    std::optional<const SNode*> floor = FloorNear(finger_.load(std::memory_order_relaxed), lcn);
+    if (!floor)
+        floor = FloorNear(lastEntered_, lcn);
+    const SNode* const found = floor ? *floor : FindFloor(lcn);
+    if (found)
+        finger_.store(found, std::memory_order_relaxed);
+    return found;
 }
 
 // The fragment that starts last at or before the cluster, or null.

@@ -124,6 +124,9 @@ public:
     // The fragment that covers the cluster, or null.
     const Fragment* FindFragmentAt(int64_t lcn) const;
 
+    // The fragment that covers the cluster, else the first that starts above it, else null.
+    const Fragment* FindFragmentFrom(int64_t lcn) const;
+
     // The item's last fragment that starts at or before the VCN, or null.
     const Fragment* FindFragmentByVcn(const Item& item, int64_t vcn) const;
 
@@ -170,6 +173,7 @@ private:
     void LinkGathered();
     bool IsCurrent(const Item& item) const;
     const SNode* FindFloor(int64_t lcn) const;
+    const SNode* FindFloorNearby(int64_t lcn) const;
     std::optional<const SNode*> FloorNear(const SNode* finger, int64_t lcn) const;
 
     mutable CCriticalSection lock_;
@@ -186,5 +190,7 @@ private:
     // here is cheaper than a search through a tree that outgrows the processor's cache. Readers may share it, as no
     // node leaves the index while anyone reads.
     mutable std::atomic<const SNode*> finger_ = nullptr;
-    const SNode* lastEntered_ = nullptr;  // by an update, in the order by cluster
+    // The last fragment that an update entered. Moves mostly go one after another into one stretch, which the engine
+    // looks at next. Only the changing thread writes it, under the lock.
+    const SNode* lastEntered_ = nullptr;
 };

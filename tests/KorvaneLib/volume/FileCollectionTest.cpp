@@ -78,6 +78,14 @@ public:
         return lcn < start + std::get<2>(entry) ? start : -1;
     }
 
+    // The start of the fragment that covers the cluster, else of the first above it, or -1.
+    int64_t From(int64_t lcn) const {
+        if (const int64_t covering = Covering(lcn); covering >= 0)
+            return covering;
+        const auto next = byLcn_.upper_bound(lcn);
+        return next == byLcn_.end() ? -1 : next->first;
+    }
+
 private:
     std::map<int64_t, Entry> byLcn_;
 };
@@ -91,9 +99,10 @@ bool FindsEveryCluster(const FileCollection& collection, const CIndexModel& mode
         lcns.push_back(lcn);
     for (int i = 0; i < 30; ++i)
         lcns.push_back(random() % 110);
+    const auto startOf = [](const FileCollection::Fragment* found) { return found ? found->lcn : -1; };
     return std::ranges::all_of(lcns, [&](int64_t lcn) {
-        const FileCollection::Fragment* found = collection.FindFragmentAt(lcn);
-        return (found ? found->lcn : -1) == model.Covering(lcn);
+        return startOf(collection.FindFragmentAt(lcn)) == model.Covering(lcn) &&
+               startOf(collection.FindFragmentFrom(lcn)) == model.From(lcn);
     });
 }
 
