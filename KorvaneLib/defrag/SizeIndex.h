@@ -19,18 +19,28 @@ enum class ETie { LowestStart, HighestStart };
 template <typename Value>
 class CSizeIndex {
 public:
+    // Where an entry was put, which spares its removal a search.
+    using Place = const void*;
+
     CSizeIndex() = default;
     CSizeIndex(const CSizeIndex&) = delete;
     CSizeIndex& operator=(const CSizeIndex&) = delete;
 
-    void Insert(int64_t size, int64_t start, Value value) {
+    Place Insert(int64_t size, int64_t start, Value value) {
         SEntry& entry = NewEntry();
         entry.key = {size, start};
         entry.value = std::move(value);
         entries_.insert(entry);  // after those of the same key, as a std::multimap puts it
+        return &entry;
     }
 
-    void Erase(int64_t size, int64_t start, const Value& value) {
+    // The place, when given, is only trusted while it still holds that entry: a search may have dropped it since.
+    void Erase(int64_t size, int64_t start, const Value& value, Place place = nullptr) {
+        if (auto* entry = static_cast<SEntry*>(const_cast<void*>(place));
+            entry && entry->hook.is_linked() && entry->key == Key{size, start} && entry->value == value) {
+            Remove(entries_.iterator_to(*entry));
+            return;
+        }
         for (auto [entry, end] = entries_.equal_range(Key{size, start}); entry != end; ++entry) {
             if (entry->value == value) {
                 Remove(entry);
@@ -67,7 +77,7 @@ private:
 
     struct SEntry {
         boost::intrusive::set_member_hook<boost::intrusive::optimize_size<true>,
-                                          boost::intrusive::link_mode<boost::intrusive::normal_link>>
+                                          boost::intrusive::link_mode<boost::intrusive::safe_link>>
             hook;
         Key key;
         Value value;

@@ -87,3 +87,17 @@ TEST_CASE("the index offers, and drops below the floor, what an ordered multimap
     }
     CHECK(differences == 0);
 }
+
+TEST_CASE("an entry is removed by its place, which is not trusted once a search dropped the entry") {
+    CSizeIndex<int> index;
+    const auto first = index.Insert(5, 10, 1);
+    index.Insert(5, 10, 2);
+    index.Erase(5, 10, 1, first);
+    CHECK(ValueOf(index.Smallest(0, ETie::LowestStart)) == 2);
+
+    const auto dropped = index.Insert(3, 1, 3);
+    CHECK(ValueOf(index.Smallest(2, ETie::HighestStart)) == 2);  // drops the entry that starts below the floor
+    index.Insert(3, 5, 4);                                       // which may take its place
+    index.Erase(3, 1, 3, dropped);
+    CHECK(ValueOf(index.Smallest(2, ETie::HighestStart)) == 4);
+}
