@@ -102,45 +102,90 @@ void FileCollection::AddFragments(Item& item, bool loaded, std::span<const SFile
     }
 }
 
-// The result is that of removing the item's fragments and adding the new ones, but the old nodes are reused in their
-// order. Their offsets keep that order, so they keep their places among the item's, and only the order by cluster is
-// searched again, from near where the last moved file went.
+// The result is that of removing the item's fragments and adding the new ones. A fragment that starts where the old one
+// at its position did keeps its node where it is, which spares two searches for every piece that a move leaves alone.
+// The other old nodes are reused in their order, so that the item's nodes keep the order of their offsets, and are
+// entered again by cluster from near where the last moved file went.
 void FileCollection::ReplaceFragments(Item& item, const ExtentList& extents) {
     std::vector<SNode*>& old = replaced_;
     old.clear();
     for (const auto range = FragmentsOf(item); const Fragment& fragment : range)
         old.push_back(const_cast<SNode*>(static_cast<const SNode*>(&fragment)));
-    for (SNode* node : old)
-        UnlinkByLcn(*node);
+    const ExtentList& loaded = extents.IsLoaded() ? extents : kNoExtents;
+    const std::span<const SFileFragment> wanted(loaded.begin(), loaded.end());
+    MarkKeptNodes(old, wanted);
+    for (size_t n = 0; n < old.size(); ++n) {
+        if (fates_[n] != ENodeFate::Kept)
+            UnlinkByLcn(*old[n]);
+    }
 
-    size_t reused = 0;
+    std::vector<SNode*>& added = added_;
+    added.clear();
+    size_t next = 0;  // the first old node that a later fragment may still reuse
     SNode* first = nullptr;
     item.virtualClusters = item.allocatedClusters = item.fragmentCount = 0;
     if (!extents.IsLoaded())
         LOG(1, L"No fragments for file \"%s\".", std::wstring{item.name});
-    for (const SFileFragment& extent : extents.IsLoaded() ? extents : kNoExtents) {
-        LcnIndex::insert_commit_data place;
-        if (byLcn_.insert_unique_check(HintFor(extent.lcn), extent.lcn, place).second) {
-            const bool isNew = reused == old.size();
-            SNode& node = isNew ? nodes_.New() : *old[reused++];
-            static_cast<Fragment&>(node) = {extent.lcn, item.virtualClusters, extent.LcnCount, extent.Vcn, &item};
-            node.serial = item.serial;
-            byLcn_.insert_unique_commit(node, place);
-            if (isNew)
-                byOwner_.insert(node);
+    for (size_t position = 0; position < wanted.size(); ++position) {
+        const SFileFragment& extent = wanted[position];
+        SNode* node = nullptr;
+        if (position < old.size() && fates_[position] == ENodeFate::Kept) {
+            node = old[position];
+            next = position + 1;
+        } else if (LcnIndex::insert_commit_data place;
+                   byLcn_.insert_unique_check(HintFor(extent.lcn), extent.lcn, place).second) {
+            const bool reuses = next < old.size() && fates_[next] == ENodeFate::Free;
+            node = reuses ? old[next] : &nodes_.New();
+            if (reuses)
+                fates_[next++] = ENodeFate::Reused;
+            else
+                added.push_back(node);
+            node->lcn = extent.lcn;
+            byLcn_.insert_unique_commit(*node, place);
+            lastEntered_ = node;
+        }
+        if (node) {
+            static_cast<Fragment&>(*node) = {extent.lcn, item.virtualClusters, extent.LcnCount, extent.Vcn, &item};
+            node->serial = item.serial;
             if (!first)
-                first = &node;
-            lastEntered_ = &node;
+                first = node;
         }
         item.virtualClusters += extent.Vcn;
         item.allocatedClusters += extent.LcnCount;
         ++item.fragmentCount;
     }
-    for (; reused < old.size(); ++reused) {
-        byOwner_.erase(byOwner_.iterator_to(*old[reused]));
-        nodes_.Free(*old[reused]);
+    // The new nodes find their places among the item's only once the old ones hold their new offsets.
+    for (size_t n = 0; n < old.size(); ++n) {
+        if (fates_[n] == ENodeFate::Free) {
+            byOwner_.erase(byOwner_.iterator_to(*old[n]));
+            nodes_.Free(*old[n]);
+        }
     }
+    for (SNode* node : added)
+        byOwner_.insert(*node);
     firstFragments_[item.serial] = first;
+}
+
+// An old node stays where it is when the fragment at its position starts at its cluster. Where two new fragments
+// share a start, only the first may hold it, so then none stays.
+void FileCollection::MarkKeptNodes(const std::vector<SNode*>& old, std::span<const SFileFragment> extents) {
+    fates_.assign(old.size(), ENodeFate::Free);
+    bool anyKept = false;
+    for (size_t n = 0; n < old.size() && n < extents.size(); ++n) {
+        if (extents[n].lcn == old[n]->lcn) {
+            fates_[n] = ENodeFate::Kept;
+            anyKept = true;
+        }
+    }
+    if (!anyKept)
+        return;
+    std::vector<int64_t>& starts = starts_;
+    starts.clear();
+    for (const SFileFragment& extent : extents)
+        starts.push_back(extent.lcn);
+    std::ranges::sort(starts);
+    if (std::ranges::adjacent_find(starts) != starts.end())
+        fates_.assign(old.size(), ENodeFate::Free);
 }
 
 // What points at the node moves to a neighbour, rather than forget where the engine is.

@@ -168,6 +168,7 @@ private:
 
     void AddFragments(Item& item, bool loaded, std::span<const SFileFragment> extents);
     void ReplaceFragments(Item& item, const ExtentList& extents);
+    void MarkKeptNodes(const std::vector<SNode*>& old, std::span<const SFileFragment> extents);
     void UnlinkByLcn(SNode& node);
     LcnIndex::const_iterator HintFor(int64_t lcn) const;
     void LinkGathered();
@@ -182,8 +183,13 @@ private:
     LcnIndex byLcn_;
     OwnerIndex byOwner_;
     bool filling_ = false;
-    size_t firstGathered_ = 0;           // while filling, the first node that the pool appended for it
-    std::vector<SNode*> replaced_;       // kept between updates, which are many
+    size_t firstGathered_ = 0;  // while filling, the first node that the pool appended for it
+    // Kept between updates, which are many.
+    enum class ENodeFate : uint8_t { Free, Kept, Reused };
+    std::vector<SNode*> replaced_;
+    std::vector<ENodeFate> fates_;
+    std::vector<SNode*> added_;
+    std::vector<int64_t> starts_;
     std::deque<SNode*> firstFragments_;  // by the items' serial numbers, so that no search finds them
 
     // Where the last search by cluster ended. The engine mostly looks at one cluster after another, and a step from

@@ -118,6 +118,14 @@ ExtentList RandomExtents(std::mt19937& random) {
     return extents;
 }
 
+// The same extents with one of them elsewhere, as a move of one piece leaves a file.
+ExtentList OnePieceMoved(const ExtentList& extents, std::mt19937& random) {
+    std::vector<SFileFragment> pieces(extents.begin(), extents.end());
+    if (!pieces.empty())
+        pieces[random() % pieces.size()].lcn = random() % 100;
+    return ExtentList(std::move(pieces));
+}
+
 }  // namespace
 
 TEST_CASE("touching runs become one extent, and holes count towards their neighbour's virtual length") {
@@ -171,6 +179,17 @@ TEST_CASE_FIXTURE(STwoFiles, "an update replaces one file's fragments and totals
     CHECK(std::tuple{a.fragmentCount, a.allocatedClusters, a.virtualClusters} == std::tuple{0, 0, 0});
 }
 
+TEST_CASE_FIXTURE(STwoFiles, "a piece left in place keeps its fragment, unless an earlier piece starts there too") {
+    collection.UpdateFragments(a, MakeExtents({{500, 10}, {-1, 6}, {200, 4}}));
+    CHECK(LcnsOf(collection.ByOwner()) == Lcns{500, 200, 300});
+    CHECK(collection.FindFragmentAt(203)->vcn == 16);
+
+    collection.UpdateFragments(a, MakeExtents({{200, 2}, {200, 4}}));
+    CHECK(LcnsOf(collection.ByOwner()) == Lcns{200, 300});
+    CHECK(collection.FindFragmentAt(200)->vcn == 0);
+    CHECK(collection.FindFragmentAt(201)->count == 2);
+}
+
 TEST_CASE(
     "filled at once, with the fragments after the items, or one by one, and after any updates, the index holds and "
     "finds what adding the extents anew would") {
@@ -183,7 +202,7 @@ TEST_CASE(
         const FileCollection::Item& root = collection.AddFile({}, nullptr);
         model.Enter(0, {});
         std::vector<const FileCollection::Item*> files;
-        std::vector<ExtentList> later;
+        std::vector<ExtentList> later, placed;
         if (fill != EFill::OneByOne)
             collection.BeginFilling();
         for (int i = 0; i < 40; ++i) {
@@ -194,6 +213,7 @@ TEST_CASE(
             } else {
                 files.push_back(&collection.AddFile({.extents = extents}, &root));
             }
+            placed.push_back(extents);
             model.Enter(files.back()->serial, extents);
         }
         for (size_t i = 0; i < later.size(); ++i)
@@ -207,8 +227,13 @@ TEST_CASE(
         }
 
         for (int update = 0; update < 2000; ++update) {
-            const FileCollection::Item& file = *files[random() % files.size()];
-            const ExtentList extents = random() % 10 ? RandomExtents(random) : ExtentList{};
+            const size_t chosen = random() % files.size();
+            const FileCollection::Item& file = *files[chosen];
+            const int kind = static_cast<int>(random() % 10);
+            const ExtentList extents = kind == 0  ? ExtentList{}
+                                       : kind < 5 ? RandomExtents(random)
+                                                  : OnePieceMoved(placed[chosen], random);
+            placed[chosen] = extents;
             collection.UpdateFragments(file, extents);
             model.Enter(file.serial, extents);
             CHECK(std::tuple{file.fragmentCount, file.allocatedClusters, file.virtualClusters} ==
