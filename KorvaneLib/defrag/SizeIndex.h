@@ -1,25 +1,49 @@
 #pragma once
 
+#include <boost/intrusive/set.hpp>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <limits>
-#include <map>
 #include <utility>
+#include <vector>
 
 // Which of several candidates of one size is taken.
 enum class ETie { LowestStart, HighestStart };
 
 // Candidates for filling gaps, by size and start cluster. Only those that start at or above a floor are offered. The
 // passes work upwards, so the floor never sinks, and whatever a search meets below it is dropped for good.
+//
+// A candidate leaves and comes back with every move, so its entries come from a pool of their own rather than one heap
+// block each.
 template <typename Value>
 class CSizeIndex {
 public:
-    void Insert(int64_t size, int64_t start, Value value) { entries_.emplace(Key{size, start}, std::move(value)); }
+    // Where an entry was put, which spares its removal a search.
+    using Place = const void*;
 
-    void Erase(int64_t size, int64_t start, const Value& value) {
-        for (auto [entry, end] = entries_.equal_range({size, start}); entry != end; ++entry) {
-            if (entry->second == value) {
-                entries_.erase(entry);
+    CSizeIndex() = default;
+    CSizeIndex(const CSizeIndex&) = delete;
+    CSizeIndex& operator=(const CSizeIndex&) = delete;
+
+    Place Insert(int64_t size, int64_t start, Value value) {
+        SEntry& entry = NewEntry();
+        entry.key = {size, start};
+        entry.value = std::move(value);
+        entries_.insert(entry);  // after those of the same key, as a std::multimap puts it
+        return &entry;
+    }
+
+    // The place, when given, is only trusted while it still holds that entry: a search may have dropped it since.
+    void Erase(int64_t size, int64_t start, const Value& value, Place place = nullptr) {
+        if (auto* entry = static_cast<SEntry*>(const_cast<void*>(place));
+            entry && entry->hook.is_linked() && entry->key == Key{size, start} && entry->value == value) {
+            Remove(entries_.iterator_to(*entry));
+            return;
+        }
+        for (auto [entry, end] = entries_.equal_range(Key{size, start}); entry != end; ++entry) {
+            if (entry->value == value) {
+                Remove(entry);
                 return;
             }
         }
@@ -31,7 +55,7 @@ public:
             const auto highest = std::prev(above);
             if (StartOf(highest) >= floor)
                 return Choose(highest, floor, tie);
-            entries_.erase(highest);
+            Remove(highest);
         }
         return nullptr;
     }
@@ -41,7 +65,7 @@ public:
             const auto highest = std::prev(Above(SizeOf(entries_.begin())));
             if (StartOf(highest) >= floor)
                 return Choose(highest, floor, tie);
-            entries_.erase(highest);
+            Remove(highest);
         }
         return nullptr;
     }
@@ -50,16 +74,48 @@ public:
 
 private:
     using Key = std::pair<int64_t, int64_t>;
-    using Iterator = typename std::multimap<Key, Value>::iterator;
 
-    static int64_t SizeOf(Iterator entry) { return entry->first.first; }
-    static int64_t StartOf(Iterator entry) { return entry->first.second; }
+    struct SEntry {
+        boost::intrusive::set_member_hook<boost::intrusive::optimize_size<true>,
+                                          boost::intrusive::link_mode<boost::intrusive::safe_link>>
+            hook;
+        Key key;
+        Value value;
+    };
+    struct SKeyOf {
+        using type = Key;
+        const type& operator()(const SEntry& entry) const { return entry.key; }
+    };
+    using Entries =
+        boost::intrusive::multiset<SEntry, boost::intrusive::member_hook<SEntry, decltype(SEntry::hook), &SEntry::hook>,
+                                   boost::intrusive::key_of_value<SKeyOf>>;
+    using Iterator = typename Entries::iterator;
 
-    Iterator Above(int64_t size) { return entries_.upper_bound({size, std::numeric_limits<int64_t>::max()}); }
+    static int64_t SizeOf(Iterator entry) { return entry->key.first; }
+    static int64_t StartOf(Iterator entry) { return entry->key.second; }
+
+    Iterator Above(int64_t size) { return entries_.upper_bound(Key{size, std::numeric_limits<int64_t>::max()}); }
 
     const Value* Choose(Iterator highest, int64_t floor, ETie tie) {
-        return &(tie == ETie::HighestStart ? highest : entries_.lower_bound({SizeOf(highest), floor}))->second;
+        return &(tie == ETie::HighestStart ? highest : entries_.lower_bound(Key{SizeOf(highest), floor}))->value;
     }
 
-    std::multimap<Key, Value> entries_;
+    SEntry& NewEntry() {
+        if (unused_.empty())
+            return pool_.emplace_back();
+        SEntry& entry = *unused_.back();
+        unused_.pop_back();
+        return entry;
+    }
+
+    void Remove(Iterator entry) {
+        SEntry& removed = *entry;
+        entries_.erase(entry);
+        unused_.push_back(&removed);
+    }
+
+    // The pool outlives the links into it.
+    std::deque<SEntry> pool_;
+    std::vector<SEntry*> unused_;
+    Entries entries_;
 };

@@ -88,11 +88,8 @@ HRESULT RemarkFile(CVolume& volume, COpenFile& file) {
 // A bitmap that shows the clusters of an analysed file as free is damaged, and a move trusted to it would put data
 // over that file.
 bool IsClaimed(const FileCollection& collection, const SClusterRange& target) {
-    const auto& byLcn = collection.ByLcn();
-    auto fragment = byLcn.upper_bound(target.start);
-    if (fragment != byLcn.begin() && std::prev(fragment)->EndLcn() > target.start)
-        return true;
-    return fragment != byLcn.end() && fragment->lcn < target.end;
+    const FileCollection::Fragment* fragment = collection.FindFragmentFrom(target.start);
+    return fragment && fragment->lcn < target.end;
 }
 
 HRESULT AnnounceAndMove(SMoveContext& context, const COpenFile& file, const SFilePart& part, int64_t targetLcn,

@@ -1,13 +1,16 @@
 #include "KorvaneLib/defrag/singlepass/PassFiles.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "KorvaneLib/Public/Common/Log.h"
 
 namespace DefragVolumeSinglePassHelper {
 
 CPassFiles::CPassFiles(SMoveContext& context, const SAdditionalDefragParameters& parameters)
-    : collection_(context.volume.GetFileCollection()), marks_(context.volume, parameters) {
+    : collection_(context.volume.GetFileCollection()),
+      marks_(context.volume, parameters),
+      places_(collection_.Items().size()) {
     for (const Item& file : collection_.Items())
         Enter(file);
     EnterUnknownClusters(context);
@@ -43,7 +46,7 @@ void CPassFiles::Enter(const Item& file) {
             obstacles_.Add({fragment.lcn, fragment.EndLcn()});
     }
     if (IsMovable(file) && highestStart >= 0)
-        IndexOf(file).Insert(file.allocatedClusters, highestStart, &file);
+        PlaceOf(file) = {&IndexOf(file), IndexOf(file).Insert(file.allocatedClusters, highestStart, &file)};
 }
 
 void CPassFiles::Forget(const Item& file) {
@@ -53,7 +56,15 @@ void CPassFiles::Forget(const Item& file) {
         if (IsObstacle(file))
             obstacles_.Remove(fragment.lcn);
     }
-    IndexOf(file).Erase(file.allocatedClusters, highestStart, &file);
+    CSizeIndex<const Item*>& index = IndexOf(file);
+    const SPlace place = std::exchange(PlaceOf(file), {});
+    index.Erase(file.allocatedClusters, highestStart, &file, place.index == &index ? place.place : nullptr);
+}
+
+CPassFiles::SPlace& CPassFiles::PlaceOf(const Item& file) {
+    if (file.serial >= places_.size())
+        places_.resize(file.serial + 1);
+    return places_[file.serial];
 }
 
 void CPassFiles::EnterUnknownClusters(SMoveContext& context) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "KorvaneLib/defrag/SizeIndex.h"
 #include "KorvaneLib/defrag/move/MoveContext.h"
@@ -57,6 +58,12 @@ private:
     using FragmentKey = std::pair<uint32_t, int64_t>;
     static constexpr int kUnmovable = 2;
 
+    // Where a file's entry went.
+    struct SPlace {
+        const CSizeIndex<const Item*>* index = nullptr;
+        CSizeIndex<const Item*>::Place place = nullptr;
+    };
+
     static FragmentKey KeyOf(const Fragment& fragment) { return {fragment.owner->serial, fragment.lcn}; }
 
     void Enter(const Item& file);
@@ -64,12 +71,14 @@ private:
     void EnterUnknownClusters(SMoveContext& context);
     bool IsObstacle(const Item& file) const { return !IsMovable(file) || IsLarge(file); }
     CSizeIndex<const Item*>& IndexOf(const Item& file) { return IsLarge(file) ? largeFiles_ : smallFiles_; }
+    SPlace& PlaceOf(const Item& file);
 
     const FileCollection& collection_;
     CFileMarks marks_;
     std::map<FragmentKey, int> fragmentMarks_;
     CSizeIndex<const Item*> smallFiles_;  // by the start of their highest piece
     CSizeIndex<const Item*> largeFiles_;
+    std::vector<SPlace> places_;  // by the files' serial numbers
     CObstacleMap obstacles_;
 };
 

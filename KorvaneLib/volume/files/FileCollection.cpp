@@ -102,45 +102,115 @@ void FileCollection::AddFragments(Item& item, bool loaded, std::span<const SFile
     }
 }
 
-// The result is that of removing the item's fragments and adding the new ones, but the old nodes are reused in their
-// order. Their offsets keep that order, so they keep their places among the item's, and only the order by cluster is
-// searched again.
+// The result is that of removing the item's fragments and adding the new ones. A fragment that starts where the old one
+// at its position did keeps its node where it is, which spares two searches for every piece that a move leaves alone.
+// The other old nodes are reused in their order, so that the item's nodes keep the order of their offsets, and are
+// entered again by cluster from near where the last moved file went.
 void FileCollection::ReplaceFragments(Item& item, const ExtentList& extents) {
-    finger_ = nullptr;
     std::vector<SNode*>& old = replaced_;
     old.clear();
     for (const auto range = FragmentsOf(item); const Fragment& fragment : range)
         old.push_back(const_cast<SNode*>(static_cast<const SNode*>(&fragment)));
-    for (SNode* node : old)
-        byLcn_.erase(byLcn_.iterator_to(*node));
+    const ExtentList& loaded = extents.IsLoaded() ? extents : kNoExtents;
+    const std::span<const SFileFragment> wanted(loaded.begin(), loaded.end());
+    MarkKeptNodes(old, wanted);
+    for (size_t n = 0; n < old.size(); ++n) {
+        if (fates_[n] != ENodeFate::Kept)
+            UnlinkByLcn(*old[n]);
+    }
 
-    size_t reused = 0;
+    std::vector<SNode*>& added = added_;
+    added.clear();
+    size_t next = 0;  // the first old node that a later fragment may still reuse
     SNode* first = nullptr;
     item.virtualClusters = item.allocatedClusters = item.fragmentCount = 0;
     if (!extents.IsLoaded())
         LOG(1, L"No fragments for file \"%s\".", std::wstring{item.name});
-    for (const SFileFragment& extent : extents.IsLoaded() ? extents : kNoExtents) {
-        LcnIndex::insert_commit_data place;
-        if (byLcn_.insert_unique_check(extent.lcn, place).second) {
-            const bool isNew = reused == old.size();
-            SNode& node = isNew ? nodes_.New() : *old[reused++];
-            static_cast<Fragment&>(node) = {extent.lcn, item.virtualClusters, extent.LcnCount, extent.Vcn, &item};
-            node.serial = item.serial;
-            byLcn_.insert_unique_commit(node, place);
-            if (isNew)
-                byOwner_.insert(node);
+    for (size_t position = 0; position < wanted.size(); ++position) {
+        const SFileFragment& extent = wanted[position];
+        SNode* node = nullptr;
+        if (position < old.size() && fates_[position] == ENodeFate::Kept) {
+            node = old[position];
+            next = position + 1;
+        } else if (LcnIndex::insert_commit_data place;
+                   byLcn_.insert_unique_check(HintFor(extent.lcn), extent.lcn, place).second) {
+            const bool reuses = next < old.size() && fates_[next] == ENodeFate::Free;
+            node = reuses ? old[next] : &nodes_.New();
+            if (reuses)
+                fates_[next++] = ENodeFate::Reused;
+            else
+                added.push_back(node);
+            node->lcn = extent.lcn;
+            byLcn_.insert_unique_commit(*node, place);
+            lastEntered_ = node;
+        }
+        if (node) {
+            static_cast<Fragment&>(*node) = {extent.lcn, item.virtualClusters, extent.LcnCount, extent.Vcn, &item};
+            node->serial = item.serial;
             if (!first)
-                first = &node;
+                first = node;
         }
         item.virtualClusters += extent.Vcn;
         item.allocatedClusters += extent.LcnCount;
         ++item.fragmentCount;
     }
-    for (; reused < old.size(); ++reused) {
-        byOwner_.erase(byOwner_.iterator_to(*old[reused]));
-        nodes_.Free(*old[reused]);
+    // The new nodes find their places among the item's only once the old ones hold their new offsets.
+    for (size_t n = 0; n < old.size(); ++n) {
+        if (fates_[n] == ENodeFate::Free) {
+            byOwner_.erase(byOwner_.iterator_to(*old[n]));
+            nodes_.Free(*old[n]);
+        }
     }
+    for (SNode* node : added)
+        byOwner_.insert(*node);
     firstFragments_[item.serial] = first;
+}
+
+// An old node stays where it is when the fragment at its position starts at its cluster. Where two new fragments
+// share a start, only the first may hold it, so then none stays.
+void FileCollection::MarkKeptNodes(const std::vector<SNode*>& old, std::span<const SFileFragment> extents) {
+    fates_.assign(old.size(), ENodeFate::Free);
+    bool anyKept = false;
+    for (size_t n = 0; n < old.size() && n < extents.size(); ++n) {
+        if (extents[n].lcn == old[n]->lcn) {
+            fates_[n] = ENodeFate::Kept;
+            anyKept = true;
+        }
+    }
+    if (!anyKept)
+        return;
+    std::vector<int64_t>& starts = starts_;
+    starts.clear();
+    for (const SFileFragment& extent : extents)
+        starts.push_back(extent.lcn);
+    std::ranges::sort(starts);
+    if (std::ranges::adjacent_find(starts) != starts.end())
+        fates_.assign(old.size(), ENodeFate::Free);
+}
+
+// What points at the node moves to a neighbour, rather than forget where the engine is.
+void FileCollection::UnlinkByLcn(SNode& node) {
+    const auto at = byLcn_.iterator_to(node);
+    if (finger_.load(std::memory_order_relaxed) == &node || lastEntered_ == &node) {
+        const auto neighbour = at != byLcn_.begin() ? std::prev(at) : std::next(at);
+        const SNode* const replacement = neighbour == byLcn_.end() ? nullptr : &*neighbour;
+        if (finger_.load(std::memory_order_relaxed) == &node)
+            finger_.store(replacement, std::memory_order_relaxed);
+        if (lastEntered_ == &node)
+            lastEntered_ = replacement;
+    }
+    byLcn_.erase(at);
+}
+
+// The node that will follow a fragment at the cluster, when a few steps from the last fragment entered or from the last
+// look can tell, so that entering it needs no search. Moves mostly go one after another into the same stretch, or to
+// where the engine has just looked. A wrong hint only costs the search.
+FileCollection::LcnIndex::const_iterator FileCollection::HintFor(int64_t lcn) const {
+    for (const SNode* from : {lastEntered_, finger_.load(std::memory_order_relaxed)}) {
+        if (const std::optional<const SNode*> floor = FloorNear(from, lcn))
+            return *floor ? std::next(byLcn_.iterator_to(**floor)) : byLcn_.begin();
+    }
+    return byLcn_.end();
 }
 
 void FileCollection::Clear() {
@@ -150,6 +220,7 @@ void FileCollection::Clear() {
     nodes_.Clear();
     firstFragments_.clear();
     finger_ = nullptr;
+    lastEntered_ = nullptr;
     filling_ = false;
     store_ = std::make_shared<SStore>();
 }
@@ -241,11 +312,28 @@ bool FileCollection::IsCurrent(const Item& item) const {
 }
 
 const FileCollection::Fragment* FileCollection::FindFragmentAt(int64_t lcn) const {
-    const std::optional<const SNode*> stepped = FloorNearFinger(lcn);
-    const SNode* const floor = stepped ? *stepped : FindFloor(lcn);
-    if (floor)
-        finger_.store(floor, std::memory_order_relaxed);
+    const SNode* const floor = FindFloorNearby(lcn);
     return floor && lcn < floor->EndLcn() ? floor : nullptr;
+}
+
+const FileCollection::Fragment* FileCollection::FindFragmentFrom(int64_t lcn) const {
+    const SNode* const floor = FindFloorNearby(lcn);
+    if (floor && lcn < floor->EndLcn())
+        return floor;
+    const auto next = floor ? std::next(byLcn_.iterator_to(*floor)) : byLcn_.begin();
+    return next == byLcn_.end() ? nullptr : &*next;
+}
+
+// Steps from where the last look ended, or from the last fragment that a move entered, are cheaper than a search
+// through a tree that outgrows the processor's cache.
+const FileCollection::SNode* FileCollection::FindFloorNearby(int64_t lcn) const {
+    std::optional<const SNode*> floor = FloorNear(finger_.load(std::memory_order_relaxed), lcn);
+    if (!floor)
+        floor = FloorNear(lastEntered_, lcn);
+    const SNode* const found = floor ? *floor : FindFloor(lcn);
+    if (found)
+        finger_.store(found, std::memory_order_relaxed);
+    return found;
 }
 
 // The fragment that starts last at or before the cluster, or null.
@@ -254,10 +342,9 @@ const FileCollection::SNode* FileCollection::FindFloor(int64_t lcn) const {
     return next == byLcn_.begin() ? nullptr : &*std::prev(next);
 }
 
-// The same when it lies a step or two from the finger, else nothing.
-std::optional<const FileCollection::SNode*> FileCollection::FloorNearFinger(int64_t lcn) const {
+// The same when it lies a step or two from the node, else nothing.
+std::optional<const FileCollection::SNode*> FileCollection::FloorNear(const SNode* finger, int64_t lcn) const {
     constexpr int kSteps = 2;
-    const SNode* const finger = finger_.load(std::memory_order_relaxed);
     if (!finger)
         return std::nullopt;
     auto at = byLcn_.iterator_to(*finger);

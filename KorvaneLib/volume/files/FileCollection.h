@@ -124,6 +124,9 @@ public:
     // The fragment that covers the cluster, or null.
     const Fragment* FindFragmentAt(int64_t lcn) const;
 
+    // The fragment that covers the cluster, else the first that starts above it, else null.
+    const Fragment* FindFragmentFrom(int64_t lcn) const;
+
     // The item's last fragment that starts at or before the VCN, or null.
     const Fragment* FindFragmentByVcn(const Item& item, int64_t vcn) const;
 
@@ -165,10 +168,14 @@ private:
 
     void AddFragments(Item& item, bool loaded, std::span<const SFileFragment> extents);
     void ReplaceFragments(Item& item, const ExtentList& extents);
+    void MarkKeptNodes(const std::vector<SNode*>& old, std::span<const SFileFragment> extents);
+    void UnlinkByLcn(SNode& node);
+    LcnIndex::const_iterator HintFor(int64_t lcn) const;
     void LinkGathered();
     bool IsCurrent(const Item& item) const;
     const SNode* FindFloor(int64_t lcn) const;
-    std::optional<const SNode*> FloorNearFinger(int64_t lcn) const;
+    const SNode* FindFloorNearby(int64_t lcn) const;
+    std::optional<const SNode*> FloorNear(const SNode* finger, int64_t lcn) const;
 
     mutable CCriticalSection lock_;
     std::shared_ptr<SStore> store_ = std::make_shared<SStore>();
@@ -176,12 +183,20 @@ private:
     LcnIndex byLcn_;
     OwnerIndex byOwner_;
     bool filling_ = false;
-    size_t firstGathered_ = 0;           // while filling, the first node that the pool appended for it
-    std::vector<SNode*> replaced_;       // kept between updates, which are many
+    size_t firstGathered_ = 0;  // while filling, the first node that the pool appended for it
+    // Kept between updates, which are many.
+    enum class ENodeFate : uint8_t { Free, Kept, Reused };
+    std::vector<SNode*> replaced_;
+    std::vector<ENodeFate> fates_;
+    std::vector<SNode*> added_;
+    std::vector<int64_t> starts_;
     std::deque<SNode*> firstFragments_;  // by the items' serial numbers, so that no search finds them
 
     // Where the last search by cluster ended. The engine mostly looks at one cluster after another, and a step from
     // here is cheaper than a search through a tree that outgrows the processor's cache. Readers may share it, as no
     // node leaves the index while anyone reads.
     mutable std::atomic<const SNode*> finger_ = nullptr;
+    // The last fragment that an update entered. Moves mostly go one after another into one stretch, which the engine
+    // looks at next. Only the changing thread writes it, under the lock.
+    const SNode* lastEntered_ = nullptr;
 };

@@ -7,8 +7,11 @@
 void CFragmentedFileList::AddOrReplace(const FragmentedFiles& rows) {
     const std::lock_guard lock(lock_);
     for (const auto& row : rows) {
-        auto& listed = rows_[ToLower(row->GetPath())];
-        if (listed)
+        const auto [place, isNew] = rows_.try_emplace(ToLower(row->GetPath()));
+        auto& listed = place->second;
+        if (isNew)
+            byPath_.emplace(place->first, &listed);
+        else
             AddToTotals(*listed, -1);
         listed = row;
         AddToTotals(*listed, +1);
@@ -17,10 +20,10 @@ void CFragmentedFileList::AddOrReplace(const FragmentedFiles& rows) {
 
 bool CFragmentedFileList::SetFragments(const std::wstring& path, int64_t fragments) {
     const std::lock_guard lock(lock_);
-    const auto listed = rows_.find(ToLower(path));
-    if (listed == rows_.end())
+    const auto listed = byPath_.find(ToLower(path));
+    if (listed == byPath_.end())
         return false;
-    IFragmentedFileInfo& row = *listed->second;
+    IFragmentedFileInfo& row = **listed->second;
     AddToTotals(row, -1);
     row.SetFragments(fragments);
     AddToTotals(row, +1);
@@ -29,6 +32,7 @@ bool CFragmentedFileList::SetFragments(const std::wstring& path, int64_t fragmen
 
 void CFragmentedFileList::Clear() {
     const std::lock_guard lock(lock_);
+    byPath_.clear();
     rows_.clear();
     totals_ = {};
 }

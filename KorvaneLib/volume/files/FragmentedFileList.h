@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "KorvaneLib/volume/files/FragmentedFileInfo.h"
 #include "WinKit/CriticalSection.h"
@@ -34,7 +36,12 @@ public:
 private:
     void AddToTotals(const IFragmentedFileInfo& row, int sign);
 
+    using Rows = std::map<std::wstring, std::shared_ptr<IFragmentedFileInfo>>;
+
     mutable CCriticalSection lock_;
-    std::map<std::wstring, std::shared_ptr<IFragmentedFileInfo>> rows_;
+    Rows rows_;
+    // The same rows by the keys that the map holds, since the engine changes them one at a time after each move,
+    // where a search of the ordered map would compare many paths.
+    std::unordered_map<std::wstring_view, Rows::mapped_type*> byPath_;
     FileListInfo totals_;
 };

@@ -78,6 +78,14 @@ public:
         return lcn < start + std::get<2>(entry) ? start : -1;
     }
 
+    // The start of the fragment that covers the cluster, else of the first above it, or -1.
+    int64_t From(int64_t lcn) const {
+        if (const int64_t covering = Covering(lcn); covering >= 0)
+            return covering;
+        const auto next = byLcn_.upper_bound(lcn);
+        return next == byLcn_.end() ? -1 : next->first;
+    }
+
 private:
     std::map<int64_t, Entry> byLcn_;
 };
@@ -91,9 +99,10 @@ bool FindsEveryCluster(const FileCollection& collection, const CIndexModel& mode
         lcns.push_back(lcn);
     for (int i = 0; i < 30; ++i)
         lcns.push_back(random() % 110);
+    const auto startOf = [](const FileCollection::Fragment* found) { return found ? found->lcn : -1; };
     return std::ranges::all_of(lcns, [&](int64_t lcn) {
-        const FileCollection::Fragment* found = collection.FindFragmentAt(lcn);
-        return (found ? found->lcn : -1) == model.Covering(lcn);
+        return startOf(collection.FindFragmentAt(lcn)) == model.Covering(lcn) &&
+               startOf(collection.FindFragmentFrom(lcn)) == model.From(lcn);
     });
 }
 
@@ -107,6 +116,14 @@ ExtentList RandomExtents(std::mt19937& random) {
         extents.Append(random() % 100, 1 + random() % 4);
     }
     return extents;
+}
+
+// The same extents with one of them elsewhere, as a move of one piece leaves a file.
+ExtentList OnePieceMoved(const ExtentList& extents, std::mt19937& random) {
+    std::vector<SFileFragment> pieces(extents.begin(), extents.end());
+    if (!pieces.empty())
+        pieces[random() % pieces.size()].lcn = random() % 100;
+    return ExtentList(std::move(pieces));
 }
 
 }  // namespace
@@ -162,6 +179,17 @@ TEST_CASE_FIXTURE(STwoFiles, "an update replaces one file's fragments and totals
     CHECK(std::tuple{a.fragmentCount, a.allocatedClusters, a.virtualClusters} == std::tuple{0, 0, 0});
 }
 
+TEST_CASE_FIXTURE(STwoFiles, "a piece left in place keeps its fragment, unless an earlier piece starts there too") {
+    collection.UpdateFragments(a, MakeExtents({{500, 10}, {-1, 6}, {200, 4}}));
+    CHECK(LcnsOf(collection.ByOwner()) == Lcns{500, 200, 300});
+    CHECK(collection.FindFragmentAt(203)->vcn == 16);
+
+    collection.UpdateFragments(a, MakeExtents({{200, 2}, {200, 4}}));
+    CHECK(LcnsOf(collection.ByOwner()) == Lcns{200, 300});
+    CHECK(collection.FindFragmentAt(200)->vcn == 0);
+    CHECK(collection.FindFragmentAt(201)->count == 2);
+}
+
 TEST_CASE(
     "filled at once, with the fragments after the items, or one by one, and after any updates, the index holds and "
     "finds what adding the extents anew would") {
@@ -174,7 +202,7 @@ TEST_CASE(
         const FileCollection::Item& root = collection.AddFile({}, nullptr);
         model.Enter(0, {});
         std::vector<const FileCollection::Item*> files;
-        std::vector<ExtentList> later;
+        std::vector<ExtentList> later, placed;
         if (fill != EFill::OneByOne)
             collection.BeginFilling();
         for (int i = 0; i < 40; ++i) {
@@ -185,6 +213,7 @@ TEST_CASE(
             } else {
                 files.push_back(&collection.AddFile({.extents = extents}, &root));
             }
+            placed.push_back(extents);
             model.Enter(files.back()->serial, extents);
         }
         for (size_t i = 0; i < later.size(); ++i)
@@ -198,8 +227,13 @@ TEST_CASE(
         }
 
         for (int update = 0; update < 2000; ++update) {
-            const FileCollection::Item& file = *files[random() % files.size()];
-            const ExtentList extents = random() % 10 ? RandomExtents(random) : ExtentList{};
+            const size_t chosen = random() % files.size();
+            const FileCollection::Item& file = *files[chosen];
+            const int kind = static_cast<int>(random() % 10);
+            const ExtentList extents = kind == 0  ? ExtentList{}
+                                       : kind < 5 ? RandomExtents(random)
+                                                  : OnePieceMoved(placed[chosen], random);
+            placed[chosen] = extents;
             collection.UpdateFragments(file, extents);
             model.Enter(file.serial, extents);
             CHECK(std::tuple{file.fragmentCount, file.allocatedClusters, file.virtualClusters} ==

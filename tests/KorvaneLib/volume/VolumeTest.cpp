@@ -125,6 +125,11 @@ TEST_CASE("the totals follow the listed files, which are known by their path in 
 
     volume->ClearFileList();
     CHECK(announced == FileListInfo{});
+    volume->UpdateFileFragmentation(L"D:\\b", 6);
+    CHECK(announced == FileListInfo{});
+    volume->UpdateFragmentedFiles({Row(L"D:\\B", 50, 2)});
+    volume->UpdateFileFragmentation(L"D:\\b", 6);
+    CHECK(announced == FileListInfo{1, 6, 50});
 }
 
 TEST_CASE("free space never exceeds the size, and only a change is announced") {

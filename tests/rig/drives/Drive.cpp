@@ -89,12 +89,20 @@ bool CDrive::IsFree(SRun run) {
     return AreFree(window, inWindow);
 }
 
+wchar_t FoldCase(wchar_t character) {
+    if (character < L'a')
+        return character;
+    return character <= L'z' ? static_cast<wchar_t>(character - L'a' + L'A') : static_cast<wchar_t>(ToUpper(character));
+}
+
 std::wstring FoldCase(std::wstring name) {
-    for (wchar_t& character : name) {
-        if (character >= L'a')
-            character = character <= L'z' ? character - L'a' + L'A' : ToUpper(character);
-    }
+    for (wchar_t& character : name)
+        character = FoldCase(character);
     return name;
+}
+
+bool AreEqualFolded(std::wstring_view a, std::wstring_view b) {
+    return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return x == y || FoldCase(x) == FoldCase(y); });
 }
 
 }  // namespace Rig

@@ -58,6 +58,8 @@ private:
 };
 
 // The form in which two names that differ only in case are equal.
+wchar_t FoldCase(wchar_t character);
 std::wstring FoldCase(std::wstring name);
+bool AreEqualFolded(std::wstring_view a, std::wstring_view b);
 
 }  // namespace Rig

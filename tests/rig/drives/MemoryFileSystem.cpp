@@ -8,16 +8,6 @@
 #include "tests/rig/drives/SyntheticMft.h"
 
 namespace Rig {
-namespace {
-
-std::wstring Key(Node folder, const std::wstring& name) {
-    std::wstring key = FoldCase(name);
-    key += static_cast<wchar_t>(folder >> 16);
-    key += static_cast<wchar_t>(folder & 0xFFFF);
-    return key;
-}
-
-}  // namespace
 
 CMemoryFileSystem::CMemoryFileSystem(const SLayout& layout) : bitmap_(DivideRoundingUp(layout.clusters, 8)) {
     info_ = {.fileSystem = layout.fileSystem == EFileSystem::Fat ? L"FAT32" : L"NTFS",
@@ -31,7 +21,7 @@ CMemoryFileSystem::CMemoryFileSystem(const SLayout& layout) : bitmap_(DivideRoun
              .mftZone = layout.mftZone};
     Occupy(layout.reserved);
     files_.push_back({.entry = {.attributes = kFolderAttribute}});
-    nodesByKey_.reserve(layout.files.size());
+    children_.Reserve(layout.files.size());
     for (const SFileLayout& file : layout.files)
         Add(file);
     for (const SRun& run : layout.shownFree) {
@@ -61,12 +51,14 @@ SMemoryFile& CMemoryFileSystem::Reach(const std::wstring& path, int64_t time) {
     for (size_t start = path.starts_with(L'\\') ? 1 : 0; start < path.size();) {
         const size_t end = std::min(path.find(L'\\', start), path.size());
         const std::wstring name = path.substr(start, end - start);
-        const auto [place, isNew] = nodesByKey_.try_emplace(Key(node, name), files_.size());
-        if (isNew) {
-            files_[node].children.push_back(place->second);
-            files_.push_back({.entry = {place->second, name, kFolderAttribute, 0, time, time, time}, .parent = node});
+        const std::optional<Node> found = FindChild(node, name);
+        if (!found) {
+            const Node child = files_.size();
+            children_.Insert(CNameTable::HashOf(node, name), child);
+            files_[node].children.push_back(child);
+            files_.push_back({.entry = {child, name, kFolderAttribute, 0, time, time, time}, .parent = node});
         }
-        node = place->second;
+        node = found.value_or(files_.size() - 1);
         start = end + 1;
     }
     return files_[node];
@@ -78,7 +70,7 @@ void CMemoryFileSystem::Delete(const std::wstring& path) {
     Vacate(file.runs);
     file.runs.clear();
     file.deleted = true;
-    nodesByKey_.erase(Key(file.parent, file.entry.name));
+    children_.Erase(CNameTable::HashOf(file.parent, file.entry.name), file.entry.node);
     std::erase(files_[file.parent].children, file.entry.node);
 }
 
@@ -113,8 +105,15 @@ void CMemoryFileSystem::Read(const SStreamId&, int64_t, std::span<uint8_t> bytes
 }
 
 std::optional<SEntry> CMemoryFileSystem::Child(Node folder, const std::wstring& name) {
-    const auto found = nodesByKey_.find(Key(folder, name));
-    return found == nodesByKey_.end() ? std::nullopt : std::optional(files_[found->second].entry);
+    const std::optional<Node> found = FindChild(folder, name);
+    return found ? std::optional(files_[*found].entry) : std::nullopt;
+}
+
+std::optional<Node> CMemoryFileSystem::FindChild(Node folder, std::wstring_view name) const {
+    return children_.Find(CNameTable::HashOf(folder, name), [&](Node node) {
+        const SMemoryFile& file = files_[node];
+        return file.parent == folder && AreEqualFolded(file.entry.name, name);
+    });
 }
 
 void CMemoryFileSystem::ReadAllocation(int64_t firstByte, std::span<uint8_t> bits) {

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <unordered_map>
-
 #include "tests/rig/drives/Bitmap.h"
 #include "tests/rig/drives/Drive.h"
+#include "tests/rig/drives/NameTable.h"
 
 namespace Rig {
 
@@ -42,11 +41,12 @@ private:
 
     // Makes the path, and whatever is missing above it, as folders.
     SMemoryFile& Reach(const std::wstring& path, int64_t time);
+    std::optional<Node> FindChild(Node folder, std::wstring_view name) const;
     void Occupy(const Runs& runs);
     void Vacate(const Runs& runs);
 
     std::vector<SMemoryFile> files_;  // By node, the root first.
-    std::unordered_map<std::wstring, Node> nodesByKey_;
+    CNameTable children_;
     Bytes bitmap_;
 };
 

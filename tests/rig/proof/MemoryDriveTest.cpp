@@ -148,3 +148,24 @@ TEST_CASE("a function that is looked up at run time is stood in for too") {
     const auto getType = FindFunction<decltype(::GetDriveTypeW)>(::GetModuleHandleW(L"kernel32"), "GetDriveTypeW");
     CHECK(getType(L"D:\\") == DRIVE_REMOVABLE);
 }
+
+TEST_CASE("on a drive of many files every name is found in any case, and a deleted one no longer") {
+    Rig::SLayout layout{.clusters = 10000};
+    for (int i = 0; i < 3000; ++i)
+        layout.files.push_back({L"f" + std::to_wstring(i % 7) + L"\\Name" + std::to_wstring(i)});
+    const Rig::CMemoryDrive drive(L'D', layout);
+    for (int i = 0; i < 3000; i += 2)
+        drive.Delete(layout.files[i].path);
+    for (int i = 0; i < 3000; i += 4)
+        drive.Add(layout.files[i]);
+
+    int wrong = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const bool kept = i % 2 == 1 || i % 4 == 0;
+        const std::wstring path = L"D:\\F" + std::to_wstring(i % 7) + L"\\nAME" + std::to_wstring(i);
+        wrong += OpenError(path) != (kept ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    }
+    CHECK(wrong == 0);
+    CHECK(OpenError(L"D:\\f1\\Name1\\") == ERROR_INVALID_NAME);
+    CHECK(Names(L"D:\\f3\\name1?") == L"Name17|");
+}
