@@ -120,6 +120,7 @@ HRESULT LayAtEnd(SPassState& pass, const Item& file) {
     if (SUCCEEDED(result)) {
         LOG_AS(kAppendFileToEnd, 3, L"Appending file: %s at %I64d succeeded. CurrentBackLcn: %I64d", NameOf(file), end,
                pass.currentBackLcn);
+        pass.laidAtEnd.push_back(&file);
     }
     return result;
 }
@@ -145,6 +146,25 @@ HRESULT CloseGap(SPassState& pass, const SRoomAtEnd& room) {
 }
 
 }  // namespace
+
+HRESULT MoveWholeTowardsEnd(SPassState& pass, const Item& item, double progressTarget) {
+    constexpr const char* kLogFunction = "DefragVolumeSinglePassHelper::DefragRemainingFilesUsingOldMethod";
+    COpenFile file(pass.context.volume, item);
+    if (const HRESULT opened = pass.OpenToLay(item, file, kLogFunction); FAILED(opened))
+        return opened;
+    if (!file.Extents().IsFragmented())
+        return S_OK;
+    const ExtentList& extents = file.Extents();
+    const SFilePart whole{0, extents.VirtualClusters(), extents.AllocatedClusters()};
+    // As much room as the file spans, since a file with holes moves in whole units.
+    const SClusterRange block = pass.freeSpace.FindFit(whole.length, {0, pass.clusterCount}, EDirection::Down);
+    if (block.IsEmpty()) {
+        LOG(3, L"No block of %I64d clusters holds large file %s whole.", whole.length, NameOf(item));
+        return kNoFreeBlock;
+    }
+    LOG(3, L"Moving large file %s whole to %I64d.", NameOf(item), block.start);
+    return pass.MoveFileRegionWithMarking(file, whole, block.start, progressTarget);
+}
 
 void PrepareLargeFilesLayoutData(SPassState& pass) {
     SZones zones{.largeFilesZoneStart = pass.clusterCount - 1};

@@ -13,4 +13,8 @@ void PrepareLargeFilesLayoutData(SPassState& pass);
 // trying again would be no use.
 HRESULT AppendFileToEnd(SPassState& pass, const Item& file);
 
+// Moves a large file that is still in pieces whole into the highest block that holds it, so that it stays among the
+// large files. kNoFreeBlock when there is none.
+HRESULT MoveWholeTowardsEnd(SPassState& pass, const Item& file, double progressTarget);
+
 }  // namespace DefragVolumeSinglePassHelper

@@ -79,30 +79,44 @@ HRESULT Walk(SPassState& pass) {
     return S_OK;
 }
 
+bool IsRemaining(const SPassState& pass, const Item& file) {
+    return file.fragmentCount > 1 && pass.files.IsMovable(file);
+}
+
+// The movable files in pieces, and the large files that had to be laid round something at the end.
 std::vector<const Item*> FindRemainingFiles(const SPassState& pass) {
     constexpr const char* kLogFunction = "DefragVolumeSinglePassHelper::DefragRemainingFilesUsingOldMethod";
     LOG(2, L"Searching for remaining fragmented files.");
     std::vector<const Item*> files;
     for (const Fragment& fragment : pass.collection.ByOwner()) {
         const Item& file = *fragment.owner;
-        if (fragment.vcn == 0 && file.fragmentCount > 1 && pass.files.IsMovable(file)) {
+        if (fragment.vcn == 0 && IsRemaining(pass, file)) {
             LOG(3, L"Found fragmented file (\"%s\", %I64d, %I64d, %I64d).", GetFilePath(pass.context.volume, file),
                 fragment.lcn, fragment.vcn, fragment.count);
             files.push_back(&file);
         }
     }
+    for (const Item* file : pass.laidAtEnd) {
+        if (file->fragmentCount > 1 && !IsRemaining(pass, *file))
+            files.push_back(file);
+    }
     LOG(2, L"Found %d fragmented files.", files.size());
     return files;
 }
 
-// The files that had to be laid round an obstacle get a place in the free space behind all the others.
+// The files that had to be laid round an obstacle get a place in the free space behind all the others; a large one,
+// when the large files are kept apart, as near the end as it goes whole.
 HRESULT DefragRemainingFilesUsingOldMethod(SPassState& pass) {
     const std::vector<const Item*> files = FindRemainingFiles(pass);
     SDefragContext run;
     const double start = pass.progress;
     for (size_t i = 0; i < files.size(); ++i) {
         const double end = start + static_cast<double>(i + 1) * (1 - start) / static_cast<double>(files.size());
-        if (CDefragmentation::DefragmentItem(run, pass.context, *files[i], {pass.progress, end}) == E_ABORT)
+        const Item& file = *files[i];
+        const HRESULT result = pass.zones && pass.files.IsLarge(file)
+                                   ? MoveWholeTowardsEnd(pass, file, end)
+                                   : CDefragmentation::DefragmentItem(run, pass.context, file, {pass.progress, end});
+        if (result == E_ABORT)
             return E_ABORT;
     }
     return S_OK;
@@ -118,7 +132,8 @@ HRESULT DefragInternal(SMoveContext& context, const SAdditionalDefragParameters&
     if (keepsLargeFilesApart)
         PrepareLargeFilesLayoutData(pass);
     HRESULT result = Walk(pass);
-    if (SUCCEEDED(result) && !keepsLargeFilesApart)
+    // A file left laid round an obstacle, where there is room for it whole, is work not done, whatever the mode.
+    if (SUCCEEDED(result))
         result = DefragRemainingFilesUsingOldMethod(pass);
     pass.collection.Dump();
     return SUCCEEDED(result) && pass.ranOutOfRoom ? kDiskFull : result;

@@ -61,6 +61,26 @@ TEST_CASE("a file is not laid round what can't be pushed aside, but made whole e
         });
 }
 
+// What stays where it is may be a file whose call failed, or one that the analysis couldn't list.
+TEST_CASE("with the large files kept apart, a file laid round what can't make way is made whole where there is room") {
+    CheckCases(EMethod::LargeFiles,
+               {
+                   {"a small file round an excluded one",
+                    {100, {{L"a", {{0, 1}, {50, 1}, {60, 1}, {70, 1}, {80, 1}, {90, 1}}}, {L"x.keep", {{3, 2}}}}},
+                    "a 8+6, x.keep 3+2"},
+                   {"a small file round clusters without an owner",
+                    {.clusters = 100,
+                     .files = {{L"a", {{0, 1}, {50, 1}, {60, 1}, {70, 1}, {80, 1}, {90, 1}}}},
+                     .reserved = {{3, 2}}},
+                    "a 8+6"},
+                   {"a large file round one that refuses",
+                    {100,
+                     {{L"l.iso", {{0, 4}, {10, 4}, {20, 4}, {30, 4}, {40, 4}, {50, 4}}},
+                      {L"stuck", {{88, 2}}, EMobility::Unmovable}}},
+                    "l.iso 50+24, stuck 88+2"},
+               });
+}
+
 TEST_CASE("a sparse file is packed by the clusters it has, wherever its holes are") {
     CheckCases(EMethod::SinglePass,
                {{"holes first and between",

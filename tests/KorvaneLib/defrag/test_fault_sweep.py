@@ -10,17 +10,14 @@ from tools.build import BUILD
 CASES_PER_MODE = 2
 
 # Where the whole sweep finds that a failed call can still end as done with more work left than the call's own file,
-# for causes in the engine's free-space and large-file passes. Their runs are still judged for safety.
+# for causes in the engine's free-space pass. Their runs are still judged for safety.
 FREE_SPACE_PASS_ENDS_EARLY = "a failed call ends the free-space pass early, as a success"
-LARGE_FILES_LEFT = "a failed call leaves other files of the large-file zone fragmented"
 OPEN = {
     **{(image, mode, Call.BITMAP): FREE_SPACE_PASS_ENDS_EARLY for image in IMAGES
        for mode in ("free space", "free space, split")},
     **{(image, mode, Call.INFO): "a failed free-space query makes the drive look full" for image in IMAGES
        for mode in ("free space", "free space, split")},
     **{("fat", mode, kind): FREE_SPACE_PASS_ENDS_EARLY for mode in ("free space", "free space, split")
-       for kind in (Call.ATTRIBUTES, Call.OPEN_FILE, Call.RETRIEVAL_POINTERS, Call.MOVE)},
-    **{(image, "large files", kind): LARGE_FILES_LEFT for image in IMAGES
        for kind in (Call.ATTRIBUTES, Call.OPEN_FILE, Call.RETRIEVAL_POINTERS, Call.MOVE)},
 }
 
