@@ -10,6 +10,7 @@
 #include "KorvaneLib/defrag/SizeIndex.h"
 #include "KorvaneLib/defrag/move/MoveFilePart.h"
 #include "KorvaneLib/defrag/rules/FileMarks.h"
+#include "KorvaneLib/defrag/rules/FileRules.h"
 #include "KorvaneLib/volume/MetadataCheck.h"
 
 namespace CDefragmentation {
@@ -37,6 +38,7 @@ public:
 
     CFreeBlockFiller(SMoveContext& context, const SAdditionalDefragParameters& parameters, ESplitFragments split)
         : context_(context), split_(split) {
+        LocateUnreadFiles();
         const CFileMarks marks(context.volume, parameters);
         for (const Item& file : collection_.Items()) {
             if (!marks.IsMovable(file))
@@ -76,6 +78,20 @@ private:
 
     SClusterRange NextBlock(int64_t lcn) { return context_.freeSpace.NextFreeRun(lcn); }
     int64_t SearchPoint(const SClusterRange& block) const { return std::max(searchLimit_, block.end); }
+
+    // FAT keeps no data in a file's entry, so a file with a size and no clusters is one whose extents the analysis
+    // could not read. The run takes its fragments from the collection alone, and would leave such a file out unseen.
+    void LocateUnreadFiles() {
+        if (!context_.volume.IsFat())
+            return;
+        for (const Item& item : collection_.Items()) {
+            if (item.isFolder || item.size == 0 || item.fragmentCount > 0)
+                continue;
+            COpenFile file(context_.volume, item);
+            if (!CCommon::IsUnmovableFile(file.Path()) && SUCCEEDED(OpenAndLocate(file, kLogFunction)))
+                context_.volume.GetFileCollection().UpdateFragments(item, file.Extents());
+        }
+    }
 
     void AddCandidates(const Item& file) {
         for (const Fragment& fragment : collection_.FragmentsOf(file)) {

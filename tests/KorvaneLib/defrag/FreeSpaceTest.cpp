@@ -1,5 +1,8 @@
 #include <algorithm>
 
+#include "KorvaneLib/analysis/Analysis.h"
+#include "KorvaneLib/volume/files/FileCollection.h"
+#include "WinKit/Text.h"
 #include "tests/KorvaneLib/defrag/TestDrive.h"
 #include "tests/support/Test.h"
 
@@ -107,6 +110,31 @@ TEST_CASE(
                 CHECK(unmoved.drive.Moves().size() == 4);
                 CHECK(unmoved.drive.FreeRuns().size() == 3);
             }
+        }
+    }
+}
+
+TEST_CASE("a file on FAT whose extents the analysis could not read is read again, and then moved as the rules say") {
+    const struct {
+        const wchar_t* name;
+        std::string result;
+    } cases[] = {{L"a", "a 100+30"}, {L"x.keep", "x.keep 500+30"}};
+    for (const auto& c : cases) {
+        for (const Rig::ECall call : {Rig::ECall::OpenFile, Rig::ECall::RetrievalPointers}) {
+            INFO(Narrow(c.name), ", failing call ", static_cast<int>(call));
+            CTestDrive test({.clusters = 1000,
+                             .files = {{c.name, {{500, 30}}}},
+                             .reserved = {{0, 100}},
+                             .fileSystem = Rig::EFileSystem::Fat});
+            // The root folder is read first.
+            test.drive.Fail({.call = call, .nth = 2});
+            REQUIRE(CAnalysis::AnalyzeVolume(test.volume, EOperationType::FileList, test.context, true));
+            const auto& items = test.volume->GetFileCollection().Items();
+            REQUIRE(std::ranges::any_of(items, [&](const auto& item) {
+                return item.name == c.name && item.size > 0 && item.fragmentCount == 0;
+            }));
+            CHECK(test.Run(EMethod::FreeSpace) == S_OK);
+            CHECK(test.Describe() == c.result);
         }
     }
 }
