@@ -136,9 +136,11 @@ private:
             fragment.vcn, fragment.count, block.start, block.Length());
         const SFilePart part =
             SUCCEEDED(OpenAndLocate(file, kLogFunction)) ? PartToMove(file, fragment, block) : SFilePart{};
+        // A file that can't be opened or read says nothing about the block, which gets the next choice. A failed move
+        // may be the target's fault, so its part of the block is left.
         if (part.IsEmpty()) {
             failedTries_[fragment.lcn] = kMaxTries;
-            return block.end;
+            return block.start;
         }
 
         // Something else may have taken some of the block meanwhile; it is then looked for afresh.

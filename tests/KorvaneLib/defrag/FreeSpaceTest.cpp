@@ -114,6 +114,18 @@ TEST_CASE(
     }
 }
 
+TEST_CASE("a free block whose chosen file can't be opened or read takes the next choice") {
+    for (const Rig::ECall call : {Rig::ECall::Attributes, Rig::ECall::OpenFile, Rig::ECall::RetrievalPointers}) {
+        INFO("failing call ", static_cast<int>(call));
+        CTestDrive test({.clusters = 1000,
+                         .files = {{L"a", {{500, 30}}}, {L"b", {{600, 40}}}},
+                         .reserved = {{0, 100}, {140, 260}}});
+        test.drive.Fail({.call = call});
+        CHECK(test.Run(EMethod::FreeSpace) == S_OK);
+        CHECK(test.Describe() == "a 100+30, b 600+40");
+    }
+}
+
 TEST_CASE("a file on FAT whose extents the analysis could not read is read again, and then moved as the rules say") {
     const struct {
         const wchar_t* name;
