@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/Public/Common/system/Wow64FsRedirectorDisabler.h"
@@ -136,8 +137,7 @@ private:
             fragment.vcn, fragment.count, block.start, block.Length());
         const SFilePart part =
             SUCCEEDED(OpenAndLocate(file, kLogFunction)) ? PartToMove(file, fragment, block) : SFilePart{};
-        // A file that can't be opened or read says nothing about the block, which gets the next choice. A failed move
-        // may be the target's fault, so its part of the block is left.
+        // A file that can't be opened or read says nothing about the block, which gets the next choice.
         if (part.IsEmpty()) {
             failedTries_[fragment.lcn] = kMaxTries;
             return block.start;
@@ -154,8 +154,16 @@ private:
                 file.Path(), block.start, part.vcn, part.clusters, part.length, result);
             // That error says that the target was taken, which is no fault of the fragment's.
             failedTries_[fragment.lcn] += result == E_INVALIDARG ? 1 : kMaxTries;
+            return AfterFailedMove(block, part, result);
         }
         return block.start + part.clusters;
+    }
+
+    // Where to look for the next block. A move may fail for its target as well as for its file, so the block gets one
+    // more choice, and only when that fails too, or the target was taken, is the part that the move was for left.
+    int64_t AfterFailedMove(const SClusterRange& block, const SFilePart& part, HRESULT result) {
+        const bool failedHereBefore = std::exchange(blockOfFailedMove_, block.start) == block.start;
+        return result == E_INVALIDARG || failedHereBefore ? block.start + part.clusters : block.start;
     }
 
     // The fragment, and those that follow it both on the volume and in the file, as far as they fit.
@@ -178,6 +186,7 @@ private:
     const int64_t searchLimit_ = SearchLimitOf(context_.volume);
     CSizeIndex<const Fragment*> candidates_;
     std::map<int64_t, int> failedTries_;  // by start cluster
+    int64_t blockOfFailedMove_ = -1;
     double progress_ = 0;
     bool previousBlockHadCandidates_ = true;
 };

@@ -114,15 +114,28 @@ TEST_CASE(
     }
 }
 
-TEST_CASE("a free block whose chosen file can't be opened or read takes the next choice") {
-    for (const Rig::ECall call : {Rig::ECall::Attributes, Rig::ECall::OpenFile, Rig::ECall::RetrievalPointers}) {
-        INFO("failing call ", static_cast<int>(call));
+TEST_CASE("a free block whose chosen file can't be opened, read or moved takes the next choice, but only once") {
+    using Rig::ECall;
+    const struct {
+        ECall call;
+        int times;
+        std::string result;
+    } cases[] = {
+        {ECall::Attributes, 1, "a 100+30, b 600+40, c 400+20"},
+        {ECall::OpenFile, 1, "a 100+30, b 600+40, c 400+20"},
+        {ECall::RetrievalPointers, 1, "a 100+30, b 600+40, c 400+20"},
+        {ECall::Move, 1, "a 100+30, b 600+40, c 400+20"},
+        // Then a's part of the block is left, in case the target is at fault.
+        {ECall::Move, 2, "a 500+30, b 600+40, c 400+20"},
+    };
+    for (const auto& c : cases) {
+        INFO("failing call ", static_cast<int>(c.call), ", times ", c.times);
         CTestDrive test({.clusters = 1000,
-                         .files = {{L"a", {{500, 30}}}, {L"b", {{600, 40}}}},
+                         .files = {{L"a", {{500, 30}}}, {L"b", {{600, 40}}}, {L"c", {{700, 20}}}},
                          .reserved = {{0, 100}, {140, 260}}});
-        test.drive.Fail({.call = call});
+        test.drive.Fail({.call = c.call, .times = c.times});
         CHECK(test.Run(EMethod::FreeSpace) == S_OK);
-        CHECK(test.Describe() == "a 100+30, b 600+40");
+        CHECK(test.Describe() == c.result);
     }
 }
 
