@@ -13,18 +13,6 @@ from tools.build import BUILD
 
 CASES_PER_MODE = 2
 
-# Where the whole sweep finds that a failed call can still end as done with more work left than the call's own file,
-# for causes in the engine's free-space pass. Their runs are still judged for safety.
-FREE_SPACE_PASS_ENDS_EARLY = "a failed call ends the free-space pass early, as a success"
-OPEN = {
-    **{(image, mode, Call.BITMAP): FREE_SPACE_PASS_ENDS_EARLY for image in IMAGES
-       for mode in ("free space", "free space, split")},
-    **{(image, mode, Call.INFO): "a failed free-space query makes the drive look full" for image in IMAGES
-       for mode in ("free space", "free space, split")},
-    **{("fat", mode, kind): FREE_SPACE_PASS_ENDS_EARLY for mode in ("free space", "free space, split")
-       for kind in (Call.ATTRIBUTES, Call.OPEN_FILE, Call.RETRIEVAL_POINTERS, Call.MOVE)},
-}
-
 
 def sample(index, calls):
     """Kinds of call in turn from one mode to the next, so that the sample covers them all, each at a point of its own."""
@@ -43,9 +31,7 @@ class FaultSweep(SandboxTest):
             case = Case(name, mode, kind, nth)
             with self.subTest(str(case)):
                 cause = sweep.judge(box, case)
-                if cause and (name, mode, kind) in OPEN:
-                    self.assertTrue(cause.startswith(("exit code 0 after", LEFT_ALONE)), cause)
-                elif cause:
+                if cause:
                     self.assertTrue(cause.startswith(LEFT_ALONE), cause)
 
 
