@@ -133,7 +133,7 @@ TEST_CASE("a free block whose chosen file can't be opened, read or moved takes t
         CTestDrive test({.clusters = 1000,
                          .files = {{L"a", {{500, 30}}}, {L"b", {{600, 40}}}, {L"c", {{700, 20}}}},
                          .reserved = {{0, 100}, {140, 260}}});
-        test.drive.Fail({.call = c.call, .times = c.times});
+        test.drive.Fail({.call = c.call, .times = c.times, .error = ERROR_SHARING_VIOLATION});
         CHECK(test.Run(EMethod::FreeSpace) == S_OK);
         CHECK(test.Describe() == c.result);
     }
@@ -151,8 +151,8 @@ TEST_CASE("a file on FAT whose extents the analysis could not read is read again
                              .files = {{c.name, {{500, 30}}}},
                              .reserved = {{0, 100}},
                              .fileSystem = Rig::EFileSystem::Fat});
-            // The root folder is read first.
-            test.drive.Fail({.call = call, .nth = 2});
+            // The root folder is read first. A drive that fails a call fails the analysis; a file in use is left out.
+            test.drive.Fail({.call = call, .nth = 2, .error = ERROR_SHARING_VIOLATION});
             REQUIRE(CAnalysis::AnalyzeVolume(test.volume, EOperationType::FileList, test.context, true));
             const auto& items = test.volume->GetFileCollection().Items();
             REQUIRE(std::ranges::any_of(items, [&](const auto& item) {
