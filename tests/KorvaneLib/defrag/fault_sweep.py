@@ -250,7 +250,9 @@ def free_space_left(free_runs, info, before, after, reference, split):
     blocks = list(outside(loose, info.mft_zone))
     movable = sorted(path for path, vcn_lcns in left.items() if any(
         lcn < start and (split or count >= size) for start, size in pieces(vcn_lcns) for lcn, count in blocks))
-    return FreeSpaceLeft(sum(count for _, count in loose) - reference.loose_free, len(stayed), movable)
+    # Data that would have packed against a left file lies elsewhere, and the room beside that file is its own doing.
+    apart = [(lcn, count) for lcn, count in loose if lcn - 1 not in stayed and lcn + count not in stayed]
+    return FreeSpaceLeft(sum(count for _, count in apart) - reference.loose_free, len(stayed), movable)
 
 
 def run_kr(sandbox, arguments):
