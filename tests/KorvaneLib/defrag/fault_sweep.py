@@ -15,7 +15,7 @@ import threading
 import traceback
 from collections import Counter
 from concurrent.futures import ThreadPoolExecutor
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 from pathlib import Path
 
 from tests.harness import images, judges
@@ -74,6 +74,7 @@ class Reference:
     calls: dict
     seen: dict
     loose_free: int = 0
+    folders: dict = field(default_factory=dict)
 
 
 class Sweep:
@@ -105,7 +106,8 @@ class Sweep:
         if result.code != 0:
             raise AssertionError(f"{name} {mode!r} fails without a fault:\n{result.output}")
         after = judges.files(image)
-        return Reference(set(judges.fragmented(after)), count_gaps(image), calls, after, count_loose_free(image))
+        return Reference(set(judges.fragmented(after)), count_gaps(image), calls, after, count_loose_free(image),
+                         movable_folders(image))
 
     def cases(self, stride=1, persistent=False, kinds=FAILING_KINDS, error=IO_DEVICE):
         for (name, mode), reference in self.references.items():
@@ -158,8 +160,10 @@ class Sweep:
         cause = f"exit code 0 after {end!r}, with {more_fragmented} more files fragmented and {more_gaps} more gaps"
         if case.mode.startswith("free space"):
             split = case.mode.endswith("split")
+            before_all = {**movable_folders(self.pristine[case.image]), **before}
+            after_all = {**movable_folders(image), **after}
             with Drive(image) as drive:
-                left = free_space_left(drive.free_runs(), drive.info, before, after, reference, split)
+                left = free_space_left(drive.free_runs(), drive.info, before_all, after_all, reference, split)
             cause += (f", {left.more_free} more free clusters among the data, {left.clusters} clusters left of what "
                       f"that run moved, and free room below for {left.movable or 'none of them'}")
             return LEFT_ALONE + cause if more_fragmented <= 1 and left.excused else cause
@@ -198,6 +202,14 @@ def loose_runs(free_runs, total, taken_as_free=frozenset()):
         if lcn + count >= end:
             end = min(end, lcn)
     return [(lcn, min(lcn + count, end) - lcn) for lcn, count in free_runs if lcn < end]
+
+
+def movable_folders(image):
+    """The folders by path, with the root as "\\" where it can move."""
+    found = judges.folders(image)
+    if root := judges.root_index_runs(image):
+        found["\\"] = judges.Seen(0, root, "", (), True, judges.NTFS_ROOT_RECORD)
+    return found
 
 
 def count_loose_free(image):
@@ -241,10 +253,10 @@ class FreeSpaceLeft:
 
 
 def free_space_left(free_runs, info, before, after, reference, split):
-    """What a free-space run left of the work that a run without faults did. A left fragment fills no block, so the
-    supply of data runs out that many clusters sooner. Without splitting a block takes only a piece that fits it
-    whole, and no block is filled inside the MFT zone."""
-    left = left_data(before, after, reference.seen)
+    """What a free-space run left of the work that a run without faults did, of files and folders alike, since it
+    moves both. A left fragment fills no block, so the supply of data runs out that many clusters sooner. Without
+    splitting a block takes only a piece that fits it whole, and no block is filled inside the MFT zone."""
+    left = left_data(before, after, {**reference.folders, **reference.seen})
     stayed = {lcn for vcn_lcns in left.values() for _, lcn in vcn_lcns}
     loose = loose_runs(free_runs, info.clusters, stayed)
     blocks = list(outside(loose, info.mft_zone))
