@@ -82,6 +82,7 @@ class Sweep:
         self.folder = Path(folder)
         self.pristine = {}
         self.before = {}
+        self.pristine_folders = {}
         self.references = {}
 
     def prepare_one(self, sandbox, name, mode):
@@ -116,6 +117,11 @@ class Sweep:
                     continue
                 for nth in sorted({*range(1, count + 1, stride), count} - {0}):
                     yield Case(name, mode, kind, nth, FOREVER if persistent else 1, error)
+
+    def folders_before(self, name):
+        if name not in self.pristine_folders:
+            self.pristine_folders[name] = movable_folders(self.pristine[name])
+        return self.pristine_folders[name]
 
     def copy(self, name, folder):
         image = Path(folder) / f"{name}.img"
@@ -160,7 +166,7 @@ class Sweep:
         cause = f"exit code 0 after {end!r}, with {more_fragmented} more files fragmented and {more_gaps} more gaps"
         if case.mode.startswith("free space"):
             split = case.mode.endswith("split")
-            before_all = {**movable_folders(self.pristine[case.image]), **before}
+            before_all = {**self.folders_before(case.image), **before}
             after_all = {**movable_folders(image), **after}
             with Drive(image) as drive:
                 left = free_space_left(drive.free_runs(), drive.info, before_all, after_all, reference, split)
