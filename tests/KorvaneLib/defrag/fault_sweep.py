@@ -265,7 +265,8 @@ def free_space_left(free_runs, info, before, after, reference, split):
     left = left_data(before, after, {**reference.folders, **reference.seen})
     stayed = {lcn for vcn_lcns in left.values() for _, lcn in vcn_lcns}
     loose = loose_runs(free_runs, info.clusters, stayed)
-    blocks = list(outside(loose, info.mft_zone))
+    # Room below a left piece counts wherever it lies, also among other left files at the end of the volume.
+    blocks = list(outside(free_runs, info.mft_zone))
     movable = sorted(path for path, vcn_lcns in left.items() if any(
         lcn < start and (split or count >= size) for start, size in pieces(vcn_lcns) for lcn, count in blocks))
     # Data that would have packed against a left file lies elsewhere, and the room beside that file is its own doing.
