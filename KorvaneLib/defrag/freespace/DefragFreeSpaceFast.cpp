@@ -89,7 +89,9 @@ private:
             if (item.isFolder || item.size == 0 || item.fragmentCount > 0)
                 continue;
             COpenFile file(context_.volume, item);
-            if (!CCommon::IsUnmovableFile(file.Path()) && SUCCEEDED(OpenAndLocate(file, kLogFunction)))
+            if (CCommon::IsUnmovableFile(file.Path()) || context_.volume.IsDamagedFile(file.Path()))
+                continue;
+            if (SUCCEEDED(OpenAndLocate(file, kLogFunction)))
                 context_.volume.GetFileCollection().UpdateFragments(item, file.Extents());
         }
     }
