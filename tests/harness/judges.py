@@ -11,6 +11,7 @@ from tests.harness.drives import HOLE, join_runs
 from tests.harness.images import TOOL_VARIABLES
 
 NTFS_DATA, NTFS_FOLDER_INDEX = "$DATA", "$INDEX_ALLOCATION"
+NTFS_ROOT_RECORD = 5
 
 
 @dataclass
@@ -43,6 +44,13 @@ def folders(image):
         for seen in found.values():
             seen.runs = _attributes(image, seen.inode).get((NTFS_FOLDER_INDEX, "$I30"), (None, 0, []))[2]
     return found
+
+
+def root_index_runs(image):
+    """The runs of the root folder's index on NTFS, which can move like any folder's; on FAT, where it can't, none."""
+    if not _is_ntfs(image):
+        return []
+    return _attributes(image, NTFS_ROOT_RECORD).get((NTFS_FOLDER_INDEX, "$I30"), (None, 0, []))[2]
 
 
 def streams(image, file):

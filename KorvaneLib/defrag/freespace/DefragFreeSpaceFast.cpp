@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/Public/Common/system/Wow64FsRedirectorDisabler.h"
@@ -10,6 +11,7 @@
 #include "KorvaneLib/defrag/SizeIndex.h"
 #include "KorvaneLib/defrag/move/MoveFilePart.h"
 #include "KorvaneLib/defrag/rules/FileMarks.h"
+#include "KorvaneLib/defrag/rules/FileRules.h"
 #include "KorvaneLib/volume/MetadataCheck.h"
 
 namespace CDefragmentation {
@@ -37,6 +39,7 @@ public:
 
     CFreeBlockFiller(SMoveContext& context, const SAdditionalDefragParameters& parameters, ESplitFragments split)
         : context_(context), split_(split) {
+        LocateUnreadFiles();
         const CFileMarks marks(context.volume, parameters);
         for (const Item& file : collection_.Items()) {
             if (!marks.IsMovable(file))
@@ -76,6 +79,22 @@ private:
 
     SClusterRange NextBlock(int64_t lcn) { return context_.freeSpace.NextFreeRun(lcn); }
     int64_t SearchPoint(const SClusterRange& block) const { return std::max(searchLimit_, block.end); }
+
+    // FAT keeps no data in a file's entry, so a file with a size and no clusters is one whose extents the analysis
+    // could not read. The run takes its fragments from the collection alone, and would leave such a file out unseen.
+    void LocateUnreadFiles() {
+        if (!context_.volume.IsFat())
+            return;
+        for (const Item& item : collection_.Items()) {
+            if (item.isFolder || item.size == 0 || item.fragmentCount > 0)
+                continue;
+            COpenFile file(context_.volume, item);
+            if (CCommon::IsUnmovableFile(file.Path()) || context_.volume.IsDamagedFile(file.Path()))
+                continue;
+            if (SUCCEEDED(OpenAndLocate(file, kLogFunction)))
+                context_.volume.GetFileCollection().UpdateFragments(item, file.Extents());
+        }
+    }
 
     void AddCandidates(const Item& file) {
         for (const Fragment& fragment : collection_.FragmentsOf(file)) {
@@ -120,9 +139,10 @@ private:
             fragment.vcn, fragment.count, block.start, block.Length());
         const SFilePart part =
             SUCCEEDED(OpenAndLocate(file, kLogFunction)) ? PartToMove(file, fragment, block) : SFilePart{};
+        // A file that can't be opened or read says nothing about the block, which gets the next choice.
         if (part.IsEmpty()) {
             failedTries_[fragment.lcn] = kMaxTries;
-            return block.end;
+            return block.start;
         }
 
         // Something else may have taken some of the block meanwhile; it is then looked for afresh.
@@ -136,8 +156,16 @@ private:
                 file.Path(), block.start, part.vcn, part.clusters, part.length, result);
             // That error says that the target was taken, which is no fault of the fragment's.
             failedTries_[fragment.lcn] += result == E_INVALIDARG ? 1 : kMaxTries;
+            return AfterFailedMove(block, part, result);
         }
         return block.start + part.clusters;
+    }
+
+    // Where to look for the next block. A move may fail for its target as well as for its file, so the block gets one
+    // more choice, and only when that fails too, or the target was taken, is the part that the move was for left.
+    int64_t AfterFailedMove(const SClusterRange& block, const SFilePart& part, HRESULT result) {
+        const bool failedHereBefore = std::exchange(blockOfFailedMove_, block.start) == block.start;
+        return result == E_INVALIDARG || failedHereBefore ? block.start + part.clusters : block.start;
     }
 
     // The fragment, and those that follow it both on the volume and in the file, as far as they fit.
@@ -160,6 +188,7 @@ private:
     const int64_t searchLimit_ = SearchLimitOf(context_.volume);
     CSizeIndex<const Fragment*> candidates_;
     std::map<int64_t, int> failedTries_;  // by start cluster
+    int64_t blockOfFailedMove_ = -1;
     double progress_ = 0;
     bool previousBlockHadCandidates_ = true;
 };

@@ -1,5 +1,8 @@
 #include <algorithm>
 
+#include "KorvaneLib/analysis/Analysis.h"
+#include "KorvaneLib/volume/files/FileCollection.h"
+#include "WinKit/Text.h"
 #include "tests/KorvaneLib/defrag/TestDrive.h"
 #include "tests/support/Test.h"
 
@@ -107,6 +110,56 @@ TEST_CASE(
                 CHECK(unmoved.drive.Moves().size() == 4);
                 CHECK(unmoved.drive.FreeRuns().size() == 3);
             }
+        }
+    }
+}
+
+TEST_CASE("a free block whose chosen file can't be opened, read or moved takes the next choice, but only once") {
+    using Rig::ECall;
+    const struct {
+        ECall call;
+        int times;
+        std::string result;
+    } cases[] = {
+        {ECall::Attributes, 1, "a 100+30, b 600+40, c 400+20"},
+        {ECall::OpenFile, 1, "a 100+30, b 600+40, c 400+20"},
+        {ECall::RetrievalPointers, 1, "a 100+30, b 600+40, c 400+20"},
+        {ECall::Move, 1, "a 100+30, b 600+40, c 400+20"},
+        // Then a's part of the block is left, in case the target is at fault.
+        {ECall::Move, 2, "a 500+30, b 600+40, c 400+20"},
+    };
+    for (const auto& c : cases) {
+        INFO("failing call ", static_cast<int>(c.call), ", times ", c.times);
+        CTestDrive test({.clusters = 1000,
+                         .files = {{L"a", {{500, 30}}}, {L"b", {{600, 40}}}, {L"c", {{700, 20}}}},
+                         .reserved = {{0, 100}, {140, 260}}});
+        test.drive.Fail({.call = c.call, .times = c.times, .error = ERROR_SHARING_VIOLATION});
+        CHECK(test.Run(EMethod::FreeSpace) == S_OK);
+        CHECK(test.Describe() == c.result);
+    }
+}
+
+TEST_CASE("a file on FAT whose extents the analysis could not read is read again, and then moved as the rules say") {
+    const struct {
+        const wchar_t* name;
+        std::string result;
+    } cases[] = {{L"a", "a 100+30"}, {L"x.keep", "x.keep 500+30"}};
+    for (const auto& c : cases) {
+        for (const Rig::ECall call : {Rig::ECall::OpenFile, Rig::ECall::RetrievalPointers}) {
+            INFO(Narrow(c.name), ", failing call ", static_cast<int>(call));
+            CTestDrive test({.clusters = 1000,
+                             .files = {{c.name, {{500, 30}}}},
+                             .reserved = {{0, 100}},
+                             .fileSystem = Rig::EFileSystem::Fat});
+            // The root folder is read first. A drive that fails a call fails the analysis; a file in use is left out.
+            test.drive.Fail({.call = call, .nth = 2, .error = ERROR_SHARING_VIOLATION});
+            REQUIRE(CAnalysis::AnalyzeVolume(test.volume, EOperationType::FileList, test.context, true));
+            const auto& items = test.volume->GetFileCollection().Items();
+            REQUIRE(std::ranges::any_of(items, [&](const auto& item) {
+                return item.name == c.name && item.size > 0 && item.fragmentCount == 0;
+            }));
+            CHECK(test.Run(EMethod::FreeSpace) == S_OK);
+            CHECK(test.Describe() == c.result);
         }
     }
 }

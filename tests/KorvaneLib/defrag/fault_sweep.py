@@ -15,7 +15,7 @@ import threading
 import traceback
 from collections import Counter
 from concurrent.futures import ThreadPoolExecutor
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 from pathlib import Path
 
 from tests.harness import images, judges
@@ -73,6 +73,8 @@ class Reference:
     gaps: int
     calls: dict
     seen: dict
+    loose_free: int = 0
+    folders: dict = field(default_factory=dict)
 
 
 class Sweep:
@@ -80,6 +82,7 @@ class Sweep:
         self.folder = Path(folder)
         self.pristine = {}
         self.before = {}
+        self.pristine_folders = {}
         self.references = {}
 
     def prepare_one(self, sandbox, name, mode):
@@ -104,7 +107,8 @@ class Sweep:
         if result.code != 0:
             raise AssertionError(f"{name} {mode!r} fails without a fault:\n{result.output}")
         after = judges.files(image)
-        return Reference(set(judges.fragmented(after)), count_gaps(image), calls, after)
+        return Reference(set(judges.fragmented(after)), count_gaps(image), calls, after, count_loose_free(image),
+                         movable_folders(image))
 
     def cases(self, stride=1, persistent=False, kinds=FAILING_KINDS, error=IO_DEVICE):
         for (name, mode), reference in self.references.items():
@@ -114,6 +118,11 @@ class Sweep:
                 for nth in sorted({*range(1, count + 1, stride), count} - {0}):
                     yield Case(name, mode, kind, nth, FOREVER if persistent else 1, error)
 
+    def folders_before(self, name):
+        if name not in self.pristine_folders:
+            self.pristine_folders[name] = movable_folders(self.pristine[name])
+        return self.pristine_folders[name]
+
     def copy(self, name, folder):
         image = Path(folder) / f"{name}.img"
         shutil.copyfile(self.pristine[name], image)
@@ -121,7 +130,8 @@ class Sweep:
 
     def judge(self, sandbox, case):
         """None when the case held, else why not. A run that ends as done with just the file of the failed call left
-        as it was is told apart by a cause that starts with LEFT_ALONE."""
+        as it was is told apart by a cause that starts with LEFT_ALONE. In the free-space modes that file may leave
+        free among the data as many clusters as it would have filled, and no more."""
         image = self.copy(case.image, sandbox.folder)
         drive = sandbox.attach("D", image)
         drive.fail(case.kind, nth=case.nth, times=case.times, error=case.error)
@@ -154,8 +164,16 @@ class Sweep:
         if more_fragmented == 0 and more_gaps <= 0:
             return None
         cause = f"exit code 0 after {end!r}, with {more_fragmented} more files fragmented and {more_gaps} more gaps"
-        allowed_gaps = 2 + blocks_filled_by_left_data(before, after, reference.seen)
-        return LEFT_ALONE + cause if more_fragmented <= 1 and more_gaps <= allowed_gaps else cause
+        if case.mode.startswith("free space"):
+            split = case.mode.endswith("split")
+            before_all = {**self.folders_before(case.image), **before}
+            after_all = {**movable_folders(image), **after}
+            with Drive(image) as drive:
+                left = free_space_left(drive.free_runs(), drive.info, before_all, after_all, reference, split)
+            cause += (f", {left.more_free} more free clusters among the data, {left.clusters} clusters left of what "
+                      f"that run moved, and free room below for {left.movable or 'none of them'}")
+            return LEFT_ALONE + cause if more_fragmented <= 1 and left.excused else cause
+        return LEFT_ALONE + cause if more_fragmented <= 1 else cause
 
 
 def placed(runs):
@@ -171,20 +189,89 @@ def clusters(runs):
     return {(vcn + i, lcn + i) for vcn, lcn, count in placed(runs) for i in range(count)}
 
 
-def blocks_filled_by_left_data(before, after, reference):
-    """When the data that this run left where it was, and a run without faults moved, is all one file's: how many
-    pieces that run cut it into; else 0. With splitting, one fragment fills a block and then the blocks after it, so
-    when it stays, that many blocks are left for what lies above, which runs out that many blocks sooner."""
+def left_data(before, after, reference):
+    """The clusters (VCN, LCN) that this run left where they were and a run without faults moved, by file."""
     left = {}
     for path, seen in before.items():
         if path in after and path in reference:
-            reference_runs = reference[path].runs
-            if stayed := clusters(after[path].runs) & clusters(seen.runs) - clusters(reference_runs):
-                left[path] = {vcn for vcn, _ in stayed}
-    if len(left) != 1:
-        return 0
-    [(path, vcns)] = left.items()
-    return sum(1 for vcn, _, count in placed(reference[path].runs) if any(v in vcns for v in range(vcn, vcn + count)))
+            if stayed := clusters(after[path].runs) & clusters(seen.runs) - clusters(reference[path].runs):
+                left[path] = stayed
+    return left
+
+
+def loose_runs(free_runs, total, taken_as_free=frozenset()):
+    """The free runs among the data, below the free space that reaches the end of the volume. Clusters taken as free
+    join that space, so that a file left high up in it makes none of the space below it count."""
+    edges = sorted([*free_runs, *((lcn, 1) for lcn in taken_as_free)], reverse=True)
+    end = total
+    for lcn, count in edges:
+        if lcn + count >= end:
+            end = min(end, lcn)
+    return [(lcn, min(lcn + count, end) - lcn) for lcn, count in free_runs if lcn < end]
+
+
+def movable_folders(image):
+    """The folders by path, with the root as "\\" where it can move."""
+    found = judges.folders(image)
+    if root := judges.root_index_runs(image):
+        found["\\"] = judges.Seen(0, root, "", (), True, judges.NTFS_ROOT_RECORD)
+    return found
+
+
+def count_loose_free(image):
+    with Drive(image) as drive:
+        return sum(count for _, count in loose_runs(drive.free_runs(), drive.info.clusters))
+
+
+def pieces(vcn_lcns):
+    """The fragments (LCN, count) that a file's clusters (VCN, LCN) make."""
+    runs = []
+    for vcn, lcn in sorted(vcn_lcns):
+        if runs and runs[-1][0] + runs[-1][2] == vcn and runs[-1][1] + runs[-1][2] == lcn:
+            runs[-1][2] += 1
+        else:
+            runs.append([vcn, lcn, 1])
+    return [(lcn, count) for _, lcn, count in runs]
+
+
+def outside(runs, zone):
+    """The parts of the runs (LCN, count) that lie outside the zone (LCN, count)."""
+    zone_start, zone_end = zone[0], sum(zone)
+    for lcn, count in runs:
+        if lcn < zone_start:
+            yield lcn, min(lcn + count, zone_start) - lcn
+        if lcn + count > zone_end:
+            yield max(lcn, zone_end), lcn + count - max(lcn, zone_end)
+
+
+@dataclass
+class FreeSpaceLeft:
+    more_free: int  # than a run without faults left among the data
+    clusters: int  # of the data that that run moved, left where they were
+    movable: list  # the files of those clusters that a free block below them could have taken
+
+    @property
+    def excused(self):
+        """Only the file of the failed call could have gone lower, and the room that the left data would have filled
+        is all that stays free. Others may stay with it, when the room that they would have moved into is now too
+        small; but a run that gave up work leaves files that still had room below."""
+        return len(self.movable) <= 1 and self.more_free <= self.clusters
+
+
+def free_space_left(free_runs, info, before, after, reference, split):
+    """What a free-space run left of the work that a run without faults did, of files and folders alike, since it
+    moves both. A left fragment fills no block, so the supply of data runs out that many clusters sooner. Without
+    splitting a block takes only a piece that fits it whole, and no block is filled inside the MFT zone."""
+    left = left_data(before, after, {**reference.folders, **reference.seen})
+    stayed = {lcn for vcn_lcns in left.values() for _, lcn in vcn_lcns}
+    loose = loose_runs(free_runs, info.clusters, stayed)
+    # Room below a left piece counts wherever it lies, also among other left files at the end of the volume.
+    blocks = list(outside(free_runs, info.mft_zone))
+    movable = sorted(path for path, vcn_lcns in left.items() if any(
+        lcn < start and (split or count >= size) for start, size in pieces(vcn_lcns) for lcn, count in blocks))
+    # Data that would have packed against a left file lies elsewhere, and the room beside that file is its own doing.
+    apart = [(lcn, count) for lcn, count in loose if lcn - 1 not in stayed and lcn + count not in stayed]
+    return FreeSpaceLeft(sum(count for _, count in apart) - reference.loose_free, len(stayed), movable)
 
 
 def run_kr(sandbox, arguments):

@@ -2,24 +2,16 @@
 turn, and each run must end with every file's bytes and times as they were, a sound volume, and either the job done or
 a failure shown with a non-zero exit code. The whole sweep is fault_sweep.py."""
 
+import unittest
+from types import SimpleNamespace
+
 from tests.harness.drives import Call
+from tests.harness.judges import Seen
 from tests.harness.sandbox import SandboxTest
-from tests.KorvaneLib.defrag.fault_sweep import IMAGES, LEFT_ALONE, MODES, Case, Sweep
+from tests.KorvaneLib.defrag.fault_sweep import IMAGES, LEFT_ALONE, MODES, Case, Reference, Sweep, free_space_left
 from tools.build import BUILD
 
 CASES_PER_MODE = 2
-
-# Where the whole sweep finds that a failed call can still end as done with more work left than the call's own file,
-# for causes in the engine's free-space pass. Their runs are still judged for safety.
-FREE_SPACE_PASS_ENDS_EARLY = "a failed call ends the free-space pass early, as a success"
-OPEN = {
-    **{(image, mode, Call.BITMAP): FREE_SPACE_PASS_ENDS_EARLY for image in IMAGES
-       for mode in ("free space", "free space, split")},
-    **{(image, mode, Call.INFO): "a failed free-space query makes the drive look full" for image in IMAGES
-       for mode in ("free space", "free space, split")},
-    **{("fat", mode, kind): FREE_SPACE_PASS_ENDS_EARLY for mode in ("free space", "free space, split")
-       for kind in (Call.ATTRIBUTES, Call.OPEN_FILE, Call.RETRIEVAL_POINTERS, Call.MOVE)},
-}
 
 
 def sample(index, calls):
@@ -39,9 +31,7 @@ class FaultSweep(SandboxTest):
             case = Case(name, mode, kind, nth)
             with self.subTest(str(case)):
                 cause = sweep.judge(box, case)
-                if cause and (name, mode, kind) in OPEN:
-                    self.assertTrue(cause.startswith(("exit code 0 after", LEFT_ALONE)), cause)
-                elif cause:
+                if cause:
                     self.assertTrue(cause.startswith(LEFT_ALONE), cause)
 
 
@@ -53,3 +43,30 @@ def add_tests():
 
 
 add_tests()
+
+
+class FreeSpaceLeft(unittest.TestCase):
+    """How the sweep judges what a free-space run left, on 100 clusters where x (0+10), y (20+10) and z (40+20) stay,
+    and a run without faults moves a (60+10), b (70+5) and c (75+5) into the gaps at 10 and 30."""
+
+    def test_only_the_room_that_the_file_of_the_failed_call_would_have_filled_is_excused(self):
+        before = layout(x=[(0, 10)], y=[(20, 10)], z=[(40, 20)], a=[(60, 10)], b=[(70, 5)], c=[(75, 5)])
+        clean = {**before, **layout(a=[(10, 10)], b=[(30, 5)], c=[(35, 5)])}
+        reference = Reference(set(), 1, {}, clean, loose_free=0)
+        cases = [
+            ("a stayed, and the others filled the first gap", {"b": [(10, 5)], "c": [(15, 5)]},
+             [(30, 10), (70, 30)], (10, 10, ["a"], True)),
+            ("a stayed, and its gap was given up", {"b": [(30, 5)], "c": [(35, 5)]}, [(10, 10), (70, 30)],
+             (10, 10, ["a"], True)),
+            ("the run ended when a failed", {}, [(10, 10), (30, 10), (80, 20)], (20, 20, ["a", "b", "c"], False)),
+        ]
+        volume = SimpleNamespace(clusters=100, mft_zone=(0, 0))
+        for name, moved, free_runs, expected in cases:
+            with self.subTest(name):
+                after = {**before, **layout(**moved)}
+                left = free_space_left(free_runs, volume, before, after, reference, split=False)
+                self.assertEqual((left.more_free, left.clusters, left.movable, left.excused), expected)
+
+
+def layout(**runs):
+    return {name: Seen(0, file_runs, "", (), False, 0) for name, file_runs in runs.items()}
