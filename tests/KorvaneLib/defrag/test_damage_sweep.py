@@ -8,13 +8,14 @@ from tests.KorvaneLib.defrag.damage_sweep import Case, Sweep
 from tools.build import BUILD
 
 CASES = {
-    # A chain whose next cluster the table marks free: the file system lets a move put data there.
+    # A chain that runs into a cluster that the table marks free, which the file system lets a move take: from the
+    # second link on, and from the first cluster that a folder entry names.
     "fat16": [Case(10, "fat16", "chain to free", "drive"), Case(26, "fat16", "chain to free", "drive")],
-    "fat32": [Case(15, "fat32", "chain to free", "drive"), Case(43, "fat32", "entry first cluster", "drive"),
-              Case(60, "fat32", "boot sector, plausible", "folder")],
-    # A run list that points into the bitmap, which the file moved with it.
-    "ntfs": [Case(97, "ntfs", "run list", "free space"), Case(121, "ntfs", "run list", "drive"),
-             Case(8, "ntfs", "sizes", "drive")],
+    "fat32": [Case(15, "fat32", "chain to free", "drive"), Case(142, "fat32", "chain to free", "drive")],
+    # A run list that points into another file's clusters or into the bitmap's: the files that share clusters were
+    # moved, and a move put data into the free clusters that the damaged run holds too.
+    "ntfs": [Case(15, "ntfs", "run list", "free space"), Case(23, "ntfs", "run list", "drive"),
+             Case(97, "ntfs", "run list", "free space")],
 }
 
 
