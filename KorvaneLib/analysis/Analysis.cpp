@@ -8,6 +8,7 @@
 #include "KorvaneLib/analysis/AnalysisRun.h"
 #include "KorvaneLib/analysis/FatAnalysis.h"
 #include "KorvaneLib/analysis/ntfs/NtfsAnalysis.h"
+#include "KorvaneLib/volume/MetadataCheck.h"
 #include "KorvaneLib/volume/VolumeDevice.h"
 #include "WinKit/Error.h"
 #include "WinKit/ScopeExit.h"
@@ -48,6 +49,8 @@ bool Analyze(SAnalysisRun& run) {
     run.volume.ForgetDriveFault();
     const bool analyzed = run.volume.IsFat() ? AnalyzeFatVolume(run) : AnalyzeNtfsVolume(run);
     LOG(1, L"Analysis of volume %c: finished in %.3f seconds.", run.volume.GetLetter(), stopwatch.GetElapsedSeconds());
+    if (analyzed)
+        MarkFilesThatShareClusters(run.volume);
     return analyzed;
 }
 

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/analysis/AnalysisRun.h"
 #include "KorvaneLib/analysis/FileQueries.h"
+#include "KorvaneLib/analysis/fat/FatFolder.h"
 #include "KorvaneLib/analysis/fat/FatVolume.h"
 #include "KorvaneLib/volume/VolumeDevice.h"
 #include "KorvaneLib/volume/VolumeWalk.h"
@@ -33,9 +36,12 @@ public:
     // The root of FAT32 is a chain like any folder's, but one that nothing may share or end early.
     void CheckRoot(const Item& root, const SFile& file, HRESULT located) {
         const uint32_t first = Geometry().rootCluster;
-        if (first == 0)
+        if (first == 0) {
+            folders_.emplace(root.serial, ExtentList{});  // its own region
             return;
+        }
         ThrowIfFailed(located);
+        folders_.emplace(root.serial, file.extents);
         if (file.extents.empty())
             return;  // The file system says nothing to compare, and can't move what it doesn't show.
         if (const char* damage = Check(root, file, S_OK))
@@ -47,8 +53,37 @@ public:
     }
 
     void CheckFile(const std::wstring& path, const Item& item, const SFile& file, HRESULT located) {
+        if (file.isDirectory && SUCCEEDED(located) && !file.extents.empty())
+            folders_.emplace(item.serial, file.extents);
+        if (FAILED(located) && item.parent)
+            foldersWithUnlocated_.insert(item.parent->serial);
         if (const char* damage = Check(item, file, located))
             MarkDamaged(path, damage);
+    }
+
+    // A cluster that a chain links to, or that a folder entry names as its first, while the table shows it free, would
+    // let a move put data over what that file still holds. The entries of files that the file system can't locate are
+    // read from their folders, as nothing else tells where those files begin.
+    void MarkContestedClusters() {
+        std::vector<uint32_t> contested = layout_.table.FreeClustersLinkedTo();
+        for (const uint32_t serial : foldersWithUnlocated_) {
+            const auto folder = folders_.find(serial);
+            if (folder == folders_.end())
+                continue;
+            const std::vector<uint8_t> bytes =
+                Fat::ReadFolderBytes(volume_, Geometry(), folder->second, kLargestFolderBytes);
+            for (const uint32_t first : Fat::FirstClustersOfEntries(bytes, Geometry().width)) {
+                if (layout_.table.IsCluster(first) && layout_.table.IsFree(first))
+                    contested.push_back(first);
+            }
+        }
+        for (const uint32_t cluster : contested) {
+            LOG(1,
+                L"Cluster %u belongs to a chain or a folder entry, though the table shows it free; nothing is moved "
+                L"there.",
+                cluster);
+            volume_.MarkContested({cluster - int64_t{Fat::kFirstCluster}, cluster - int64_t{Fat::kFirstCluster} + 1});
+        }
     }
 
     // A damaged root takes the whole volume with it.
@@ -140,7 +175,9 @@ private:
 
     CVolume& volume_;
     Fat::SVolumeLayout layout_;
-    std::vector<uint32_t> owners_;  // the serial of the first item to claim each cluster, plus 1
+    std::vector<uint32_t> owners_;             // the serial of the first item to claim each cluster, plus 1
+    std::map<uint32_t, ExtentList> folders_;   // by serial; no extents for a root with a region of its own
+    std::set<uint32_t> foldersWithUnlocated_;  // by serial
     uint64_t damaged_ = 0;
     bool rootShared_ = false;
 };
@@ -158,6 +195,8 @@ public:
                                                  std::bind_front(&CFatAnalysis::AnalyzeFatFile, this));
         collection_.Dump();
         chains.ThrowIfRootShared();
+        if (walked)
+            chains.MarkContestedClusters();
         const bool completed = walked && VolumeStillAnswers();
         if (completed)
             run_.Finish();

@@ -14,3 +14,7 @@ HRESULT CheckMetadataIsInUse(const CVolume& volume);
 
 // For the start of a run that moves files.
 void ThrowIfMetadataIsShownFree(const CVolume& volume);
+
+// Two files that claim the same cluster contradict each other, and moving either could hand the other's data to it or
+// free what the other still holds: both are marked damaged, with a log line for each. Returns how many were marked.
+size_t MarkFilesThatShareClusters(CVolume& volume);

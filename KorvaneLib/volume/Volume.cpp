@@ -223,6 +223,30 @@ bool CVolume::IsDamagedFile(const std::wstring& path) const {
 void CVolume::ClearDamagedFiles() {
     const std::lock_guard lock(stateLock_);
     damagedFiles_.clear();
+    contestedClusters_.clear();
+}
+
+void CVolume::MarkContested(const SClusterRange& range) {
+    if (range.IsEmpty())
+        return;
+    const std::lock_guard lock(stateLock_);
+    SClusterRange joined = range;
+    auto next = contestedClusters_.upper_bound(range.start);
+    if (next != contestedClusters_.begin() && std::prev(next)->second >= range.start)
+        --next;
+    while (next != contestedClusters_.end() && next->first <= joined.end) {
+        joined = {std::min(joined.start, next->first), std::max(joined.end, next->second)};
+        next = contestedClusters_.erase(next);
+    }
+    contestedClusters_.emplace(joined.start, joined.end);
+}
+
+bool CVolume::IsAnyContested(const SClusterRange& range) const {
+    const std::lock_guard lock(stateLock_);
+    auto next = contestedClusters_.upper_bound(range.start);
+    if (next != contestedClusters_.begin() && std::prev(next)->second > range.start)
+        return true;
+    return next != contestedClusters_.end() && next->first < range.end;
 }
 
 void CVolume::NoteFileCallResult(HRESULT result) const {

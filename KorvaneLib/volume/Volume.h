@@ -112,7 +112,13 @@ public:
     // hand another file's data to it, or free what another still holds, so no operation moves them.
     void MarkDamagedFile(const std::wstring& path);
     bool IsDamagedFile(const std::wstring& path) const;
+    // Also forgets the contested clusters.
     void ClearDamagedFiles();
+
+    // Clusters that the volume's own records hold in use while its bitmap shows them free, as a cluster that a chain
+    // links to but that the table marks free. The file system would let a move put data there, over what they hold.
+    void MarkContested(const SClusterRange& range);
+    bool IsAnyContested(const SClusterRange& range) const;
 
     // The result of a call on one file. When the drive itself failed it (an I/O error, a drive that is not ready or
     // has gone), the operation leaves that file and goes on as for a file in use, but it must not end as done: the
@@ -152,6 +158,7 @@ private:
     std::shared_ptr<IStatus> lastStatus_;
     std::map<std::wstring, ExtentList> specialFiles_;  // by lower-case path
     std::set<std::wstring> damagedFiles_;              // by lower-case path
+    std::map<int64_t, int64_t> contestedClusters_;     // the end of each range by its start; no two touch
 
     CFragmentedFileList fragmentedFiles_;
     const std::unique_ptr<FileCollection> collection_;

@@ -83,6 +83,7 @@ SGeometry ParseBootSector(Ntfs::CByteView sector) {
     }
     geometry.tableOffset = (reserved + activeTable * tableSectors) * geometry.sectorSize;
     geometry.dataOffset = dataSector * geometry.sectorSize;
+    geometry.rootBytes = rootSectors * geometry.sectorSize;
     if (isFat32) {
         geometry.rootCluster = sector.U32(Field::kRootCluster32);
         Require(geometry.rootCluster >= kFirstCluster && geometry.rootCluster < geometry.clusters + kFirstCluster,

@@ -17,6 +17,7 @@ struct SGeometry {
     uint8_t media = 0;
     int64_t tableOffset = 0;  // the table that the file system uses
     int64_t tableBytes = 0;   // of one table
+    int64_t rootBytes = 0;    // of the root folder's own region, which ends where the data begins; 0 on FAT32
     int64_t dataOffset = 0;
     int64_t clusters = 0;
     uint32_t rootCluster = 0;  // 0 on FAT12 and FAT16, whose root folder has a region of its own

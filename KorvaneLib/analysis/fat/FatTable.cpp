@@ -76,6 +76,19 @@ SChain CTable::Follow(uint32_t first, size_t mostClusters) const {
     }
 }
 
+bool CTable::IsFree(uint32_t cluster) const {
+    return Link(cluster) == kFree;
+}
+
+std::vector<uint32_t> CTable::FreeClustersLinkedTo() const {
+    std::vector<uint32_t> clusters;
+    for (uint32_t cluster = kFirstCluster; cluster < end_; ++cluster) {
+        if (const uint32_t link = Link(cluster); IsCluster(link) && IsFree(link))
+            clusters.push_back(link);
+    }
+    return clusters;
+}
+
 bool CTable::HasLinkTo(uint32_t cluster) const {
     for (uint32_t other = kFirstCluster; other < end_; ++other) {
         if (Link(other) == cluster)

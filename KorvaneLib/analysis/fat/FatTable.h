@@ -36,6 +36,11 @@ public:
     // Whether any cluster links to this one, which makes it the middle of a chain.
     bool HasLinkTo(uint32_t cluster) const;
 
+    bool IsFree(uint32_t cluster) const;
+
+    // The clusters that the table marks free although a chain links to them.
+    std::vector<uint32_t> FreeClustersLinkedTo() const;
+
 private:
     bool IsEnd(uint32_t link) const { return link > bad_; }
 

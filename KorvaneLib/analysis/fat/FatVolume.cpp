@@ -72,4 +72,24 @@ SVolumeLayout ReadVolumeLayout(const CVolume& volume) {
     }
 }
 
+std::vector<uint8_t> ReadFolderBytes(const CVolume& volume, const SGeometry& geometry, const ExtentList& extents,
+                                     int64_t mostBytes) {
+    if (extents.empty()) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(std::min(geometry.rootBytes, mostBytes)));
+        ReadVolumeBytes(volume.GetHandle(), geometry.dataOffset - geometry.rootBytes, bytes);
+        return bytes;
+    }
+    std::vector<uint8_t> bytes;
+    for (const SFileFragment& extent : extents) {
+        const int64_t clusters = std::min(extent.LcnCount, (mostBytes - std::ssize(bytes)) / geometry.clusterSize);
+        if (extent.lcn < 0 || extent.lcn + clusters > geometry.clusters || clusters <= 0)
+            break;
+        const size_t start = bytes.size();
+        bytes.resize(start + static_cast<size_t>(clusters * geometry.clusterSize));
+        ReadVolumeBytes(volume.GetHandle(), geometry.dataOffset + extent.lcn * geometry.clusterSize,
+                        std::span(bytes).subspan(start));
+    }
+    return bytes;
+}
+
 }  // namespace Fat

@@ -85,17 +85,21 @@ HRESULT RemarkFile(CVolume& volume, COpenFile& file) {
     return S_OK;
 }
 
-// A bitmap that shows the clusters of an analysed file as free is damaged, and a move trusted to it would put data
-// over that file.
-bool IsClaimed(const FileCollection& collection, const SClusterRange& target) {
-    const FileCollection::Fragment* fragment = collection.FindFragmentFrom(target.start);
+// A bitmap that shows the clusters of an analysed file, or clusters that the volume's records contest, as free is
+// damaged, and a move trusted to it would put data over what they hold.
+bool IsClaimed(const CVolume& volume, const SClusterRange& target) {
+    if (volume.IsAnyContested(target))
+        return true;
+    const FileCollection::Fragment* fragment = volume.GetFileCollection().FindFragmentFrom(target.start);
     return fragment && fragment->lcn < target.end;
 }
 
 HRESULT AnnounceAndMove(SMoveContext& context, const COpenFile& file, const SFilePart& part, int64_t targetLcn,
                         SProgress progress) {
-    if (IsClaimed(context.volume.GetFileCollection(), {targetLcn, targetLcn + part.clusters})) {
-        LOG(1, L"Target %I64d:%I64d of file \"%s\" belongs to another file, though the bitmap shows it free.",
+    if (IsClaimed(context.volume, {targetLcn, targetLcn + part.clusters})) {
+        LOG(1,
+            L"Target %I64d:%I64d of file \"%s\" is held by another file or the volume's records, though the bitmap "
+            L"shows it free.",
             targetLcn, part.clusters, file.Path());
         return E_INVALIDARG;  // as for a target that was taken
     }

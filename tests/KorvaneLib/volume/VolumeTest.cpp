@@ -172,3 +172,20 @@ TEST_CASE("a volume whose file system won't tell its free space counts it from i
     volume->Initialize();
     CHECK(volume->GetProperties().freeBytes == 700 * 4096);
 }
+
+TEST_CASE("a contested cluster is seen from every range that holds it, however the ranges were marked") {
+    CVolume volume({.letter = L'D', .size = 100});
+    for (const SClusterRange range : {SClusterRange{10, 20}, {30, 31}, {15, 25}, {40, 50}, {25, 28}, {45, 46}})
+        volume.MarkContested(range);
+    const struct {
+        SClusterRange range;
+        bool contested;
+    } cases[] = {{{0, 10}, false},  {{9, 11}, true},  {{27, 28}, true},  {{28, 30}, false}, {{30, 31}, true},
+                 {{31, 40}, false}, {{49, 60}, true}, {{50, 60}, false}, {{0, 100}, true},  {{12, 13}, true}};
+    for (const auto& c : cases) {
+        INFO(c.range.start, "..", c.range.end);
+        CHECK(volume.IsAnyContested(c.range) == c.contested);
+    }
+    volume.ClearDamagedFiles();
+    CHECK_FALSE(volume.IsAnyContested({0, 100}));
+}

@@ -1,0 +1,706 @@
+"""Runs kr on aged NTFS, FAT32 and FAT16 images that are each damaged in one way, chosen by a seed, and judges each run
+from outside: it ends, every file that fiwalk could read on the damaged image has the same bytes and times after it, a
+volume that the checker passed before still passes, and the run takes no longer than its volume's size explains.
+
+    python3 -m tests.KorvaneLib.defrag.damage_sweep [--seeds 300] [--first 1] [--workers 6] [--only ntfs|fat32|fat16]
+        [--kind KIND]
+
+prints one line for each case that did not hold and the figures, by kind of damage, at the end. The tests run a few
+of the same cases.
+"""
+
+import argparse
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import threading
+import time
+import traceback
+from collections import Counter
+from concurrent.futures import ThreadPoolExecutor
+from dataclasses import dataclass
+from pathlib import Path
+
+from tests.harness import images, judges
+from tests.harness.images import MEGABYTE, File
+from tests.harness.sandbox import PROGRAM_FOLDER, Result, Sandbox
+from tests.KorvaneLib.analysis.fat_layout import FatLayout
+from tools.build import BUILD, exclusive
+
+TIMEOUT_SECONDS = 300
+CHECKER_SECONDS = 60
+# A run on a damaged volume has less to do than one on the sound volume, so anything far slower is stuck.
+SLOWEST_FACTOR, SLOWEST_MARGIN_SECONDS = 5, 30
+MODES = {
+    "drive": ["D:"],
+    "quick": ["D:", "/QD"],
+    "free space": ["D:", "/fs"],
+    "free space, split": ["D:", "/fsaf"],
+    "folder": ["D:\\Documents", "/S"],
+}
+# Most seeds defragment the whole drive; the rest try the other modes.
+MODE_WEIGHTS = {"drive": 6, "quick": 1, "free space": 1, "free space, split": 1, "folder": 1}
+
+SECTOR = 512
+MFT, BITMAP, FIRST_USER_RECORD = 0, 6, 16
+DATA, END = 0x80, 0xFFFFFFFF
+
+
+def make_ntfs(path):
+    return images.ntfs(path, [*images.aged_files(10), File("large.iso", MEGABYTE, fragments=5)], megabytes=24)
+
+
+def make_fat32(path):
+    return images.fat(path, [*images.aged_files(10, cluster=512), File("large.iso", MEGABYTE, fragments=5)],
+                      bits=32)
+
+
+def make_fat16(path):
+    return images.fat(path, [*images.aged_files(10, count=150), File("large.iso", MEGABYTE, fragments=5)],
+                      bits=16, megabytes=24)
+
+
+IMAGES = {"ntfs": make_ntfs, "fat32": make_fat32, "fat16": make_fat16}
+
+
+# NTFS.
+
+@dataclass
+class NtfsLayout:
+    cluster: int
+    record_size: int
+    clusters: int
+    mft: list  # the LCN of each cluster of the MFT
+
+    @classmethod
+    def of(cls, image):
+        boot = read(image, 0, SECTOR)
+        sector, per_cluster = struct.unpack_from("<HB", boot, 0x0B)
+        cluster = sector * per_cluster
+        per_record = struct.unpack_from("<b", boot, 0x40)[0]
+        record_size = cluster * per_record if per_record > 0 else 2**-per_record
+        clusters = struct.unpack_from("<Q", boot, 0x28)[0] * sector // cluster
+        mft = [lcn + offset for lcn, count in judges.record_runs(image, MFT) for offset in range(count)]
+        return cls(cluster, record_size, clusters, mft)
+
+    def record_offset(self, number):
+        vcn, offset = divmod(number * self.record_size, self.cluster)
+        return self.mft[vcn] * self.cluster + offset
+
+
+def without_fixups(record):
+    """The record as NTFS means it, with the last two bytes of each sector taken back from the update sequence."""
+    plain = bytearray(record)
+    offset, count = struct.unpack_from("<HH", record, 4)
+    for sector in range(1, min(count, len(record) // SECTOR + 1)):
+        plain[sector * SECTOR - 2:sector * SECTOR] = record[offset + 2 * sector:offset + 2 * sector + 2]
+    return plain
+
+
+def with_fixups(plain):
+    record = bytearray(plain)
+    offset, count = struct.unpack_from("<HH", plain, 4)
+    number = plain[offset:offset + 2]
+    for sector in range(1, min(count, len(plain) // SECTOR + 1)):
+        record[offset + 2 * sector:offset + 2 * sector + 2] = plain[sector * SECTOR - 2:sector * SECTOR]
+        record[sector * SECTOR - 2:sector * SECTOR] = number
+    return record
+
+
+def attributes(plain):
+    """(offset, type, length) of each attribute of a record without its fixups."""
+    offset = struct.unpack_from("<H", plain, 0x14)[0]
+    while offset + 8 <= len(plain):
+        kind, length = struct.unpack_from("<II", plain, offset)
+        if kind == END or length < 16 or offset + length > len(plain):
+            return
+        yield offset, kind, length
+        offset += length
+
+
+def decode_runs(data):
+    runs, lcn, at = [], 0, 0
+    while at < len(data) and data[at]:
+        length_bytes, offset_bytes = data[at] & 0xF, data[at] >> 4
+        length = int.from_bytes(data[at + 1:at + 1 + length_bytes], "little", signed=True)
+        delta = int.from_bytes(data[at + 1 + length_bytes:at + 1 + length_bytes + offset_bytes], "little", signed=True)
+        at += 1 + length_bytes + offset_bytes
+        if offset_bytes:
+            lcn += delta
+            runs.append((lcn, length))
+        else:
+            runs.append((None, length))
+    return runs
+
+
+def encode_runs(runs):
+    def signed(value):
+        size = 1
+        while not -(1 << (8 * size - 1)) <= value < 1 << (8 * size - 1):
+            size += 1
+        return value.to_bytes(size, "little", signed=True)
+
+    data, previous = bytearray(), 0
+    for lcn, length in runs:
+        length_bytes = signed(length)
+        offset_bytes = b"" if lcn is None else signed(lcn - previous)
+        previous = previous if lcn is None else lcn
+        data += bytes([len(offset_bytes) << 4 | len(length_bytes)]) + length_bytes + offset_bytes
+    return bytes(data + b"\0")
+
+
+class NtfsDamage:
+    """Each method damages the image at random places and returns a description."""
+
+    def __init__(self, image, seen, generator):
+        self.image, self.seen, self.random = image, seen, generator
+        self.layout = NtfsLayout.of(image)
+        self.users = sorted({file.inode for file in seen.values()})
+        self.placed = sorted({file.inode for file in seen.values() if file.runs})
+
+    def record(self, number):
+        offset = self.layout.record_offset(number)
+        return offset, bytearray(read(self.image, offset, self.layout.record_size))
+
+    def pick_record(self):
+        if self.random.random() < 0.2:
+            return self.random.randrange(FIRST_USER_RECORD)
+        return self.random.choice(self.users)
+
+    def record_bytes(self):
+        number = self.pick_record()
+        offset, record = self.record(number)
+        plain = without_fixups(record)
+        usa_end = 0x30
+        start = self.random.randrange(usa_end, self.layout.record_size - 1)
+        length = min(self.random.choice([1, 2, 4, 8, 16, 64]), self.layout.record_size - start)
+        plain[start:start + length] = self.filler(length)
+        write(self.image, offset, with_fixups(plain))
+        return f"record {number}: {length} bytes at {start}"
+
+    def record_bytes_torn(self):
+        number = self.pick_record()
+        offset, record = self.record(number)
+        start = self.random.choice([self.random.randrange(8, self.layout.record_size - 1), SECTOR - 2,
+                                    self.random.randrange(0, 8)])
+        length = min(self.random.choice([1, 2, 4, 16]), self.layout.record_size - start)
+        record[start:start + length] = self.filler(length)
+        write(self.image, offset, record)
+        return f"record {number}: {length} bytes at {start}, fixups left wrong"
+
+    def filler(self, length):
+        kind = self.random.choice(["random", "zero", "ones", "flip"])
+        if kind == "zero":
+            return bytes(length)
+        if kind == "ones":
+            return b"\xFF" * length
+        if kind == "flip":
+            return bytes([1 << self.random.randrange(8)]) + self.random.randbytes(length - 1)
+        return self.random.randbytes(length)
+
+    def data_attribute(self, number, non_resident=None):
+        offset, record = self.record(number)
+        plain = without_fixups(record)
+        for at, kind, length in attributes(plain):
+            if kind == DATA and plain[at + 9] == 0 and (non_resident is None or plain[at + 8] == non_resident):
+                return offset, plain, at, length
+        return None
+
+    def run_list(self):
+        number = self.random.choice(self.placed)
+        offset, plain, at, length = self.data_attribute(number, non_resident=1)
+        runs_at = at + struct.unpack_from("<H", plain, at + 0x20)[0]
+        runs = decode_runs(plain[runs_at:at + length])
+        index = self.random.randrange(len(runs))
+        lcn, count = runs[index]
+        others = [run for path, file in self.seen.items() if file.inode != number for run in file.runs
+                  if run[0] >= 0]
+        metadata = [(lcn, count) for record in (MFT, BITMAP) for lcn, count in judges.record_runs(self.image, record)]
+        how = self.random.choice(["into another file", "into another file", "into the metadata", "past the volume",
+                                  "longer"])
+        if how == "into another file" and others:
+            target, target_count = self.random.choice(others)
+            runs[index] = (target + self.random.randrange(target_count), count)
+        elif how == "into the metadata":
+            runs[index] = (self.random.choice([0, *[lcn for lcn, _ in metadata]]), count)
+        elif how == "past the volume":
+            runs[index] = (self.layout.clusters - self.random.randrange(count + 1), count)
+        else:
+            how = "longer"
+            runs[index] = (lcn, count + self.random.randint(1, 64))
+        encoded = encode_runs(runs)
+        if runs_at + len(encoded) > at + length:
+            how, encoded = "longer", encode_runs(runs[:index] + [(lcn, count + 1)] + runs[index + 1:])
+        plain[runs_at:runs_at + len(encoded)] = encoded
+        write(self.image, offset, with_fixups(plain))
+        return f"record {number}: run {index} of {len(runs)} {how}"
+
+    def sizes(self):
+        number = self.random.choice(self.users)
+        found = self.data_attribute(number)
+        if not found:
+            return self.record_bytes()
+        offset, plain, at, _ = found
+        if plain[at + 8]:
+            field, place = self.random.choice([("allocated", 0x28), ("real", 0x30), ("initialised", 0x38)])
+            size = struct.unpack_from("<Q", plain, at + place)[0]
+            width = "<Q"
+        else:
+            field, place, width = "resident", 0x10, "<I"
+            size = struct.unpack_from(width, plain, at + place)[0]
+        new = self.random.choice([0, size // 2, size + 1, size + self.layout.cluster * self.random.randint(1, 100),
+                                  size * 2, 2**40, 2**63 - 1 if width == "<Q" else 2**32 - 1])
+        struct.pack_into(width, plain, at + place, new)
+        write(self.image, offset, with_fixups(plain))
+        return f"record {number}: {field} size {size} -> {new}"
+
+    def bitmap(self, value):
+        bitmap_bytes = (self.layout.clusters + 7) // 8
+        place = self.random.randrange(bitmap_bytes)
+        size = min(self.random.choice([1, 8, 64, 512, bitmap_bytes // 4]), bitmap_bytes - place)
+        # The bitmap is one run on volumes of this size.
+        (lcn, _), *_ = judges.record_runs(self.image, BITMAP)
+        write(self.image, lcn * self.layout.cluster + place, bytes([value]) * size)
+        return f"{size} bytes of the bitmap at byte {place} (cluster {place * 8}) {'set' if value else 'zeroed'}"
+
+    def bitmap_zeroed(self):
+        return self.bitmap(0)
+
+    def bitmap_set(self):
+        return self.bitmap(0xFF)
+
+
+NTFS_KINDS = {
+    "record bytes": NtfsDamage.record_bytes,
+    "record bytes, fixups wrong": NtfsDamage.record_bytes_torn,
+    "run list": NtfsDamage.run_list,
+    "sizes": NtfsDamage.sizes,
+    "bitmap zeroed": NtfsDamage.bitmap_zeroed,
+    "bitmap set": NtfsDamage.bitmap_set,
+}
+
+
+# FAT.
+
+class FatDamage:
+    def __init__(self, image, seen, generator):
+        self.image, self.seen, self.random = image, seen, generator
+        self.layout = FatLayout.of(image)
+        self.chains = {path: [lcn + 2 + offset for lcn, count in file.runs for offset in range(count)]
+                       for path, file in seen.items() if file.runs}
+        self.clusters = (self.volume_bytes() - self.layout.data) // self.layout.cluster
+
+    def volume_bytes(self):
+        short, long = struct.unpack_from("<H", read(self.image, 0x13, 2))[0], struct.unpack_from(
+            "<I", read(self.image, 0x20, 4))[0]
+        return (short or long) * self.layout.sector
+
+    @property
+    def link_size(self):
+        return self.layout.width // 8
+
+    @property
+    def bad(self):
+        return 0xFFF7 if self.layout.width == 16 else 0x0FFFFFF7
+
+    def set_link(self, cluster, link, tables=None):
+        form = "<H" if self.layout.width == 16 else "<I"
+        for number in tables if tables is not None else range(self.layout.tables):
+            write(self.image, self.layout.table(number) + cluster * self.link_size, struct.pack(form, link))
+
+    def link(self, cluster, table=0):
+        form = "<H" if self.layout.width == 16 else "<I"
+        value = struct.unpack(form, read(self.image, self.layout.table(table) + cluster * self.link_size,
+                                         self.link_size))[0]
+        return value & 0x0FFFFFFF
+
+    def pick_chain(self):
+        path = self.random.choice(sorted(self.chains))
+        chain = self.chains[path]
+        return path, chain, self.random.randrange(len(chain))
+
+    def chain(self, how):
+        path, chain, index = self.pick_chain()
+        cluster = chain[index]
+        if how == "into another chain":
+            other = self.random.choice([name for name in self.chains if name != path] or [path])
+            link = self.random.choice(self.chains[other])
+        elif how == "to free":
+            link = 0
+        elif how == "to bad":
+            link = self.bad
+        elif how == "into a cycle":
+            link = chain[self.random.randrange(index + 1)]
+        else:
+            link = self.clusters + 2 + self.random.randrange(1, 100)
+        self.set_link(cluster, link)
+        return f"{path}: link {index} of {len(chain)} {how}"
+
+    def chain_into_another(self):
+        return self.chain("into another chain")
+
+    def chain_to_free(self):
+        return self.chain("to free")
+
+    def chain_to_bad(self):
+        return self.chain("to bad")
+
+    def chain_cycle(self):
+        return self.chain("into a cycle")
+
+    def chain_past_end(self):
+        return self.chain("past the end")
+
+    def tables_differ(self):
+        path, chain, index = self.pick_chain()
+        table = self.random.randrange(self.layout.tables)
+        link = self.random.choice([0, self.bad, self.random.randrange(2, self.clusters + 2), 0x0FFFFFFF & (
+            0xFFFF if self.layout.width == 16 else 0x0FFFFFFF)])
+        self.set_link(chain[index], link, tables=[table])
+        return f"{path}: link {index} of {len(chain)} set to {link:#x} in table {table} alone"
+
+    def entries(self):
+        """(offset, name) of each live short entry in the image's folders."""
+        places = [(self.layout.root(), self.layout.cluster if self.layout.width == 32 else self.layout.root_entries * 32)]
+        for folder in judges.folders(self.image).values():
+            places += [(self.layout.offset_of(lcn), count * self.layout.cluster) for lcn, count in folder.runs]
+        found = []
+        for start, size in places:
+            data = read(self.image, start, size)
+            for at in range(0, len(data), 32):
+                slot = data[at:at + 32]
+                if slot[0] == 0:
+                    break
+                if slot[0] in (0xE5, ord(".")) or slot[11] & 0x0F == 0x0F or slot[11] & 0x08:
+                    continue
+                found.append((start + at, slot[:11].decode("latin-1")))
+        return found
+
+    def entry_first_cluster(self):
+        offset, name = self.random.choice(self.entries())
+        others = [cluster for chain in self.chains.values() for cluster in chain]
+        first = self.random.choice([0, 1, self.random.choice(others), self.random.randrange(2, self.clusters + 2),
+                                    self.clusters + 2 + self.random.randrange(100)])
+        write(self.image, offset + 0x1A, struct.pack("<H", first & 0xFFFF))
+        if self.layout.width == 32:
+            write(self.image, offset + 0x14, struct.pack("<H", first >> 16))
+        return f"entry {name!r}: first cluster -> {first}"
+
+    def entry_size(self):
+        offset, name = self.random.choice(self.entries())
+        size = struct.unpack("<I", read(self.image, offset + 0x1C, 4))[0]
+        new = self.random.choice([0, 1, size // 2, size + 1, size + self.layout.cluster * self.random.randint(1, 50),
+                                  2**32 - 1])
+        write(self.image, offset + 0x1C, struct.pack("<I", new))
+        return f"entry {name!r}: size {size} -> {new}"
+
+    def boot_field(self, beyond):
+        fat32 = self.layout.width == 32
+        fields = {
+            "sector size": (0x0B, "<H", [1024, 4096] if not beyond else [0, 256, 513, 8192]),
+            "sectors per cluster": (0x0D, "<B", [lambda v: v * 2, lambda v: max(v // 2, 1)] if not beyond else
+                                    [0, 3, 128, 255]),
+            "reserved sectors": (0x0E, "<H", [lambda v: v + 1, lambda v: v - 1, lambda v: v + 8] if not beyond else
+                                 [0, 65535]),
+            "tables": (0x10, "<B", [1] if not beyond else [0, 3, 255]),
+            "root entries": (0x11, "<H", ([512] if fat32 else [lambda v: v + 16, lambda v: v - 16]) if not beyond
+                             else [0, 1, 65535]),
+            "sectors": (0x13 if self.layout.width == 16 and read(self.image, 0x13, 2) != b"\0\0" else 0x20,
+                        "<H" if self.layout.width == 16 and read(self.image, 0x13, 2) != b"\0\0" else "<I",
+                        [lambda v: v - 1, lambda v: v - 64, lambda v: v + 64] if not beyond else
+                        [0, lambda v: v * 4, lambda v: v // 4]),
+            "media": (0x15, "<B", [0xF0] if not beyond else [0, 0x12]),
+            "table sectors": ((0x24, "<I") if fat32 else (0x16, "<H")) + (
+                [lambda v: v + 1, lambda v: v - 1] if not beyond else [1, lambda v: v * 4, 0],),
+        }
+        if fat32:
+            fields["flags"] = (0x28, "<H", [0x80, 0x81] if not beyond else [0x85, 0x8F])
+            fields["root cluster"] = (0x2C, "<I", [lambda v: v + 1, lambda _: self.random.choice(
+                [cluster for chain in self.chains.values() for cluster in chain])] if not beyond else
+                [0, 1, 2**28 - 1])
+        name = self.random.choice(sorted(fields))
+        offset, form, values = fields[name]
+        before = struct.unpack(form, read(self.image, offset, struct.calcsize(form)))[0]
+        value = self.random.choice(values)
+        after = value(before) if callable(value) else value
+        after = max(0, min(after, 2**(8 * struct.calcsize(form)) - 1))
+        write(self.image, offset, struct.pack(form, after))
+        return f"boot sector: {name} {before} -> {after}"
+
+    def boot_plausible(self):
+        return self.boot_field(beyond=False)
+
+    def boot_impossible(self):
+        return self.boot_field(beyond=True)
+
+
+FAT_KINDS = {
+    "chain into another": FatDamage.chain_into_another,
+    "chain to free": FatDamage.chain_to_free,
+    "chain to bad": FatDamage.chain_to_bad,
+    "chain in a cycle": FatDamage.chain_cycle,
+    "chain past the end": FatDamage.chain_past_end,
+    "tables differ": FatDamage.tables_differ,
+    "entry first cluster": FatDamage.entry_first_cluster,
+    "entry size": FatDamage.entry_size,
+    "boot sector, plausible": FatDamage.boot_plausible,
+    "boot sector, impossible": FatDamage.boot_impossible,
+}
+KINDS = {"ntfs": NTFS_KINDS, "fat32": FAT_KINDS, "fat16": FAT_KINDS}
+ALL_KINDS = sorted({*NTFS_KINDS, *FAT_KINDS})
+
+
+@dataclass(frozen=True)
+class Case:
+    seed: int
+    image: str
+    kind: str
+    mode: str
+
+    @classmethod
+    def of(cls, seed, image, kinds=None):
+        generator = random.Random(f"{seed} {image}")
+        kind = generator.choice(sorted(set(KINDS[image]) & set(kinds or KINDS[image])))
+        mode = generator.choices(list(MODE_WEIGHTS), weights=list(MODE_WEIGHTS.values()))[0]
+        return cls(seed, image, kind, mode)
+
+    @property
+    def generator(self):
+        return random.Random(f"{self.seed} {self.image} {self.kind}")
+
+    def __str__(self):
+        return f"seed {self.seed} {self.image} {self.kind!r} {self.mode!r}"
+
+
+@dataclass
+class Outcome:
+    damage: str
+    cause: str = None  # None when the case held
+    ended: str = ""  # how the run ended: "error", or the last status of a run that succeeded
+
+
+class Sweep:
+    def __init__(self, folder):
+        self.folder = Path(folder)
+        self.pristine = {}
+        self.seen = {}
+        self.seconds = {}
+
+    def prepare(self, sandbox, names):
+        for name in names:
+            self.pristine[name] = make_image(self.folder, name)
+            self.seen[name] = judges.files(self.pristine[name])
+            image = self.copy(name, sandbox.folder)
+            sandbox.attach("D", image)
+            started = time.monotonic()
+            result = run_kr(sandbox, MODES["drive"])
+            self.seconds[name] = time.monotonic() - started
+            sandbox.detach("D")
+            if result.code != 0:
+                raise AssertionError(f"{name} fails while sound:\n{result.output}")
+
+    def copy(self, name, folder):
+        image = Path(folder) / f"{name}.img"
+        shutil.copyfile(self.pristine[name], image)
+        return image
+
+    def damage(self, case, image):
+        kinds = KINDS[case.image]
+        damager = (NtfsDamage if case.image == "ntfs" else FatDamage)(image, self.seen[case.image], case.generator)
+        return kinds[case.kind](damager)
+
+    def judge(self, sandbox, case):
+        image = self.copy(case.image, sandbox.folder)
+        outcome = Outcome(self.damage(case, image))
+        before, crossed = judged_files(image)
+        was_clean = is_clean(image) and not is_unmirrored(image)
+        sandbox.attach("D", image)
+        started = time.monotonic()
+        try:
+            result = run_kr(sandbox, MODES[case.mode])
+        except AssertionError:
+            outcome.cause = f"the run did not end in {TIMEOUT_SECONDS} s"
+            return outcome
+        finally:
+            sandbox.detach("D")
+        seconds = time.monotonic() - started
+        outcome.ended = ended(result)
+        after = readable_files(image)
+        if changed := sorted(path for path in before if path not in after or judges.contents(
+                {path: after[path]}) != judges.contents({path: before[path]})):
+            outcome.cause = f"files changed ({outcome.ended}): {changed[:5]}"
+        elif moved := sorted(path for path, file in crossed.items() if path in after and after[path].runs != file.runs):
+            outcome.cause = f"files that share clusters with others were moved ({outcome.ended}): {moved[:5]}"
+        elif was_clean and not is_clean(image):
+            outcome.cause = f"the checker passed the volume before the run and finds fault after ({outcome.ended})"
+        elif seconds > self.seconds[case.image] * SLOWEST_FACTOR + SLOWEST_MARGIN_SECONDS:
+            outcome.cause = f"the run took {seconds:.0f} s, where the sound volume takes {self.seconds[case.image]:.0f}"
+        return outcome
+
+
+def readable_files(image):
+    """What fiwalk can read; nothing when it finds no volume."""
+    try:
+        return judges.files(image)
+    except (AssertionError, Exception):  # fiwalk may fail in any way on a damaged volume.
+        return {}
+
+
+def judged_files(image):
+    """What fiwalk can read, less the files whose bytes are not theirs alone: on FAT those that it reads from outside
+    the data, and on NTFS those whose runs lie over the file system's own files, which change as it works. Also the
+    files that claim a cluster that another file or the file system claims too, which are to stay where they are."""
+    seen = readable_files(image)
+    claims = Counter(cluster for file in seen.values() for cluster in clusters_of(file.runs))
+    if judges._is_ntfs(image):
+        own = system_clusters(image)
+        claims.update(own)
+        judged = {path: file for path, file in seen.items() if not own & clusters_of(file.runs)}
+    else:
+        try:
+            count = FatDamage(image, {}, None).clusters
+        except ZeroDivisionError:
+            count = 0  # A boot sector that fiwalk could not have read either.
+        judged = {path: file for path, file in seen.items()
+                  if all(0 <= lcn and lcn + n <= count for lcn, n in file.runs)}
+    crossed = {path: file for path, file in seen.items() if any(claims[c] > 1 for c in clusters_of(file.runs))}
+    return judged, crossed
+
+
+def clusters_of(runs):
+    return {lcn + offset for lcn, count in runs if lcn >= 0 for offset in range(count)}
+
+
+def system_clusters(image):
+    found = set()
+    for record in range(FIRST_USER_RECORD):
+        try:
+            found |= clusters_of(judges.record_runs(image, record))
+        except (KeyError, subprocess.CalledProcessError):
+            pass  # A damaged or empty record.
+    return found
+
+
+def is_unmirrored(image):
+    """A FAT32 that keeps one table, whose mirror the file system then lets differ, which the checker reports."""
+    return not judges._is_ntfs(image) and read(image, 0x16, 2) == b"\0\0" and read(image, 0x28, 1)[0] & 0x80
+
+
+def is_clean(image):
+    """Whether the outside checker passes the volume. It can go round a damaged chain for ever, so it gets a time."""
+    command = ["ntfsresize", "-i", "-f", "--no-progress-bar"] if judges._is_ntfs(image) else ["fsck.fat", "-n"]
+    try:
+        result = subprocess.run([*command, image], env=images.TOOL_VARIABLES, stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=CHECKER_SECONDS)
+    except subprocess.TimeoutExpired:
+        return False
+    return result.returncode == 0 or b"Volume is full" in result.stdout + result.stderr
+
+
+def ended(result):
+    if result.code != 0:
+        return f"error 0x{result.code & 0xFFFFFFFF:08X}"
+    lines = [line for line in result.output.splitlines() if line != "Finish"]
+    return lines[-1] if lines else "no output"
+
+
+def run_kr(sandbox, arguments):
+    """The exit code with all its 32 bits, and the output. Throws AssertionError when kr doesn't end in time."""
+    result = sandbox.start("ExitCode", f"{PROGRAM_FOLDER}\\kr.exe", *arguments).wait(TIMEOUT_SECONDS)
+    return Result(int(result.errors.rpartition("exit code ")[2]), result.output, result.errors)
+
+
+def make_image(folder, name):
+    """Made once for a build and shared, since the same arguments give the same image."""
+    path = Path(folder) / f"damage-{name}.img"
+    path.parent.mkdir(parents=True, exist_ok=True)
+    with exclusive(path.name):
+        if not path.exists():
+            IMAGES[name](path.with_suffix(".new"))
+            path.with_suffix(".new").rename(path)
+    return path
+
+
+def read(image, offset, size):
+    with open(image, "rb") as file:
+        file.seek(offset)
+        return file.read(size)
+
+
+def write(image, offset, data):
+    with open(image, "r+b") as file:
+        file.seek(offset)
+        file.write(data)
+
+
+def run(cases, sweep, workers, report=print, verbose=False):
+    """The outcome of each case."""
+    outcomes = {}
+    lock = threading.Lock()
+    local = threading.local()
+    sandboxes = []
+
+    def judge(case):
+        if not hasattr(local, "sandbox"):
+            local.sandbox = Sandbox()
+            with lock:
+                sandboxes.append(local.sandbox)
+        try:
+            outcome = sweep.judge(local.sandbox, case)
+        except Exception:  # A fault of the sweep itself counts against the case, with its trace.
+            outcome = Outcome("unknown", traceback.format_exc(limit=3))
+        with lock:
+            outcomes[case] = outcome
+            if outcome.cause:
+                report(f"FAILED {case}: {outcome.damage}: {outcome.cause}")
+            elif verbose:
+                report(f"held {case}: {outcome.damage}: {outcome.ended}")
+
+    try:
+        with ThreadPoolExecutor(workers) as pool:
+            list(pool.map(judge, cases))
+    finally:
+        for sandbox in sandboxes:
+            sandbox.close()
+    return outcomes
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--seeds", type=int, default=300)
+    parser.add_argument("--first", type=int, default=1)
+    parser.add_argument("--workers", type=int, default=6)
+    parser.add_argument("--only", choices=IMAGES, action="append")
+    parser.add_argument("--kind", choices=ALL_KINDS, action="append")
+    parser.add_argument("--verbose", action="store_true", help="a line for each case that held too")
+    options = parser.parse_args()
+
+    names = options.only or list(IMAGES)
+    sweep = Sweep(BUILD / "sweep")
+    with Sandbox() as sandbox:
+        sweep.prepare(sandbox, names)
+    for name in names:
+        print(f"{name}: {len(sweep.seen[name])} files, a sound run takes {sweep.seconds[name]:.1f} s", flush=True)
+    cases = [Case.of(seed, name, options.kind) for seed in range(options.first, options.first + options.seeds)
+             for name in names if not options.kind or set(options.kind) & set(KINDS[name])]
+    print(f"{len(cases)} cases", flush=True)
+    started = time.monotonic()
+    outcomes = run(cases, sweep, options.workers, lambda line: print(line, flush=True), options.verbose)
+
+    failed = [case for case, outcome in outcomes.items() if outcome.cause]
+    print(f"\n{len(cases)} tried, {len(cases) - len(failed)} held, {len(failed)} failed "
+          f"in {time.monotonic() - started:.0f} s")
+    tried = Counter((case.image, case.kind) for case in cases)
+    lost = Counter((case.image, case.kind) for case in failed)
+    errors = Counter((case.image, case.kind) for case, outcome in outcomes.items() if outcome.ended.startswith("error"))
+    print(f"  {'image':6} {'damage':28} {'tried':>5} {'held':>5} {'failed':>6} {'ended with an error':>20}")
+    for image, kind in sorted(tried):
+        key = image, kind
+        print(f"  {image:6} {kind:28} {tried[key]:5} {tried[key] - lost[key]:5} {lost[key]:6} {errors[key]:20}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
