@@ -100,6 +100,11 @@ void AddOwnersWithin(const FileCollection& collection, const SClusterRange& rang
 // has fewer fragments there than it counts. The file system tells where the missing ones lie, and their clusters stay
 // contested, since nothing else keeps a move out of those that the bitmap shows free.
 void FindSharedStarts(CVolume& volume, const FileCollection& collection, std::set<const Item*>& sharing) {
+    size_t counted = 0;
+    for (const Item& item : collection.Items())
+        counted += static_cast<size_t>(item.fragmentCount);
+    if (counted == collection.ByOwner().size())
+        return;  // every fragment has a start of its own, as on any sound volume
     for (const Item& item : collection.Items()) {
         const auto fragments = collection.FragmentsOf(item);
         if (std::distance(fragments.begin(), fragments.end()) >= item.fragmentCount)
