@@ -1,6 +1,7 @@
 """A sample of the fault sweep: for each mode on aged NTFS and FAT images, two volume calls of different kinds fail in
-turn, and each run must end with every file's bytes and times as they were, a sound volume, and either the job done or
-a failure shown with a non-zero exit code. The whole sweep is fault_sweep.py."""
+turn as a failing drive fails them, and one as for a file in use. Each run must end with every file's bytes and times as
+they were and a sound volume. After a drive's fault it must have done the job or shown a failure with a non-zero exit
+code; after a file in use it may leave just that file. The whole sweep is fault_sweep.py."""
 
 import unittest
 from types import SimpleNamespace
@@ -8,18 +9,27 @@ from types import SimpleNamespace
 from tests.harness.drives import Call
 from tests.harness.judges import Seen
 from tests.harness.sandbox import SandboxTest
-from tests.KorvaneLib.defrag.fault_sweep import IMAGES, LEFT_ALONE, MODES, Case, Reference, Sweep, free_space_left
+from tests.KorvaneLib.defrag.fault_sweep import (IMAGES, IO_DEVICE, LEFT_ALONE, MODES, Case, Reference, Sweep,
+                                                 free_space_left)
 from tools.build import BUILD
 
 CASES_PER_MODE = 2
+# A file in use is a fault of that file alone: the run leaves it and goes on, and must still do the rest of its job.
+ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION = 5, 32
+IN_USE = [(Call.OPEN_FILE, ERROR_SHARING_VIOLATION), (Call.RETRIEVAL_POINTERS, ERROR_SHARING_VIOLATION),
+          (Call.MOVE, ERROR_ACCESS_DENIED)]
 
 
 def sample(index, calls):
-    """Kinds of call in turn from one mode to the next, so that the sample covers them all, each at a point of its own."""
+    """Cases of a mode: calls that the drive fails, of kinds in turn from one mode to the next so that the sample covers
+    them all, each at a point of its own, and then one call that fails for a file in use."""
     kinds = [kind for kind in Call if calls.get(kind)]
     for number in range(CASES_PER_MODE):
         kind = kinds[(index * CASES_PER_MODE + number) % len(kinds)]
-        yield kind, max(1, calls[kind] * (2 * number + 1) // (2 * CASES_PER_MODE))
+        yield kind, max(1, calls[kind] * (2 * number + 1) // (2 * CASES_PER_MODE)), IO_DEVICE
+    in_use = [(kind, error) for kind, error in IN_USE if calls.get(kind)]
+    kind, error = in_use[index % len(in_use)]
+    yield kind, max(1, calls[kind] // 2), error
 
 
 class FaultSweep(SandboxTest):
@@ -27,11 +37,14 @@ class FaultSweep(SandboxTest):
         box = self.sandbox()
         sweep = Sweep(BUILD / "sweep")
         sweep.prepare_one(box, name, mode)
-        for kind, nth in sample(index, sweep.references[name, mode].calls):
-            case = Case(name, mode, kind, nth)
+        for kind, nth, error in sample(index, sweep.references[name, mode].calls):
+            case = Case(name, mode, kind, nth, error=error)
             with self.subTest(str(case)):
                 cause = sweep.judge(box, case)
-                if cause:
+                # A drive that fails a call must fail the run, unless the run still did all of its job.
+                if cause and error == IO_DEVICE:
+                    self.fail(cause)
+                elif cause:
                     self.assertTrue(cause.startswith(LEFT_ALONE), cause)
 
 
