@@ -228,6 +228,8 @@ private:
         ++files_;
         SFile file{.name = entry.Name(), .isDirectory = entry.IsFolder()};
         const HRESULT located = CAnalysis::GetFileFragmentsAndSize(file, entry.path, run_.volume);
+        if (FAILED(located))
+            LOG(1, L"Can't read where file %s lies: 0x%08x.", entry.path, located);
         if (file.extents.IsLoaded())
             AdvanceProgress(file.extents.AllocatedClusters());
         item = &collection_.AddFile(file, folder);
