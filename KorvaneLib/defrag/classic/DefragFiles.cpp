@@ -3,6 +3,7 @@
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/Public/Common/system/Wow64FsRedirectorDisabler.h"
+#include "KorvaneLib/analysis/Analysis.h"
 #include "KorvaneLib/defrag/Defragmentation.h"
 #include "KorvaneLib/defrag/RunReports.h"
 #include "KorvaneLib/defrag/RunStart.h"
@@ -121,6 +122,12 @@ bool DefragFiles(std::shared_ptr<CVolume> volume, std::shared_ptr<const Paths> p
         return false;
     const std::lock_guard lock(volume->OperationLock());
     const Wow64FsRedirectorDisabler noRedirection(redirection == EWow64Redirection::Disable);
+    // Only the analysis knows the clusters of the other files, which a damaged bitmap may show as free, and the files
+    // that share clusters with others: without it, a chosen file could be moved over another's data.
+    if (!volume->IsAnalyzed() && !CAnalysis::AnalyzeVolume(volume, EOperationType::FileList, context, false)) {
+        LOG(1, L"Volume %C: is not analyzed. Abort execution!", volume->GetLetter());
+        return false;
+    }
 
     SDefragContext run;
     CStatusReporter reporter(context, volume);

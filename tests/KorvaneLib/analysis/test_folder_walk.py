@@ -23,13 +23,13 @@ class FolderWalk(SandboxTest):
         return result.code, result.output.splitlines()
 
     def test_a_failed_listing_fails_the_run_and_moves_nothing_unless_access_was_denied(self):
-        """On FAT the analysis walks the folders; chosen folders are walked on both."""
+        """On FAT the analysis walks the folders, also before chosen folders are walked; on NTFS only those are."""
         fat = images.fat(self.box.folder / "fat.img", images.aged_files(megabytes=8), bits=32)
         ntfs = images.ntfs(self.box.folder / "ntfs.img", images.aged_files(megabytes=8))
         cases = [
             (fat, ["D:"], Call.LIST, 1, "Building File List Failed"),
             (fat, ["D:"], Call.LIST, 2, "Building File List Failed"),
-            (fat, ["D:\\Documents", "/S"], Call.LIST, 2, "Defrag Failed"),
+            (fat, ["D:\\Documents", "/S"], Call.LIST, 2, "Building File List Failed"),
             (ntfs, ["D:\\Documents", "/S"], Call.LIST, 2, "Defrag Failed"),
             (ntfs, ["D:\\Documents", "/S"], Call.ATTRIBUTES, 1, "Defrag Failed"),  # whether to enter the folder
         ]

@@ -58,3 +58,20 @@ TEST_CASE("a volume whose bitmap shows its own metadata as free fails every meth
         }
     }
 }
+
+TEST_CASE("chosen files on a volume that was not analysed yet go into no cluster that another file holds") {
+    // Only an analysis tells which clusters the other files hold while the bitmap shows them free.
+    const Rig::SRun hidden{10, 40};
+    const Rig::CMemoryDrive drive(
+        L'D', {.clusters = 400,
+               .files = {{L"base", {{0, 10}}}, {L"hidden", {hidden}}, {L"a", {{100, 10}, {200, 10}}}},
+               .shownFree = {hidden}});
+    const auto volume = VolumeToDefragment(L'D');
+    REQUIRE_FALSE(volume->IsAnalyzed());
+    _SExecutionContext context;
+    CHECK(CDefragmentation::DefragFiles(volume, std::make_shared<std::vector<std::wstring>>(1, L"D:\\a"), 0,
+                                        CDefragmentation::EWow64Redirection::Keep, context));
+    CHECK(std::ranges::none_of(drive.Moves(), [&](const Rig::SMove& move) { return Overlaps(move, hidden); }));
+    CHECK(drive.Describe(L"hidden") == "10+40");
+    CHECK(drive.Fragments(L"a") == 1);
+}

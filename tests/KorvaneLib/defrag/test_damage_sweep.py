@@ -9,13 +9,18 @@ from tools.build import BUILD
 
 CASES = {
     # A chain that runs into a cluster that the table marks free, which the file system lets a move take: from the
-    # second link on, and from the first cluster that a folder entry names.
-    "fat16": [Case(10, "fat16", "chain to free", "drive"), Case(26, "fat16", "chain to free", "drive")],
-    "fat32": [Case(15, "fat32", "chain to free", "drive"), Case(142, "fat32", "chain to free", "drive")],
+    # second link on, and from the first cluster that a folder entry names. In a chosen folder, where no analysis had
+    # found them, a file whose chain runs into another's was moved.
+    "fat16": [Case(10, "fat16", "chain to free", "drive"), Case(26, "fat16", "chain to free", "drive"),
+              Case(229, "fat16", "chain into another", "folder")],
+    "fat32": [Case(15, "fat32", "chain to free", "drive"), Case(142, "fat32", "chain to free", "drive"),
+              Case(167, "fat32", "chain into another", "folder")],
     # A run list that points into another file's clusters or into the bitmap's: the files that share clusters were
-    # moved, and a move put data into the free clusters that the damaged run holds too.
+    # moved, and a move put data into the free clusters that the damaged run holds too. In a chosen folder, where no
+    # analysis had told which clusters the other files hold, a bitmap that shows them free lost their data.
     "ntfs": [Case(15, "ntfs", "run list", "free space"), Case(23, "ntfs", "run list", "drive"),
-             Case(97, "ntfs", "run list", "free space")],
+             Case(97, "ntfs", "run list", "free space"), Case(17, "ntfs", "run list", "folder"),
+             Case(46, "ntfs", "bitmap zeroed", "folder")],
 }
 
 
