@@ -15,21 +15,17 @@ import shutil
 import struct
 import subprocess
 import sys
-import threading
 import time
-import traceback
 from collections import Counter
-from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass
 from pathlib import Path
 
 from tests.harness import images, judges
 from tests.harness.images import MEGABYTE, File
-from tests.harness.sandbox import PROGRAM_FOLDER, Result, Sandbox
+from tests.harness.sandbox import Sandbox
 from tests.KorvaneLib.analysis.fat_layout import FatLayout
-from tools.build import BUILD, exclusive
-
-TIMEOUT_SECONDS = 300
+from tests.KorvaneLib.defrag.fault_sweep import TIMEOUT_SECONDS, judge_each, run_kr, shared_image
+from tools.build import BUILD
 CHECKER_SECONDS = 60
 # A run on a damaged volume has less to do than one on the sound volume, so anything far slower is stuck.
 SLOWEST_FACTOR, SLOWEST_MARGIN_SECONDS = 5, 30
@@ -606,21 +602,8 @@ def ended(result):
     return lines[-1] if lines else "no output"
 
 
-def run_kr(sandbox, arguments):
-    """The exit code with all its 32 bits, and the output. Throws AssertionError when kr doesn't end in time."""
-    result = sandbox.start("ExitCode", f"{PROGRAM_FOLDER}\\kr.exe", *arguments).wait(TIMEOUT_SECONDS)
-    return Result(int(result.errors.rpartition("exit code ")[2]), result.output, result.errors)
-
-
 def make_image(folder, name):
-    """Made once for a build and shared, since the same arguments give the same image."""
-    path = Path(folder) / f"damage-{name}.img"
-    path.parent.mkdir(parents=True, exist_ok=True)
-    with exclusive(path.name):
-        if not path.exists():
-            IMAGES[name](path.with_suffix(".new"))
-            path.with_suffix(".new").rename(path)
-    return path
+    return shared_image(Path(folder) / f"damage-{name}.img", IMAGES[name])
 
 
 def read(image, offset, size):
@@ -637,34 +620,13 @@ def write(image, offset, data):
 
 def run(cases, sweep, workers, report=print, verbose=False):
     """The outcome of each case."""
-    outcomes = {}
-    lock = threading.Lock()
-    local = threading.local()
-    sandboxes = []
+    def reported(case, outcome):
+        if outcome.cause:
+            report(f"FAILED {case}: {outcome.damage}: {outcome.cause}")
+        elif verbose:
+            report(f"held {case}: {outcome.damage}: {outcome.ended}")
 
-    def judge(case):
-        if not hasattr(local, "sandbox"):
-            local.sandbox = Sandbox()
-            with lock:
-                sandboxes.append(local.sandbox)
-        try:
-            outcome = sweep.judge(local.sandbox, case)
-        except Exception:  # A fault of the sweep itself counts against the case, with its trace.
-            outcome = Outcome("unknown", traceback.format_exc(limit=3))
-        with lock:
-            outcomes[case] = outcome
-            if outcome.cause:
-                report(f"FAILED {case}: {outcome.damage}: {outcome.cause}")
-            elif verbose:
-                report(f"held {case}: {outcome.damage}: {outcome.ended}")
-
-    try:
-        with ThreadPoolExecutor(workers) as pool:
-            list(pool.map(judge, cases))
-    finally:
-        for sandbox in sandboxes:
-            sandbox.close()
-    return outcomes
+    return judge_each(cases, sweep.judge, workers, lambda trace: Outcome("unknown", trace), reported)
 
 
 def main():

@@ -281,12 +281,15 @@ def run_kr(sandbox, arguments):
 
 
 def make_image(folder, name):
+    return shared_image(Path(folder) / f"sweep-{name}.img", IMAGES[name])
+
+
+def shared_image(path, make):
     """Made once for a build and shared, since the same arguments give the same image."""
-    path = Path(folder) / f"sweep-{name}.img"
     path.parent.mkdir(parents=True, exist_ok=True)
     with exclusive(path.name):
         if not path.exists():
-            IMAGES[name](path.with_suffix(".new"))
+            make(path.with_suffix(".new"))
             path.with_suffix(".new").rename(path)
     return path
 
@@ -298,32 +301,42 @@ def count_gaps(image):
 
 def run(cases, sweep, workers, report=print):
     """Returns the cases that did not hold, with their causes."""
-    failures = {}
+    def reported(case, cause):
+        if cause:
+            report(f"FAILED {case}: {cause}")
+
+    causes = judge_each(cases, sweep.judge, workers, lambda trace: trace, reported)
+    return {case: cause for case, cause in causes.items() if cause}
+
+
+def judge_each(cases, judge, workers, fault, report):
+    """judge(sandbox, case) of each case, on so many threads with a sandbox of their own. A fault of the sweep itself
+    counts against the case, as fault(its trace). Each result is reported as it comes, one at a time."""
+    results = {}
     lock = threading.Lock()
     local = threading.local()
     sandboxes = []
 
-    def judge(case):
+    def judge_one(case):
         if not hasattr(local, "sandbox"):
             local.sandbox = Sandbox()
             with lock:
                 sandboxes.append(local.sandbox)
         try:
-            cause = sweep.judge(local.sandbox, case)
-        except Exception:  # A fault of the sweep itself counts against the case, with its trace.
-            cause = traceback.format_exc(limit=3)
-        if cause:
-            with lock:
-                failures[case] = cause
-                report(f"FAILED {case}: {cause}")
+            result = judge(local.sandbox, case)
+        except Exception:
+            result = fault(traceback.format_exc(limit=3))
+        with lock:
+            results[case] = result
+            report(case, result)
 
     try:
         with ThreadPoolExecutor(workers) as pool:
-            list(pool.map(judge, cases))
+            list(pool.map(judge_one, cases))
     finally:
         for sandbox in sandboxes:
             sandbox.close()
-    return failures
+    return results
 
 
 def main():
