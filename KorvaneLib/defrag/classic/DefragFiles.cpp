@@ -26,11 +26,30 @@ bool FailsOnItsOwn(DWORD error) {
            error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
+// A locked file, as the paging file is, may refuse its attributes, which its folder's listing still shows. Were that
+// a folder, taking it for a file would leave every file below it unseen.
+DWORD ReadAttributes(const std::wstring& path) {
+    const std::wstring exact = ToExactPath(path);
+    const DWORD attributes = ::GetFileAttributesW(exact.c_str());
+    const DWORD error = ::GetLastError();
+    const bool locked = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    if (attributes != INVALID_FILE_ATTRIBUTES || !locked || path.find_first_of(L"*?") != std::wstring::npos)
+        return attributes;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW(exact.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        ::SetLastError(error);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    ::FindClose(search);
+    return found.dwFileAttributes;
+}
+
 // Whether the path is a folder of its own, not a link to one. Any failure to tell but those above may hide a whole
 // folder of files, and a run that went on would report them done.
 bool IsFolderToEnter(const std::wstring& path) {
     constexpr const char* kLogFunction = "CDefragmentation::DefragPath";
-    const DWORD attributes = ::GetFileAttributesW(ToExactPath(path).c_str());
+    const DWORD attributes = ReadAttributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
         LOG(1, L"GetFileAttributes(\"%s\") failed with error code 0x%08x.", path, HRESULT_FROM_WIN32(error));

@@ -79,6 +79,19 @@ TEST_CASE("the depth says how far below a chosen folder the run goes, and links 
     }
 }
 
+TEST_CASE(
+    "a chosen folder that refuses its attributes, as a locked file does, is still walked when a listing shows it") {
+    const Rig::SLayout layout{100, {{L"top\\", {{50, 1}}}, {L"top\\a", {{54, 1}, {56, 1}}}}};
+    for (const DWORD error : {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION}) {
+        INFO("error ", error);
+        CTestDrive test(layout);
+        test.drive.Fail({.call = Rig::ECall::Attributes, .error = error});
+        CHECK(test.RunOn({L"D:\\top"}, kEveryFolderLevel) == S_OK);
+        CHECK(test.drive.Fragments(L"top\\a") == 1);
+        CHECK(LastDetail(test) == EResultDetail::None);
+    }
+}
+
 TEST_CASE("the last record says whether files failed") {
     const struct {
         std::vector<std::wstring> paths;
