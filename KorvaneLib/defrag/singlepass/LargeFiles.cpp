@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/defrag/singlepass/ReverseLayFile.h"
@@ -15,13 +16,6 @@ constexpr double kZoneGrowth = 0.1;
 // A large file isn't moved to close a gap of less than this share of its size.
 constexpr double kMinGapShare = 0.05;
 
-// The room below the back cursor, down to the first large file that is in place, if all that can move makes way.
-struct SRoomAtEnd {
-    int64_t size = 0;
-    const Item* limitingFile = nullptr;
-    int64_t lcnBelowLimit = 0;
-};
-
 constexpr char kAppendFileToEnd[] = "DefragVolumeSinglePassHelper::AppendFileToEnd";
 
 std::wstring NameOf(const Item& file) {
@@ -33,22 +27,38 @@ void LogNoFit(const Item& file, const SRoomAtEnd& room) {
            NameOf(file), file.allocatedClusters, room.size);
 }
 
-bool HoldsOnlyObstacles(SPassState& pass, const SClusterRange& range) {
-    for (int64_t lcn = range.start; lcn < range.end;) {
-        const Fragment* fragment = pass.collection.FindFragmentAt(lcn);
-        if (pass.freeSpace.IsClusterFree(lcn) || (fragment && pass.files.IsFragmentMovable(*fragment)))
-            return false;
-        lcn = fragment ? fragment->EndLcn() : lcn + pass.CountUnknownClusters(lcn, EDirection::Up);
-    }
-    return true;
+void Widen(SClusterRange& range, const SClusterRange& part) {
+    if (part.IsEmpty())
+        return;
+    range = range.IsEmpty() ? part : SClusterRange{std::min(range.start, part.start), std::max(range.end, part.end)};
 }
 
-// Whether the file's pieces are in order, with nothing between them that could make way.
-bool IsFileInPlace(SPassState& pass, const Item& file) {
+// The first cluster of the range that is free or holds what could make way; the range's end when there is none.
+int64_t FirstOpening(SPassState& pass, const SClusterRange& range) {
+    int64_t lcn = range.start;
+    while (lcn < range.end) {
+        const Fragment* fragment = pass.collection.FindFragmentAt(lcn);
+        if (pass.freeSpace.IsClusterFree(lcn) || (fragment && pass.files.IsFragmentMovable(*fragment)))
+            return lcn;
+        lcn = fragment ? fragment->EndLcn() : lcn + pass.CountUnknownClusters(lcn, EDirection::Up);
+    }
+    return range.end;
+}
+
+// Whether the file's pieces are in order, with nothing between them that could make way. What lies between that it
+// looked at goes to the watched range.
+bool IsFileInPlace(SPassState& pass, const Item& file, SClusterRange& watched) {
     const Fragment* previous = nullptr;
     for (const Fragment& piece : pass.collection.FragmentsOf(file)) {
-        if (previous && (piece.lcn < previous->EndLcn() || !HoldsOnlyObstacles(pass, {previous->EndLcn(), piece.lcn})))
+        if (previous && piece.lcn < previous->EndLcn())
             return false;
+        if (previous) {
+            const SClusterRange gap{previous->EndLcn(), piece.lcn};
+            const int64_t opening = FirstOpening(pass, gap);
+            Widen(watched, {gap.start, std::min(opening + 1, gap.end)});
+            if (opening < gap.end)
+                return false;
+        }
         previous = &piece;
     }
     LOG(3, L"File %s is in place", NameOf(file));
@@ -63,12 +73,45 @@ int64_t NextStopBelow(SPassState& pass, int64_t lcn) {
     return std::min(lcn, lowest ? lowest->lcn - 1 : pass.currentFrontLcn);
 }
 
+// The large files out of place that a search passes one after the other, which it leaves for the next search; where it
+// meets those that the last one left, it leaps to below them.
+class CPassedRun {
+public:
+    explicit CPassedRun(CMisplacedRun& kept) : kept_(kept) {}
+    ~CPassedRun() { Close(); }
+
+    // Where the search goes on below the piece.
+    int64_t Pass(const Fragment& piece, const SClusterRange& watched) {
+        stops_.push_back({{piece.lcn, piece.EndLcn()}, watched});
+        return kept_.Join(stops_).value_or(piece.lcn) - 1;
+    }
+
+    // The search met something else; only the first run is kept.
+    void Close() {
+        if (!closed_ && !stops_.empty()) {
+            kept_.Keep(std::move(stops_));
+            closed_ = true;
+        }
+        stops_.clear();
+    }
+
+private:
+    CMisplacedRun& kept_;
+    std::vector<CMisplacedRun::SStop> stops_;
+    bool closed_ = false;
+};
+
+}  // namespace
+
 SRoomAtEnd MeasureRoomAtEnd(SPassState& pass) {
+    pass.files.Misplaced().Trim(pass.currentFrontLcn);
+    CPassedRun run(pass.files.Misplaced());
     int64_t blocked = 0;
     int64_t lcn = pass.currentBackLcn;
-    while ((lcn = NextStopBelow(pass, lcn)) > pass.currentFrontLcn) {
+    for (int64_t above = lcn; (lcn = NextStopBelow(pass, above)) > pass.currentFrontLcn; above = lcn) {
         const Fragment* fragment = pass.collection.FindFragmentAt(lcn);
         if (!fragment) {
+            run.Close();
             const int64_t unknown = pass.CountUnknownClusters(lcn, EDirection::Down);
             LOG_AS(kAppendFileToEnd, 3, L"Found block of unknown clusters <%I64d, %I64d>", lcn - unknown + 1, lcn);
             blocked += unknown;
@@ -79,15 +122,30 @@ SRoomAtEnd MeasureRoomAtEnd(SPassState& pass) {
         if (!pass.files.IsMovable(owner)) {
             LOG_AS(kAppendFileToEnd, 3, L"Found unmovable file at %I64d skipPos: %I64d", lcn, fragment->lcn - 1);
             blocked += lcn + 1 - fragment->lcn;
-        } else if (pass.files.IsLarge(owner) && IsFileInPlace(pass, owner)) {
-            LOG_AS(kAppendFileToEnd, 3, L"Block size limited by LargeFile: %s", NameOf(owner));
-            return {pass.currentBackLcn - blocked - (lcn + 1), &owner, fragment->lcn - 1};
+        } else if (pass.files.IsLarge(owner)) {
+            SClusterRange watched;
+            const uint64_t refusals = pass.files.Refusals();
+            if (IsFileInPlace(pass, owner, watched)) {
+                LOG_AS(kAppendFileToEnd, 3, L"Block size limited by LargeFile: %s", NameOf(owner));
+                return {pass.currentBackLcn - blocked - (lcn + 1), &owner, fragment->lcn - 1};
+            }
+            // Clusters freed since the pass began, which the search stepped over, may be taken by others unseen.
+            if (pass.files.Obstacles().AtOrBelow(above) != lcn)
+                run.Close();
+            // A file whose look logged something is looked at again, so that every search logs the same.
+            if (pass.files.Refusals() == refusals) {
+                lcn = run.Pass(*fragment, watched);
+                continue;
+            }
         }
+        run.Close();
         lcn = fragment->lcn - 1;
     }
     LOG_AS(kAppendFileToEnd, 3, L"currentFrontLcn_ reached during free block search");
     return {pass.currentBackLcn - blocked - lcn};
 }
+
+namespace {
 
 // Large files that lie right below the back cursor are where they belong, so the cursor steps over them: at most down
 // to the given file.

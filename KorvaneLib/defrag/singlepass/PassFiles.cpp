@@ -21,11 +21,26 @@ void CPassFiles::LeaveAlone(const Item& file) {
 }
 
 bool CPassFiles::IsFragmentMovable(const Fragment& fragment) const {
-    const auto mark = fragmentMarks_.find(KeyOf(fragment));
-    if (!marks_.IsSystemFile(*fragment.owner) && (mark == fragmentMarks_.end() || mark->second < kUnmovable))
+    if (!IsPinned(fragment))
         return true;
+    ++refusals_;
     LOG(1, L"Unmovable fragment of file: %d", fragment.owner->serial);
     return false;
+}
+
+void CPassFiles::MarkUnmovable(const Fragment& fragment) {
+    fragmentMarks_[KeyOf(fragment)] = kUnmovable;
+    misplaced_.NoteArrival({fragment.lcn, fragment.EndLcn()});
+}
+
+void CPassFiles::MarkSuspicious(const Fragment& fragment) {
+    ++fragmentMarks_[KeyOf(fragment)];
+    misplaced_.NoteArrival({fragment.lcn, fragment.EndLcn()});
+}
+
+bool CPassFiles::IsPinned(const Fragment& fragment) const {
+    const auto mark = fragmentMarks_.find(KeyOf(fragment));
+    return marks_.IsSystemFile(*fragment.owner) || (mark != fragmentMarks_.end() && mark->second >= kUnmovable);
 }
 
 const Item* CPassFiles::LargestUpTo(int64_t size, int64_t frontLcn) {
@@ -42,8 +57,11 @@ void CPassFiles::Enter(const Item& file) {
     int64_t highestStart = -1;
     for (const Fragment& fragment : collection_.FragmentsOf(file)) {
         highestStart = std::max(highestStart, fragment.lcn);
+        const SClusterRange clusters{fragment.lcn, fragment.EndLcn()};
         if (IsObstacle(file))
-            obstacles_.Add({fragment.lcn, fragment.EndLcn()});
+            obstacles_.Add(clusters);
+        if (IsObstacle(file) || IsPinned(fragment))
+            misplaced_.NoteArrival(clusters);
     }
     if (IsMovable(file) && highestStart >= 0)
         PlaceOf(file) = {&IndexOf(file), IndexOf(file).Insert(file.allocatedClusters, highestStart, &file)};
@@ -53,8 +71,10 @@ void CPassFiles::Forget(const Item& file) {
     int64_t highestStart = -1;
     for (const Fragment& fragment : collection_.FragmentsOf(file)) {
         highestStart = std::max(highestStart, fragment.lcn);
-        if (IsObstacle(file))
+        if (IsObstacle(file)) {
             obstacles_.Remove(fragment.lcn);
+            misplaced_.NoteDeparture(fragment.lcn);
+        }
     }
     CSizeIndex<const Item*>& index = IndexOf(file);
     const SPlace place = std::exchange(PlaceOf(file), {});

@@ -8,6 +8,7 @@
 #include "KorvaneLib/defrag/SizeIndex.h"
 #include "KorvaneLib/defrag/move/MoveContext.h"
 #include "KorvaneLib/defrag/rules/FileMarks.h"
+#include "KorvaneLib/defrag/singlepass/MisplacedRun.h"
 #include "KorvaneLib/defrag/singlepass/ObstacleMap.h"
 #include "KorvaneLib/volume/files/FileCollection.h"
 
@@ -33,9 +34,11 @@ public:
 
     // Heeds the fragment's own mark and the system's files, but not what the user or the pass decided about the file.
     bool IsFragmentMovable(const Fragment& fragment) const;
-    void MarkUnmovable(const Fragment& fragment) { fragmentMarks_[KeyOf(fragment)] = kUnmovable; }
+    // How often IsFragmentMovable has said no, each time with a line in the log.
+    uint64_t Refusals() const { return refusals_; }
+    void MarkUnmovable(const Fragment& fragment);
     // Twice makes it unmovable.
-    void MarkSuspicious(const Fragment& fragment) { ++fragmentMarks_[KeyOf(fragment)]; }
+    void MarkSuspicious(const Fragment& fragment);
 
     // Among the movable files that are not large and have a piece at or above the front; of files of one size, the one
     // that reaches highest. Null when there is none.
@@ -45,6 +48,8 @@ public:
 
     // Unmovable files, large files, and the clusters that no file owned when the pass began.
     const CObstacleMap& Obstacles() const { return obstacles_; }
+    // Told of every change to the obstacles and to what is unmovable.
+    CMisplacedRun& Misplaced() { return misplaced_; }
 
     // Whatever changes the file's fragments in the collection has to do it through here.
     template <typename Change>
@@ -70,6 +75,7 @@ private:
     void Forget(const Item& file);
     void EnterUnknownClusters(SMoveContext& context);
     bool IsObstacle(const Item& file) const { return !IsMovable(file) || IsLarge(file); }
+    bool IsPinned(const Fragment& fragment) const;
     CSizeIndex<const Item*>& IndexOf(const Item& file) { return IsLarge(file) ? largeFiles_ : smallFiles_; }
     SPlace& PlaceOf(const Item& file);
 
@@ -80,6 +86,8 @@ private:
     CSizeIndex<const Item*> largeFiles_;
     std::vector<SPlace> places_;  // by the files' serial numbers
     CObstacleMap obstacles_;
+    CMisplacedRun misplaced_;
+    mutable uint64_t refusals_ = 0;
 };
 
 }  // namespace DefragVolumeSinglePassHelper

@@ -1,4 +1,9 @@
+#include <algorithm>
+#include <functional>
+#include <string>
+
 #include "KorvaneLib/defrag/DefragResults.h"
+#include "KorvaneLib/defrag/singlepass/LargeFiles.h"
 #include "KorvaneLib/defrag/singlepass/PassState.h"
 #include "KorvaneLib/volume/files/FileCollection.h"
 #include "tests/KorvaneLib/defrag/TestDrive.h"
@@ -196,4 +201,57 @@ TEST_CASE(
     CHECK(test.drive.Describe(L"b") == "5+2");
     CHECK(test.drive.Fragments(L"c") == 1);
     CHECK(test.drive.Describe(L"x.keep") == "10+25");
+}
+
+TEST_CASE("the search for room at the end sees what changed where the last search passed large files out of place") {
+    using namespace DefragVolumeSinglePassHelper;
+    // From the end down: e.iso and d.iso have a gap that could make way, big.iso has s in its, and f.iso lies whole.
+    const Rig::SLayout layout{200,
+                              {{L"f.iso", {{25, 5}}},
+                               {L"big.iso", {{40, 10}, {60, 10}}},
+                               {L"s", {{50, 10}}},
+                               {L"d.iso", {{100, 10}, {130, 10}}},
+                               {L"e.iso", {{150, 10}, {170, 10}}},
+                               {L"t", {{160, 10}}}}};
+    const auto move = [](SPassState& pass, const wchar_t* name, int64_t target) {
+        const auto& items = pass.collection.Items();
+        const Item& item = *std::ranges::find(items, std::wstring_view{name}, &Item::name);
+        COpenFile file(pass.context.volume, item);
+        REQUIRE(pass.OpenToLay(item, file, "test") == S_OK);
+        const SFilePart whole{0, file.Extents().VirtualClusters(), file.Extents().AllocatedClusters()};
+        REQUIRE(pass.MoveFileRegionWithMarking(file, whole, target, 0) == S_OK);
+    };
+    const struct {
+        const char* change;
+        std::function<void(SPassState&)> make;
+        const wchar_t* limit;
+        int64_t room;
+    } cases[] = {
+        {"none", [](SPassState&) {}, L"f.iso", 169},
+        {"the piece in a gap is pinned, so that the file is in place",
+         [](SPassState& pass) { pass.files.MarkUnmovable(*pass.collection.FindFragmentAt(50)); }, L"big.iso", 129},
+        {"a whole large file comes between those passed", [&](SPassState& pass) { move(pass, L"f.iso", 80); }, L"f.iso",
+         114},
+        {"the piece in a gap leaves it", [&](SPassState& pass) { move(pass, L"s", 85); }, L"f.iso", 169},
+        {"the front passes some of them", [](SPassState& pass) { pass.currentFrontLcn = 105; }, nullptr, 100},
+    };
+    for (const auto& c : cases) {
+        INFO(std::string{c.change});
+        CTestDrive test(layout);
+        test.parameters.mode = EDefragMode::LargeFilesToEnd;
+        CStatusReporter reporter(test.context, test.volume);
+        SMoveContext context(*test.volume, reporter);
+        SPassState pass(context, test.parameters);
+        MeasureRoomAtEnd(pass);
+        REQUIRE(pass.files.Misplaced().Stops().size() == 6);
+
+        c.make(pass);
+        const SRoomAtEnd room = MeasureRoomAtEnd(pass);
+        CHECK((room.limitingFile ? std::wstring{room.limitingFile->name} : L"") == (c.limit ? c.limit : L""));
+        CHECK(room.size == c.room);
+        pass.files.Misplaced() = {};
+        const SRoomAtEnd afresh = MeasureRoomAtEnd(pass);
+        CHECK(afresh.size == room.size);
+        CHECK(afresh.limitingFile == room.limitingFile);
+    }
 }
