@@ -3,6 +3,7 @@
 #include <winsock.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "tests/rig/StandIn.h"
 
@@ -43,6 +44,29 @@ CRemoteDrive::~CRemoteDrive() {
         ::closesocket(*socket_);
 }
 
+// Work that asks the server nothing, or fails before it does, is still admitted, as a local drive would admit it.
+bool CRemoteDrive::AdmitThen(ECall call, const std::function<void(IDrive&)>& guarded) {
+    guard_ = call;
+    std::exception_ptr failure;
+    try {
+        guarded(*this);
+    } catch (const SHeld&) {
+        return false;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (guard_ && !Admit(*std::exchange(guard_, std::nullopt)))
+        return false;
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}
+
+void CRemoteDrive::AdmitNow() {
+    if (guard_ && !Admit(*std::exchange(guard_, std::nullopt)))
+        throw SHeld{};
+}
+
 void CRemoteDrive::ReadBitmap(int64_t firstByte, std::span<uint8_t> bits) {
     CopyOut(Ask<Bytes>(L"read bitmap", firstByte, bits.size()), bits);
 }
@@ -50,6 +74,8 @@ void CRemoteDrive::ReadBitmap(int64_t firstByte, std::span<uint8_t> bits) {
 size_t CRemoteDrive::ReadVolume(int64_t offset, std::span<uint8_t> bytes) {
     if (!image_)
         return CopyOut(Ask<Bytes>(L"read volume", offset, bytes.size()), bytes);
+
+    AdmitNow();
 
     OVERLAPPED position{};
     position.Offset = static_cast<DWORD>(offset);
