@@ -102,14 +102,33 @@ CMessage CRemoteDrive::Exchange(CMessage& request) {
         rest = rest.subspan(
             Transfer([&] { return ::send(*socket_, reinterpret_cast<const char*>(rest.data()), rest.size(), 0); }));
 
-    CMessage reply = CMessage::Receive([&](std::span<uint8_t> rest) {
-        while (!rest.empty())
-            rest = rest.subspan(
-                Transfer([&] { return ::recv(*socket_, reinterpret_cast<char*>(rest.data()), rest.size(), 0); }));
-    });
+    CMessage reply = CMessage::Receive([&](std::span<uint8_t> rest) { Receive(rest); });
     const auto error = reply.Take<uint32_t>();
     RefuseIf(error != ERROR_SUCCESS, error);
     return reply;
+}
+
+// A reply mostly comes in one piece, so the socket is asked for all that it has and the bytes beyond the part that was
+// wanted wait for the next one. A part larger than the buffer goes straight to its place.
+void CRemoteDrive::Receive(std::span<uint8_t> part) {
+    constexpr size_t kBufferSize = 64 * 1024;
+    const auto receive = [&](std::span<uint8_t> into) {
+        return Transfer([&] { return ::recv(*socket_, reinterpret_cast<char*>(into.data()), into.size(), 0); });
+    };
+    while (!part.empty()) {
+        if (unread_.empty() && part.size() >= kBufferSize) {
+            part = part.subspan(receive(part));
+            continue;
+        }
+        if (unread_.empty()) {
+            buffer_.resize(kBufferSize);
+            unread_ = std::span(buffer_).first(receive(buffer_));
+        }
+        const size_t count = std::min(part.size(), unread_.size());
+        std::copy_n(unread_.begin(), count, part.begin());
+        part = part.subspan(count);
+        unread_ = unread_.subspan(count);
+    }
 }
 
 void CRemoteDrive::Connect() {

@@ -48,11 +48,14 @@ private:
     // For work that goes past the server, which must not start before its call is admitted.
     void AdmitNow();
     CMessage Exchange(CMessage& request);
+    void Receive(std::span<uint8_t> part);
     void Connect();
 
     const uint32_t port_;
     const FileHandle image_;  // None for a memory drive.
     std::optional<UINT_PTR> socket_;
+    Bytes buffer_;
+    std::span<uint8_t> unread_;   // Within buffer_.
     std::optional<ECall> guard_;  // The call that the next request must first be admitted as.
 };
 
