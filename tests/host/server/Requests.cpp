@@ -32,10 +32,8 @@ CRequests::CRequests(CDrive& drive) {
 CMessage CRequests::Answer(CMessage& request) {
     CMessage reply;
     try {
-        const auto handler = handlers_.find(request.Take<std::wstring>());
-        RefuseIf(handler == handlers_.end(), kInvalidFunction);
         reply.Put(0);
-        handler->second(request, reply);
+        Dispatch(request, reply);
     } catch (const SRefusal& refusal) {
         reply = {};
         reply.Put(refusal.error);
@@ -43,8 +41,20 @@ CMessage CRequests::Answer(CMessage& request) {
     return reply;
 }
 
+void CRequests::Dispatch(CMessage& request, CMessage& reply) {
+    const auto handler = handlers_.find(request.Take<std::wstring>());
+    RefuseIf(handler == handlers_.end(), kInvalidFunction);
+    handler->second(request, reply);
+}
+
 void CRequests::OfferToPrograms(CDrive& drive) {
     Offer(L"admit", &drive, &IDrive::Admit);
+    handlers_[kAdmitted] = [this, &drive](CMessage& request, CMessage& reply) {
+        const bool admitted = drive.Admit(request.Take<ECall>());
+        reply.Put(admitted);
+        if (admitted)
+            Dispatch(request, reply);
+    };
     Offer(L"info", &drive, &IDrive::Info);
     Offer(L"find", &drive, &IDrive::Find);
     Offer(L"list", &drive, &IDrive::List);

@@ -19,6 +19,7 @@ public:
     CMessage Answer(CMessage& request);
 
 private:
+    void Dispatch(CMessage& request, CMessage& reply);
     void OfferToPrograms(CDrive& drive);
     void OfferToTests(CDrive& drive);
     void OfferToFixtures(const std::shared_ptr<CNtfsWriter>& writer);

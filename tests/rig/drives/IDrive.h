@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "tests/rig/drives/Faults.h"
@@ -61,6 +62,13 @@ public:
 
     // Counts the call, or fails it when a test asked for that. False when it has to wait and ask again.
     virtual bool Admit(ECall call) = 0;
+    // Admits the call and, once it is admitted, does what it guards. False when it has to wait and ask again.
+    virtual bool AdmitThen(ECall call, const std::function<void(IDrive&)>& guarded) {
+        if (!Admit(call))
+            return false;
+        guarded(*this);
+        return true;
+    }
 
     virtual SDriveInfo Info() = 0;
     virtual void ReadBitmap(int64_t firstByte, std::span<uint8_t> bits) = 0;

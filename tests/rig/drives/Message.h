@@ -40,6 +40,10 @@ inline auto Fields(SAging& s) {
     return std::tie(s.files, s.clusters, s.fullPercent, s.fragmentedPercent, s.seed);
 }
 
+// The request that admits a call and, once it is admitted, carries the request that it guards. Its reply holds whether
+// the call was admitted ahead of the guarded reply, which is missing when the call has to wait.
+inline const std::wstring kAdmitted = L"admitted";
+
 // A request to a drive server (a name and arguments) or its reply (an error code and, without one, the result).
 // Numbers take 8 bytes; texts, lists and optional values start with their length. So does the message as a whole.
 class CMessage {

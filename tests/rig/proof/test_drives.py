@@ -7,8 +7,8 @@ from tests.harness.images import File
 from tests.harness.sandbox import SandboxTest
 from tests.harness.waiting import wait_until
 from tests.rig.proof.probe.probe import (
-    DISK_FULL, GET_PARTITION, GET_RETRIEVAL_POINTERS, INVALID_FUNCTION, INVALID_PARAMETER, MORE_DATA, SHARING_VIOLATION,
-    SUCCESS, WRITE_PROTECT, Probe, spread)
+    DISK_FULL, GET_BITMAP, GET_PARTITION, GET_RETRIEVAL_POINTERS, INVALID_FUNCTION, INVALID_PARAMETER, MORE_DATA,
+    SHARING_VIOLATION, SUCCESS, WRITE_PROTECT, Probe, spread)
 
 CLUSTER = 4096
 MEGABYTE = 2**20
@@ -130,6 +130,29 @@ class Attaching(DriveTest):
         self.assertEqual(drive.runs("a"), [(30, 4)])
         drive.allow_moves()
         wait_until(lambda: drive.runs("a") == [(40, 4)], "the move")
+
+    def test_each_call_is_counted_once_and_fails_before_its_work(self):
+        crc_error, call = 23, drives.Call
+        self.attach_ntfs([File("a", 4 * CLUSTER)])
+        cases = [
+            # Raw reads go past the server, and a read of nothing asks it nothing.
+            (("read", "D:", 0, 4096), SUCCESS, call.OPEN_VOLUME, call.READ_VOLUME),
+            (("read", "D:\\a", 0, 0), SUCCESS, call.OPEN_FILE, call.READ_FILE),
+            (("query", "D:\\a", GET_RETRIEVAL_POINTERS, 0, 64), SUCCESS, call.OPEN_FILE, call.RETRIEVAL_POINTERS),
+            (("query", "D:", GET_BITMAP, 0, 100), MORE_DATA, call.OPEN_VOLUME, call.BITMAP),
+        ]
+        for fields, result, opening, work in cases:
+            with self.subTest(fields[:2]):
+                before = {kind: self.drive.calls(kind) for kind in call}
+                self.assertEqual(self.probe.call(*fields)[0], result)
+                counted = {kind: self.drive.calls(kind) - before[kind] for kind in call}
+                self.assertEqual({kind: n for kind, n in counted.items() if n}, {call.ANY: 2, opening: 1, work: 1})
+
+                self.drive.fail(work, error=crc_error)
+                self.assertEqual(self.probe.call(*fields)[0], crc_error)
+                self.drive.fail(opening, error=crc_error)
+                self.assertEqual(self.probe.call(*fields)[0], crc_error)
+                self.assertEqual(self.drive.calls(work) - before[work], 2)
 
     def test_an_image_as_the_system_drive_leaves_other_paths_to_wine(self):
         self.attach_ntfs([File("windows\\system32\\config\\SAM", 4 * CLUSTER, fragments=2)], letter="C")

@@ -13,12 +13,18 @@ void CMount::SetHook(Hook hook) {
 }
 
 void CMount::Admit(ECall call) {
+    Guard(call, [](IDrive&) {});
+}
+
+void CMount::Guard(ECall call, const std::function<void(IDrive&)>& action) {
     constexpr DWORD kRetryMilliseconds = 2;
     if (const auto hook = Inspect([&](IDrive&) { return hook_; }))
         (*hook)(call);
-    while (!unplugged_ && !Inspect([&](IDrive& drive) { return drive.Admit(call); }))
-        ::Sleep(kRetryMilliseconds);
-    RefuseIf(unplugged_, ERROR_NOT_READY);
+    for (;; ::Sleep(kRetryMilliseconds)) {
+        RefuseIf(unplugged_, ERROR_NOT_READY);
+        if (Inspect([&](IDrive& drive) { return drive.AdmitThen(call, action); }))
+            return;
+    }
 }
 
 SDriveInfo CMount::ServeInfo() {

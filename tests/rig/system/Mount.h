@@ -30,8 +30,14 @@ public:
 
     // Serves a call of the program, which a test may watch, delay or fail.
     auto Serve(ECall call, auto action) {
-        Admit(call);
-        return Inspect(action);
+        using Result = decltype(action(*drive_));
+        if constexpr (std::is_void_v<Result>) {
+            Guard(call, action);
+        } else {
+            std::optional<Result> result;
+            Guard(call, [&](IDrive& drive) { result.emplace(action(drive)); });
+            return std::move(*result);
+        }
     }
 
     // Works on the drive unnoticed.
@@ -46,6 +52,9 @@ public:
     const SDriveInfo& Geometry();
 
 private:
+    // The admission and the work that it guards are one step on the drive, which a remote drive asks for at once.
+    void Guard(ECall call, const std::function<void(IDrive&)>& action);
+
     const wchar_t letter_;
     const SDevice device_;
     const std::unique_ptr<IDrive> drive_;

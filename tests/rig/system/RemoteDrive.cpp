@@ -3,6 +3,7 @@
 #include <winsock.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "tests/rig/StandIn.h"
 
@@ -43,6 +44,29 @@ CRemoteDrive::~CRemoteDrive() {
         ::closesocket(*socket_);
 }
 
+// Work that asks the server nothing, or fails before it does, is still admitted, as a local drive would admit it.
+bool CRemoteDrive::AdmitThen(ECall call, const std::function<void(IDrive&)>& guarded) {
+    guard_ = call;
+    std::exception_ptr failure;
+    try {
+        guarded(*this);
+    } catch (const SHeld&) {
+        return false;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (guard_ && !Admit(*std::exchange(guard_, std::nullopt)))
+        return false;
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}
+
+void CRemoteDrive::AdmitNow() {
+    if (guard_ && !Admit(*std::exchange(guard_, std::nullopt)))
+        throw SHeld{};
+}
+
 void CRemoteDrive::ReadBitmap(int64_t firstByte, std::span<uint8_t> bits) {
     CopyOut(Ask<Bytes>(L"read bitmap", firstByte, bits.size()), bits);
 }
@@ -50,6 +74,8 @@ void CRemoteDrive::ReadBitmap(int64_t firstByte, std::span<uint8_t> bits) {
 size_t CRemoteDrive::ReadVolume(int64_t offset, std::span<uint8_t> bytes) {
     if (!image_)
         return CopyOut(Ask<Bytes>(L"read volume", offset, bytes.size()), bytes);
+
+    AdmitNow();
 
     OVERLAPPED position{};
     position.Offset = static_cast<DWORD>(offset);
@@ -76,14 +102,33 @@ CMessage CRemoteDrive::Exchange(CMessage& request) {
         rest = rest.subspan(
             Transfer([&] { return ::send(*socket_, reinterpret_cast<const char*>(rest.data()), rest.size(), 0); }));
 
-    CMessage reply = CMessage::Receive([&](std::span<uint8_t> rest) {
-        while (!rest.empty())
-            rest = rest.subspan(
-                Transfer([&] { return ::recv(*socket_, reinterpret_cast<char*>(rest.data()), rest.size(), 0); }));
-    });
+    CMessage reply = CMessage::Receive([&](std::span<uint8_t> rest) { Receive(rest); });
     const auto error = reply.Take<uint32_t>();
     RefuseIf(error != ERROR_SUCCESS, error);
     return reply;
+}
+
+// A reply mostly comes in one piece, so the socket is asked for all that it has and the bytes beyond the part that was
+// wanted wait for the next one. A part larger than the buffer goes straight to its place.
+void CRemoteDrive::Receive(std::span<uint8_t> part) {
+    constexpr size_t kBufferSize = 64 * 1024;
+    const auto receive = [&](std::span<uint8_t> into) {
+        return Transfer([&] { return ::recv(*socket_, reinterpret_cast<char*>(into.data()), into.size(), 0); });
+    };
+    while (!part.empty()) {
+        if (unread_.empty() && part.size() >= kBufferSize) {
+            part = part.subspan(receive(part));
+            continue;
+        }
+        if (unread_.empty()) {
+            buffer_.resize(kBufferSize);
+            unread_ = std::span(buffer_).first(receive(buffer_));
+        }
+        const size_t count = std::min(part.size(), unread_.size());
+        std::copy_n(unread_.begin(), count, part.begin());
+        part = part.subspan(count);
+        unread_ = unread_.subspan(count);
+    }
 }
 
 void CRemoteDrive::Connect() {
