@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <boost/intrusive/set.hpp>
 #include <cstdint>
 #include <deque>
 #include <iterator>
 #include <limits>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -22,9 +24,35 @@ public:
     // Where an entry was put, which spares its removal a search.
     using Place = const void*;
 
+    struct SCandidate {
+        int64_t size = 0;
+        int64_t start = 0;
+        Value value{};
+    };
+
     CSizeIndex() = default;
     CSizeIndex(const CSizeIndex&) = delete;
     CSizeIndex& operator=(const CSizeIndex&) = delete;
+
+    // Fills an empty index as inserting the candidates one after another would, and returns their places in the same
+    // order. Taken in the order of their keys, each goes to the end without a search, and entries that lie near one
+    // another by size and start lie near one another in memory, which later searches through a large index feel.
+    std::vector<Place> Fill(std::vector<SCandidate> candidates) {
+        std::vector<size_t> order(candidates.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::ranges::stable_sort(order, {}, [&](size_t index) {
+            return Key{candidates[index].size, candidates[index].start};
+        });
+        std::vector<Place> places(candidates.size());
+        for (const size_t index : order) {
+            SEntry& entry = NewEntry();
+            entry.key = {candidates[index].size, candidates[index].start};
+            entry.value = std::move(candidates[index].value);
+            entries_.insert(entries_.end(), entry);  // after all others, so at once
+            places[index] = &entry;
+        }
+        return places;
+    }
 
     Place Insert(int64_t size, int64_t start, Value value) {
         SEntry& entry = NewEntry();

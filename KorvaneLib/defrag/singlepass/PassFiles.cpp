@@ -11,8 +11,7 @@ CPassFiles::CPassFiles(SMoveContext& context, const SAdditionalDefragParameters&
     : collection_(context.volume.GetFileCollection()),
       marks_(context.volume, parameters),
       places_(collection_.Items().size()) {
-    for (const Item& file : collection_.Items())
-        Enter(file);
+    EnterAll();
     EnterUnknownClusters(context);
 }
 
@@ -54,6 +53,29 @@ const Item* CPassFiles::Smallest(int64_t frontLcn) {
 }
 
 void CPassFiles::Enter(const Item& file) {
+    const int64_t highestStart = EnterFragments(file);
+    if (IsMovable(file) && highestStart >= 0)
+        PlaceOf(file) = {&IndexOf(file), IndexOf(file).Insert(file.allocatedClusters, highestStart, &file)};
+}
+
+// As Enter for each file, with each index filled at once.
+void CPassFiles::EnterAll() {
+    std::vector<CSizeIndex<const Item*>::SCandidate> small, large;
+    for (const Item& file : collection_.Items()) {
+        const int64_t highestStart = EnterFragments(file);
+        if (IsMovable(file) && highestStart >= 0)
+            (IsLarge(file) ? large : small).push_back({file.allocatedClusters, highestStart, &file});
+    }
+    const auto fill = [&](CSizeIndex<const Item*>& index, std::vector<CSizeIndex<const Item*>::SCandidate> files) {
+        const std::vector<CSizeIndex<const Item*>::Place> places = index.Fill(files);
+        for (size_t file = 0; file < files.size(); ++file)
+            PlaceOf(*files[file].value) = {&index, places[file]};
+    };
+    fill(smallFiles_, std::move(small));
+    fill(largeFiles_, std::move(large));
+}
+
+int64_t CPassFiles::EnterFragments(const Item& file) {
     int64_t highestStart = -1;
     for (const Fragment& fragment : collection_.FragmentsOf(file)) {
         highestStart = std::max(highestStart, fragment.lcn);
@@ -63,8 +85,7 @@ void CPassFiles::Enter(const Item& file) {
         if (IsObstacle(file) || IsPinned(fragment))
             misplaced_.NoteArrival(clusters);
     }
-    if (IsMovable(file) && highestStart >= 0)
-        PlaceOf(file) = {&IndexOf(file), IndexOf(file).Insert(file.allocatedClusters, highestStart, &file)};
+    return highestStart;
 }
 
 void CPassFiles::Forget(const Item& file) {

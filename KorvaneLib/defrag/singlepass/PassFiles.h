@@ -72,6 +72,9 @@ private:
     static FragmentKey KeyOf(const Fragment& fragment) { return {fragment.owner->serial, fragment.lcn}; }
 
     void Enter(const Item& file);
+    void EnterAll();
+    // The obstacles and pinned pieces among the file's fragments; returns the start of its highest fragment, or -1.
+    int64_t EnterFragments(const Item& file);
     void Forget(const Item& file);
     void EnterUnknownClusters(SMoveContext& context);
     bool IsObstacle(const Item& file) const { return !IsMovable(file) || IsLarge(file); }

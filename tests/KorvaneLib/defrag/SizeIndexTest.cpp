@@ -3,6 +3,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <vector>
 
 #include "tests/support/Test.h"
 
@@ -100,4 +101,36 @@ TEST_CASE("an entry is removed by its place, which is not trusted once a search 
     index.Insert(3, 5, 4);                                       // which may take its place
     index.Erase(3, 1, 3, dropped);
     CHECK(ValueOf(index.Smallest(2, ETie::HighestStart)) == 4);
+}
+
+TEST_CASE("an index filled at once offers what one filled entry by entry does, and takes its entries back by place") {
+    std::mt19937 random(7);
+    const auto below = [&](int limit) { return static_cast<int64_t>(random() % limit); };
+    std::vector<CSizeIndex<int>::SCandidate> candidates;
+    for (int value = 0; value < 3000; ++value)
+        candidates.push_back({1 + below(8), below(60), value});  // many equal keys, whose order the choice shows
+    CSizeIndex<int> filled, inserted;
+    const std::vector<CSizeIndex<int>::Place> places = filled.Fill(candidates);
+    for (const auto& [size, start, value] : candidates)
+        inserted.Insert(size, start, value);
+    for (size_t candidate = 0; candidate < candidates.size(); candidate += 3) {
+        const auto& [size, start, value] = candidates[candidate];
+        filled.Erase(size, start, value, places[candidate]);
+        inserted.Erase(size, start, value);
+    }
+
+    int differences = 0;
+    for (int64_t floor = 0; floor < 70; floor += below(2)) {
+        const int64_t size = 1 + below(8);
+        const ETie tie = below(2) ? ETie::HighestStart : ETie::LowestStart;
+        differences += ValueOf(filled.LargestUpTo(size, floor, tie)) != ValueOf(inserted.LargestUpTo(size, floor, tie));
+        const int* smallest = filled.Smallest(floor, tie);
+        differences += ValueOf(smallest) != ValueOf(inserted.Smallest(floor, tie));
+        if (smallest) {
+            const auto& [size, start, value] = candidates[static_cast<size_t>(*smallest)];
+            filled.Erase(size, start, value);
+            inserted.Erase(size, start, value);
+        }
+    }
+    CHECK(differences == 0);
 }
