@@ -1,5 +1,6 @@
 #include <exception>
 #include <mutex>
+#include <string_view>
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/Public/Common/system/Wow64FsRedirectorDisabler.h"
@@ -17,6 +18,8 @@ namespace CDefragmentation {
 namespace {
 
 constexpr EOperationType kType = EOperationType::Defrag;
+// Before a full path, it has file calls take the rest letter for letter; its own "?" is no wildcard.
+constexpr std::wstring_view kLongPathPrefix = LR"(\\?\)";
 
 using Paths = std::vector<std::wstring>;
 
@@ -33,7 +36,10 @@ DWORD ReadAttributes(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(exact.c_str());
     const DWORD error = ::GetLastError();
     const bool locked = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-    if (attributes != INVALID_FILE_ATTRIBUTES || !locked || path.find_first_of(L"*?") != std::wstring::npos)
+    // A wildcard would make the listing a search that finds other files.
+    const size_t searchedFrom = path.starts_with(kLongPathPrefix) ? kLongPathPrefix.size() : 0;
+    if (attributes != INVALID_FILE_ATTRIBUTES || !locked ||
+        path.find_first_of(L"*?", searchedFrom) != std::wstring::npos)
         return attributes;
     WIN32_FIND_DATAW found;
     const HANDLE search = ::FindFirstFileW(exact.c_str(), &found);
