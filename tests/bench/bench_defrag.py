@@ -1,6 +1,6 @@
 """How the defragmentation methods scale, on aged memory drives where a move costs nothing."""
 
-from tests.bench.measuring import MILLION, best_figures, million_file_analysis, report
+from tests.bench.measuring import MILLION, best_figures, best_figures_of_each, million_file_analysis, report
 from tests.harness.sandbox import Sandbox
 
 FEW_FILES, MANY_FILES = 50_000, 200_000
@@ -8,7 +8,7 @@ SINGLE_PASS = "single pass"
 
 
 def bench_growth(sandbox):
-    few, many = (best_figures(sandbox, "DefragBench", files, rounds=3) for files in (FEW_FILES, MANY_FILES))
+    few, many = best_figures_of_each(sandbox, "DefragBench", [[FEW_FILES], [MANY_FILES]], rounds=5)
     for method in (name.removesuffix("/seconds") for name in many if name.endswith("/seconds")):
         seconds, moved = many[f"{method}/seconds"], many[f"{method}/moved"]
         moves = f"{few[f'{method}/moves']:.0f} to {many[f'{method}/moves']:.0f} moves"

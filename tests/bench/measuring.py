@@ -33,13 +33,20 @@ def best_seconds(action, rounds=ROUNDS):
 
 def best_figures(sandbox, program, *arguments, rounds=ROUNDS):
     """Runs a program that prints lines of a name and a number, and returns the least number for each name."""
-    best = {}
+    return best_figures_of_each(sandbox, program, [arguments], rounds)[0]
+
+
+def best_figures_of_each(sandbox, program, argument_lists, rounds=ROUNDS):
+    """Like best_figures for each list of arguments, taken in turn in every round, so that a spell of other load on the
+    machine falls on all of them alike rather than on whichever ran then."""
+    best = [{} for _ in argument_lists]
     for _ in range(rounds):
-        result = sandbox.run(program, *arguments)
-        if result.code != 0:
-            raise RuntimeError(f"{program} ended with {result.code}:\n{result.output}{result.errors}")
-        for name, figure in (line.rsplit(maxsplit=1) for line in result.output.splitlines()):
-            best[name] = min(float(figure), best.get(name, float("inf")))
+        for arguments, figures in zip(argument_lists, best):
+            result = sandbox.run(program, *arguments)
+            if result.code != 0:
+                raise RuntimeError(f"{program} ended with {result.code}:\n{result.output}{result.errors}")
+            for name, figure in (line.rsplit(maxsplit=1) for line in result.output.splitlines()):
+                figures[name] = min(float(figure), figures.get(name, float("inf")))
     return best
 
 

@@ -1,6 +1,7 @@
 #include "KorvaneLib/defrag/classic/DefragFileList.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -10,38 +11,58 @@ const CDefragFileList::SItem* CDefragFileList::AddNewItem(const SItem* folder, c
                                                           int64_t lcnCount) {
     LOG(1, L"AddNewItem enter: parent=%d, lcn=%I64d, lcnCount=%I64d", folder, lcn, lcnCount);
     try {
-        const SItem* item = CreateNewItem({folder, name, lcn, lcnCount});
-        if (lcnCount > 0) {
-            byStart_.emplace(lcn, item);
-            bySize_.Insert(lcnCount, lcn, item);
-        }
-        return item;
+        return &items_.emplace_back(SItem{folder, name, lcn, lcnCount});
     } catch (const std::bad_alloc&) {
         LOG_AS("CDefragFileList::CreateNewItem", 1, L"CreateNewItem: new() failed");
         return nullptr;
     }
 }
 
-const CDefragFileList::SItem* CDefragFileList::CreateNewItem(SItem values) {
-    return &items_.emplace_back(std::move(values));
+void CDefragFileList::IndexNewItems() {
+    if (indexedItems_ == items_.size())
+        return;
+    const auto firstNew = static_cast<std::ptrdiff_t>(byStart_.size());
+    std::vector<CSizeIndex<const SItem*>::SCandidate> candidates;
+    for (auto item = items_.begin() + static_cast<std::ptrdiff_t>(indexedItems_); item != items_.end(); ++item) {
+        if (item->lcnCount <= 0)
+            continue;
+        byStart_.push_back({item->lcn, &*item});
+        candidates.push_back({item->lcnCount, item->lcn, &*item});
+    }
+    const auto byLcn = [](const SStart& start) { return start.lcn; };
+    std::ranges::stable_sort(byStart_.begin() + firstNew, byStart_.end(), {}, byLcn);
+    // Those added before come first among those of one start.
+    std::ranges::inplace_merge(byStart_, byStart_.begin() + firstNew, {}, byLcn);
+
+    if (indexedItems_ == 0) {
+        bySize_.Fill(std::move(candidates));
+    } else {
+        for (const auto& candidate : candidates)
+            bySize_.Insert(candidate.size, candidate.start, candidate.value);
+    }
+    indexedItems_ = items_.size();
 }
 
 void CDefragFileList::RemoveItem(const SItem& item) {
-    const auto [first, last] = byStart_.equal_range(item.lcn);
-    const auto entry = std::find_if(first, last, [&](const auto& other) { return other.second == &item; });
-    if (entry != last)
-        byStart_.erase(entry);
+    IndexNewItems();
+    const auto [first, last] = std::ranges::equal_range(byStart_, item.lcn, {}, &SStart::lcn);
+    if (const auto entry = std::find_if(first, last, [&](const SStart& start) { return start.item == &item; });
+        entry != last)
+        entry->item = nullptr;
     bySize_.Erase(item.lcnCount, item.lcn, &item);
 }
 
-const CDefragFileList::SItem* CDefragFileList::FindFileAt(int64_t lcn) const {
+const CDefragFileList::SItem* CDefragFileList::FindFileAt(int64_t lcn) {
     LOG(1, L"FindFileAt starts for %I64d", lcn);
-    const auto entry = byStart_.lower_bound(lcn);
-    return entry != byStart_.end() && entry->first == lcn ? entry->second : nullptr;
+    IndexNewItems();
+    const auto [first, last] = std::ranges::equal_range(byStart_, lcn, {}, &SStart::lcn);
+    const auto entry = std::find_if(first, last, [](const SStart& start) { return start.item != nullptr; });
+    return entry != last ? entry->item : nullptr;
 }
 
 const CDefragFileList::SItem* CDefragFileList::FindSuitableFile(int64_t minLcn, int64_t maxSize) {
     LOG(1, L"FindSuitableFile enter minLcn=%I64d, maxSize=%I64d", minLcn, maxSize);
+    IndexNewItems();
     const auto found = bySize_.LargestUpTo(maxSize, minLcn + 1, ETie::HighestStart);
     if (!found) {
         LOG(1, L"No item found");

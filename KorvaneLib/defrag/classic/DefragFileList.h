@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "KorvaneLib/defrag/SizeIndex.h"
 
@@ -28,7 +28,8 @@ public:
     // The item is no longer found; it stays valid.
     void RemoveItem(const SItem& item);
 
-    const SItem* FindFileAt(int64_t lcn) const;
+    // The first item added of those that start there.
+    const SItem* FindFileAt(int64_t lcn);
 
     // The largest file of at most maxSize clusters that starts above minLcn, which must not sink from call to call.
     const SItem* FindSuitableFile(int64_t minLcn, int64_t maxSize);
@@ -38,9 +39,18 @@ public:
     wchar_t driveLetter = L'c';
 
 private:
-    const SItem* CreateNewItem(SItem values);
+    // Removing an item empties its entry.
+    struct SStart {
+        int64_t lcn;
+        const SItem* item;
+    };
+
+    // The walk adds every file before the pass asks for any, so the indexes are built when first asked, at once
+    // rather than by a search for each file through indexes that have outgrown the processor's cache.
+    void IndexNewItems();
 
     std::deque<SItem> items_;
-    std::multimap<int64_t, const SItem*> byStart_;
+    size_t indexedItems_ = 0;
+    std::vector<SStart> byStart_;  // by start, and in the order of their adding within one start
     CSizeIndex<const SItem*> bySize_;
 };
