@@ -1,7 +1,7 @@
 #include "KorvaneLib/defrag/classic/DefragFileList.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cstddef>
 #include <new>
 #include <utility>
 
