@@ -8,7 +8,7 @@ SINGLE_PASS = "single pass"
 
 
 def bench_growth(sandbox):
-    few, many = best_figures_of_each(sandbox, "DefragBench", [[FEW_FILES], [MANY_FILES]], rounds=5)
+    few, many = best_figures_of_each(sandbox, "DefragBench", [[FEW_FILES], [MANY_FILES]])
     for method in (name.removesuffix("/seconds") for name in many if name.endswith("/seconds")):
         seconds, moved = many[f"{method}/seconds"], many[f"{method}/moved"]
         moves = f"{few[f'{method}/moves']:.0f} to {many[f'{method}/moves']:.0f} moves"
