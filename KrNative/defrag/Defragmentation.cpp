@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "KrNative/defrag/FreeSpaceSearch.h"
+#include "KrNative/system/DeviceError.h"
 #include "KrNative/system/Logger.h"
 
 namespace Native {
@@ -56,12 +57,14 @@ NTSTATUS CDefragmentation::Run() {
     LOG_AS(kDefragmentFile, 1, "DefragmentFile move file start %s", name_);
     status = MoveFile({0, context_.volume.TotalClusters()});
     if (status != kStatusCancelled) {
-        if (!NT_SUCCESS(status) && status != kStatusStillFragmented)
+        // After a device error, every further move would only add to what the failed one may have left.
+        if (!NT_SUCCESS(status) && status != kStatusStillFragmented && !IsDeviceError(status))
             status = PartialDefragmentFile();
         LOG_AS(kDefragmentFile, 1, "DefragmentFile end %s; STATUS = 0x%x", name_, status);
     }
-    ReadFragments();
-    return status;
+    // The record is to describe the file as it is now, so a read that fails here fails the file.
+    const NTSTATUS reread = ReadFragments();
+    return NT_SUCCESS(status) && !NT_SUCCESS(reread) ? reread : status;
 }
 
 bool CDefragmentation::NeedsMoving() const {
@@ -104,7 +107,7 @@ NTSTATUS CDefragmentation::MoveToFirstFit(SClusterRange& within) {
     if (!context_.IsRunning())
         return Abort("CDefragmentation::MoveFile");
     if (!block)
-        return kStatusNoFreeBlock;
+        return NothingFound();
     within.start = *block + info_.totalClusters;
     return MoveFileTo(*block);
 }
@@ -148,10 +151,16 @@ NTSTATUS CDefragmentation::JoinFragments() {
             return Abort(kPartialDefragmentFile);
         const SPart part = FindLongestPart(block.Length());
         if (part.Count() < 2)
-            break;
-        result = MoveFragmentsTo(block.start, part);
+            return NT_ERROR(context_.bitmap.Failure()) ? context_.bitmap.Failure() : result;
+        if (result = MoveFragmentsTo(block.start, part); IsDeviceError(result))
+            return result;
     }
     return result;
+}
+
+// A bitmap that could not be read shows no room, and the failed read is the true answer.
+NTSTATUS CDefragmentation::NothingFound() const {
+    return NT_ERROR(context_.bitmap.Failure()) ? context_.bitmap.Failure() : kStatusNoFreeBlock;
 }
 
 SClusterRange CDefragmentation::FindLargestFreeBlock() {

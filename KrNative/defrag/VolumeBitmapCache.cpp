@@ -11,7 +11,7 @@ namespace Native {
 
 void CVolumeBitmapCache::Invalidate() {
     needsReload_ = true;
-    failureLogged_ = false;
+    failure_ = kStatusSuccess;
 }
 
 bool CVolumeBitmapCache::IsClusterUsed(int64_t cluster) {
@@ -19,7 +19,8 @@ bool CVolumeBitmapCache::IsClusterUsed(int64_t cluster) {
 }
 
 std::span<const CVolumeBitmapCache::Word> CVolumeBitmapCache::WordsFrom(int64_t cluster) {
-    if (NT_ERROR(ReloadFromCluster(cluster)) && !std::exchange(failureLogged_, true)) {
+    if (const NTSTATUS status = ReloadFromCluster(cluster); NT_ERROR(status) && NT_SUCCESS(failure_)) {
+        failure_ = status;
         LOG_AS("CVolumeBitmapCache::IsClusterUsed", 1,
                "Error occured while reloading from cluster %I64d. Marking cluster as used", cluster);
     }
@@ -32,7 +33,7 @@ NTSTATUS CVolumeBitmapCache::ReloadFromCluster(int64_t cluster) {
         return kStatusSuccess;
 
     const NTSTATUS status = volume_.Device().Control(FSCTL_GET_VOLUME_BITMAP, Input(start), Output(*window_));
-    if (NT_ERROR(status) && !failureLogged_)
+    if (NT_ERROR(status) && NT_SUCCESS(failure_))
         LOG(1, "NtFsControlFile error. Code: 0x%x", status);
     const int64_t known = NT_ERROR(status) ? 0 : std::clamp<int64_t>(window_->clustersToVolumeEnd, 0, kWindowClusters);
     window_->start = start;

@@ -11,6 +11,9 @@ using Rig::kHole;
 
 namespace {
 
+constexpr NTSTATUS kStatusIoDeviceError = 0xC0000185;
+constexpr NTSTATUS kStatusDeviceNotReady = 0xC00000A3;
+
 struct SFixture {
     explicit SFixture(const Rig::SLayout& layout) : drive(L'D', layout) {
         REQUIRE(context.volume.Initialize(L"\\??\\D:"));
@@ -80,6 +83,35 @@ TEST_CASE("a refused move is made up for by joining fragments") {
     fixture.drive.TakeTarget(1);
     CHECK(fixture.Defragment() == kStatusSuccess);
     CHECK(fixture.drive.Describe(L"a") == "31+20");
+}
+
+TEST_CASE("a device error ends the file with its own status and no further move; other failures are made up for") {
+    const struct {
+        const char* name;
+        Rig::SFailure failure;
+        NTSTATUS status;
+        int64_t moves;
+    } cases[] = {
+        {"move refused", {.call = ECall::Move, .error = ERROR_ACCESS_DENIED}, kStatusSuccess, 2},
+        {"bitmap refused", {.call = ECall::Bitmap, .error = ERROR_INVALID_PARAMETER}, kStatusSuccess, 1},
+        {"move on a failing disk", {.call = ECall::Move, .error = ERROR_IO_DEVICE}, kStatusIoDeviceError, 1},
+        {"bitmap of a disk not ready", {.call = ECall::Bitmap, .error = ERROR_NOT_READY}, kStatusDeviceNotReady, 0},
+        {"bitmap of a failing disk, from the first read on",
+         {.call = ECall::Bitmap, .times = Rig::kForever, .error = ERROR_IO_DEVICE},
+         kStatusIoDeviceError,
+         0},
+        {"extents of a failing disk after a move",
+         {.call = ECall::RetrievalPointers, .nth = 3, .error = ERROR_IO_DEVICE},
+         kStatusIoDeviceError,
+         1},
+    };
+    for (const auto& c : cases) {
+        INFO(std::string(c.name));
+        SFixture fixture(WithFile({{0, 10}, {20, 10}}, {}));
+        fixture.drive.Fail(c.failure);
+        CHECK(fixture.Defragment() == c.status);
+        CHECK(fixture.drive.Calls(ECall::Move) == c.moves);
+    }
 }
 
 TEST_CASE("a file that every move leaves in pieces is tried in ten rising places") {

@@ -136,8 +136,8 @@ class BootRun(BootRunTest):
         large = Memory(2**22, TWO_FILES.files)
         cases = [(Call.OPEN_VOLUME, 1, "Failed to initialize volume", 1),
                  (Call.FLUSH, 1, "NtFlushBuffersFile failed with error code 0xc0000185", 1),
-                 (Call.BITMAP, 2, "Marking cluster as used", 2),
-                 (Call.BITMAP, 2, "NtFsControlFile error. Code: 0xc0000185", 2),
+                 (Call.BITMAP, 2, "Marking cluster as used", 1),
+                 (Call.BITMAP, 2, "NtFsControlFile error. Code: 0xc0000185", 1),
                  (Call.RETRIEVAL_POINTERS, 1, "Processing failed (0xc0000185)", 1),
                  (Call.MOVE, 1, "MoveFileTo failed with result=0xc0000185", 1)]
         for call, nth, text, times in cases:
@@ -145,6 +145,29 @@ class BootRun(BootRunTest):
                 self.computer.attach("D", large).fail(call, nth, FOREVER)
                 self.assertEqual(self.boot(configuration("D:\\a"))[-2:], END)
                 self.assertEqual(self.log.count(text), times)
+
+    def test_a_device_error_ends_its_volume_and_a_file_error_only_its_file(self):
+        io_device, not_ready, crc = 1117, 21, 23
+        cases = [(Call.MOVE, 1, io_device, "0xc0000185"), (Call.BITMAP, 2, not_ready, "0xc00000a3"),
+                 (Call.RETRIEVAL_POINTERS, 2, crc, "0xc000003f")]
+        for call, nth, error, status in cases:
+            with self.subTest(status):
+                first = self.computer.attach("D", Memory(files={**TWO_FILES.files, "pagefile.sys": [(500, 5), (600, 5)]},
+                                                         locked={"pagefile.sys"}))
+                second = self.computer.attach("E", TWO_FILES)
+                first.fail(call, nth, error=error)
+
+                screen = self.boot(configuration("D:\\pagefile.sys", "D:\\a", "D:\\b", "E:\\a", "E:\\b"))
+                self.assertEqual(screen, [*HEAD, "Initialized Volume D:", "Initialized Volume E:", *START,
+                                          "D:\\pagefile.sys", "D:\\a",
+                                          f"Device error on volume D: ({status}); its other files are skipped",
+                                          "E:\\a", "E:\\b", *END])
+                self.assertEqual([drive.fragments(name) for drive in (first, second) for name in "ab"], [2, 2, 1, 1])
+                self.assert_logged("Failed to open file (0xc0000043)", "Beginning defragmentation of \\??\\D:\\a",
+                                   f"Device error on volume \\??\\D: ({status}); its other files are skipped",
+                                   f"Processing failed ({status})", "Beginning defragmentation of \\??\\E:\\a",
+                                   "Processing finished successfully...")
+                self.assertNotIn("D:\\b", self.log)
 
     def test_a_key_with_a_character_skips_the_rest_of_its_volume_only(self):
         first, second = (self.computer.attach(letter, TWO_FILES) for letter in "DE")
