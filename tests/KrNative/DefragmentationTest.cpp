@@ -169,3 +169,26 @@ TEST_CASE("a volume whose bitmap shows its own metadata as free is not worked on
         CHECK(context.volume.Initialize(L"\\??\\D:") == c.initialized);
     }
 }
+
+TEST_CASE("a volume whose metadata or bitmap cannot be read is not worked on") {
+    const struct {
+        const char* name;
+        Rig::SFailure failure;
+        bool initialized;
+    } cases[] = {
+        {"volume opens", {.call = ECall::OpenVolume, .times = 0}, true},
+        {"volume does not open", {.call = ECall::OpenVolume}, false},
+        {"size unknown", {.call = ECall::Bitmap}, false},
+        {"metadata on a disk not ready", {.call = ECall::OpenFile, .error = ERROR_NOT_READY}, false},
+        {"metadata locked", {.call = ECall::OpenFile, .error = ERROR_SHARING_VIOLATION}, true},
+        {"metadata extents", {.call = ECall::RetrievalPointers}, false},
+        {"bitmap under the metadata", {.call = ECall::Bitmap, .nth = 2}, false},
+    };
+    for (const auto& c : cases) {
+        INFO(std::string(c.name));
+        const Rig::CMemoryDrive drive(L'D', {.files = {{L"$MFT", {{20, 8}}}}});
+        drive.Fail(c.failure);
+        SVolumeExecutionContext context;
+        CHECK(context.volume.Initialize(L"\\??\\D:") == c.initialized);
+    }
+}
