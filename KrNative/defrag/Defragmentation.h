@@ -37,6 +37,7 @@ private:
 
     NTSTATUS Run();
     bool NeedsMoving() const;
+    void ReportMorePieces(size_t fragmentsBefore) const;
     NTSTATUS ReadFragments();
 
     NTSTATUS MoveFile(SClusterRange within);
@@ -53,6 +54,9 @@ private:
 
     NTSTATUS MoveAndCheck(int64_t target, int64_t firstVcn, int64_t count);
     NTSTATUS MoveFileRegion(int64_t target, int64_t firstVcn, int64_t count);
+    // Leaves the virtual cluster where the clusters still to move begin.
+    NTSTATUS MoveChunks(int64_t target, int64_t& vcn, int64_t endVcn);
+    NTSTATUS FinishMove(NTSTATUS failure, int64_t target, int64_t firstVcn, int64_t vcn, int64_t endVcn);
 
     SVolumeExecutionContext& context_;
     const std::wstring& path_;

@@ -143,7 +143,7 @@ TEST_CASE("cancelling ends a large move after the chunk under way") {
     CHECK(fixture.drive.ClustersMoved() == 4096);
 }
 
-TEST_CASE("whichever call fails, success means a whole file, and the file is closed") {
+TEST_CASE("whichever call fails, success means a whole file, no file is left in more pieces, and it is closed") {
     for (const int times : {1, Rig::kForever}) {
         for (int nth = 1; nth <= 12; ++nth) {
             INFO(nth, " ", times);
@@ -151,6 +151,7 @@ TEST_CASE("whichever call fails, success means a whole file, and the file is clo
             fixture.drive.Fail({.nth = nth, .times = times});
             const NTSTATUS status = fixture.Defragment();
             CHECK((!NT_SUCCESS(status) || fixture.drive.Fragments(L"a") == 1));
+            CHECK((times != 1 || fixture.drive.Fragments(L"a") <= 2));
             CHECK(fixture.drive.OpenHandles() == 1);
         }
     }

@@ -169,6 +169,20 @@ class BootRun(BootRunTest):
                                    "Processing finished successfully...")
                 self.assertNotIn("D:\\b", self.log)
 
+    def test_a_move_that_fails_part_way_is_finished_where_the_drive_allows_or_its_file_is_named(self):
+        for times, fragments, named in (1, 1, []), (FOREVER, 3, ["D:\\big is left in 3 fragments; it had 2"]):
+            with self.subTest(times=times):
+                files = {"big": [(10_000, 5000), (15_001, 5000)], **TWO_FILES.files}
+                drive = self.computer.attach("D", Memory(40_000, files))
+                drive.fail(Call.MOVE, 2, times)
+
+                screen = self.boot(configuration("D:\\big", "D:\\a"))
+                self.assertEqual(screen, [*HEAD, "Initialized Volume D:", *START, "D:\\big", *named,
+                                          "Device error on volume D: (0xc0000185); its other files are skipped", *END])
+                self.assertEqual((drive.fragments("big"), drive.fragments("a")), (fragments, 2))
+                self.assert_logged('Move of "\\??\\D:\\big" failed after 4096 clusters (0xc0000185)',
+                                   "Processing failed (0xc0000185)")
+
     def test_a_key_with_a_character_skips_the_rest_of_its_volume_only(self):
         first, second = (self.computer.attach(letter, TWO_FILES) for letter in "DE")
         keyboard = BootKeyboard(self.computer, number=2)
