@@ -162,7 +162,7 @@ NTSTATUS CDefragmentation::JoinFragments() {
             return Abort(kPartialDefragmentFile);
         const SPart part = FindLongestPart(block.Length());
         if (part.Count() < 2)
-            return NT_ERROR(context_.bitmap.Failure()) ? context_.bitmap.Failure() : result;
+            return NT_SUCCESS(context_.bitmap.Failure()) ? result : context_.bitmap.Failure();
         if (result = MoveFragmentsTo(block.start, part); IsDeviceError(result))
             return result;
     }
@@ -171,7 +171,7 @@ NTSTATUS CDefragmentation::JoinFragments() {
 
 // A bitmap that could not be read shows no room, and the failed read is the true answer.
 NTSTATUS CDefragmentation::NothingFound() const {
-    return NT_ERROR(context_.bitmap.Failure()) ? context_.bitmap.Failure() : kStatusNoFreeBlock;
+    return NT_SUCCESS(context_.bitmap.Failure()) ? kStatusNoFreeBlock : context_.bitmap.Failure();
 }
 
 SClusterRange CDefragmentation::FindLargestFreeBlock() {

@@ -93,7 +93,7 @@ bool CVolume::IsMetadataInUse() const {
     for (const SClusterRange& range : metadata_) {
         for (int64_t cluster = range.start; cluster < range.end; ++cluster) {
             const bool used = bitmap.IsClusterUsed(cluster);
-            if (NT_ERROR(bitmap.Failure())) {
+            if (!NT_SUCCESS(bitmap.Failure())) {
                 LOG(1, "Volume %S cannot be checked: its bitmap cannot be read (0x%x)", name_, bitmap.Failure());
                 return false;
             }
@@ -110,8 +110,8 @@ NTSTATUS CVolume::CountClusters() {
     VOLUME_BITMAP_BUFFER bitmap{};
     const NTSTATUS status = device_.Control(FSCTL_GET_VOLUME_BITMAP, Input(int64_t{0}), Output(bitmap));
     totalClusters_ = std::max<int64_t>(bitmap.BitmapSize.QuadPart, 0);
-    // A short buffer is the expected answer.
-    return NT_ERROR(status) ? status : kStatusSuccess;
+    // A short buffer is the expected answer; any other warning brings no size.
+    return status == kStatusBufferOverflow ? kStatusSuccess : status;
 }
 
 NTSTATUS CVolume::GetVolumeInfo() {

@@ -6,6 +6,12 @@ namespace Native {
 namespace {
 
 constexpr NTSTATUS kDeviceErrors[] = {
+    static_cast<NTSTATUS>(0x80000010),  // Device off line
+    static_cast<NTSTATUS>(0x80000011),  // Device busy
+    static_cast<NTSTATUS>(0x80000016),  // Verify required: the medium may have been changed
+    static_cast<NTSTATUS>(0x8000001C),  // Media changed
+    static_cast<NTSTATUS>(0x8000001D),  // Bus reset
+    static_cast<NTSTATUS>(0x80000289),  // Device door open
     static_cast<NTSTATUS>(0xC000000E),  // No such device
     static_cast<NTSTATUS>(0xC0000013),  // No media in the device
     static_cast<NTSTATUS>(0xC0000014),  // Unrecognized media

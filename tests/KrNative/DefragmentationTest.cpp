@@ -13,6 +13,8 @@ namespace {
 
 constexpr NTSTATUS kStatusIoDeviceError = 0xC0000185;
 constexpr NTSTATUS kStatusDeviceNotReady = 0xC00000A3;
+// Only a warning, but nothing was read.
+constexpr NTSTATUS kStatusMediaChanged = 0x8000001C;
 
 struct SFixture {
     explicit SFixture(const Rig::SLayout& layout) : drive(L'D', layout) {
@@ -96,6 +98,7 @@ TEST_CASE("a device error ends the file with its own status and no further move;
         {"bitmap refused", {.call = ECall::Bitmap, .error = ERROR_INVALID_PARAMETER}, kStatusSuccess, 1},
         {"move on a failing disk", {.call = ECall::Move, .error = ERROR_IO_DEVICE}, kStatusIoDeviceError, 1},
         {"bitmap of a disk not ready", {.call = ECall::Bitmap, .error = ERROR_NOT_READY}, kStatusDeviceNotReady, 0},
+        {"bitmap of a changed medium", {.call = ECall::Bitmap, .error = ERROR_MEDIA_CHANGED}, kStatusMediaChanged, 0},
         {"bitmap of a failing disk, from the first read on",
          {.call = ECall::Bitmap, .times = Rig::kForever, .error = ERROR_IO_DEVICE},
          kStatusIoDeviceError,

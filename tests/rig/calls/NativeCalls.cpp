@@ -23,6 +23,7 @@ NTSTATUS ToStatus(DWORD error) {
     static constexpr std::pair<DWORD, ULONG> kStatuses[] = {
         {ERROR_SUCCESS, 0},
         {ERROR_MORE_DATA, 0x80000005},
+        {ERROR_MEDIA_CHANGED, 0x8000001C},
         {ERROR_INVALID_HANDLE, 0xC0000008},
         {ERROR_INVALID_PARAMETER, 0xC000000D},
         {ERROR_INVALID_FUNCTION, 0xC0000010},
