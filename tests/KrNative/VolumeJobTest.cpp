@@ -39,7 +39,10 @@ TEST_CASE("a device error from any call ends the volume's run with that error, a
     const struct {
         uint32_t error;
         ULONG status;
-    } errors[] = {{ERROR_IO_DEVICE, 0xC0000185}, {ERROR_NOT_READY, 0xC00000A3}, {ERROR_CRC, 0xC000003F}};
+    } errors[] = {{ERROR_IO_DEVICE, 0xC0000185},
+                  {ERROR_NOT_READY, 0xC00000A3},
+                  {ERROR_CRC, 0xC000003F},
+                  {ERROR_MEDIA_CHANGED, 0x8000001C}};
     for (const auto& e : errors) {
         for (const int times : {1, Rig::kForever}) {
             for (int nth = 1;; ++nth) {
