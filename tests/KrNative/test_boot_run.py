@@ -1,5 +1,6 @@
 """KrNative, started as the session manager starts it, on configuration files that are written here."""
 
+import itertools
 import random
 import re
 
@@ -168,6 +169,24 @@ class BootRun(BootRunTest):
                                    f"Processing failed ({status})", "Beginning defragmentation of \\??\\E:\\a",
                                    "Processing finished successfully...")
                 self.assertNotIn("D:\\b", self.log)
+
+    def test_whichever_call_of_a_failing_disk_fails_the_next_volume_is_still_defragmented(self):
+        calls = 0
+        # Until a run makes fewer calls than it takes to reach the failing one.
+        for nth in itertools.takewhile(lambda nth: calls >= nth - 1, itertools.count(1)):
+            with self.subTest(nth=nth):
+                first = self.computer.attach("D", Memory(40_000, {"big": [(10_000, 5000), (15_001, 5000)],
+                                                                  **TWO_FILES.files}))
+                second = self.computer.attach("E", TWO_FILES)
+                first.fail(Call.ANY, nth, FOREVER)
+
+                screen = self.boot(configuration("D:\\big", "D:\\a", "E:\\a", "E:\\b"))
+                calls = first.calls(Call.ANY)
+                self.assertEqual(screen[-4:], ["E:\\a", "E:\\b", *END])
+                self.assertEqual([second.fragments(name) for name in "ab"], [1, 1])
+                self.assertLessEqual(first.fragments("a"), 2)
+                reported = re.search(r"Failed to initialize volume \\\?\?\\D:|Processing failed \(0xc0000185\)", self.log)
+                self.assertEqual(bool(reported), calls >= nth)
 
     def test_a_move_that_fails_part_way_is_finished_where_the_drive_allows_or_its_file_is_named(self):
         for times, fragments, named in (1, 1, []), (FOREVER, 3, ["D:\\big is left in 3 fragments; it had 2"]):
