@@ -66,16 +66,22 @@ NTSTATUS CDefragmentation::Run() {
     }
     // The record is to describe the file as it is now, so a read that fails here fails the file.
     const NTSTATUS reread = ReadFragments();
-    if (NT_SUCCESS(reread) && info_.fragments.size() > fragmentsBefore)
-        ReportMorePieces(fragmentsBefore);
+    if (NT_SUCCESS(reread) ? info_.fragments.size() > fragmentsBefore : leftInPieces_)
+        ReportMorePieces(fragmentsBefore, NT_SUCCESS(reread));
     return NT_SUCCESS(status) && !NT_SUCCESS(reread) ? reread : status;
 }
 
-void CDefragmentation::ReportMorePieces(size_t fragmentsBefore) const {
+void CDefragmentation::ReportMorePieces(size_t fragmentsBefore, bool known) const {
+    const std::wstring shown = path_.substr(kPathPrefix.size());
     const auto after = static_cast<int64_t>(info_.fragments.size());
     const auto before = static_cast<int64_t>(fragmentsBefore);
-    LOG_AS(kDefragmentFile, 1, "File \"%s\" is left in %I64d fragments; it had %I64d", name_, after, before);
-    ScreenPrint("%S is left in %I64d fragments; it had %I64d\n", path_.substr(kPathPrefix.size()), after, before);
+    if (known) {
+        LOG_AS(kDefragmentFile, 1, "File \"%s\" is left in %I64d fragments; it had %I64d", name_, after, before);
+        ScreenPrint("%S is left in %I64d fragments; it had %I64d\n", shown, after, before);
+    } else {
+        LOG_AS(kDefragmentFile, 1, "File \"%s\" is left in more fragments than the %I64d it had", name_, before);
+        ScreenPrint("%S is left in more fragments than the %I64d it had\n", shown, before);
+    }
 }
 
 bool CDefragmentation::NeedsMoving() const {
@@ -260,6 +266,7 @@ NTSTATUS CDefragmentation::FinishMove(NTSTATUS failure, int64_t target, int64_t 
         status = MoveChunks(target, vcn, endVcn);
     if (!NT_SUCCESS(status)) {
         LOG(1, "The rest of \"%s\" could not be moved either (0x%x)", name_, status);
+        leftInPieces_ = true;
         return failure;
     }
     LOG(1, "The move of \"%s\" is complete", name_);

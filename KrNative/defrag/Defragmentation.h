@@ -37,7 +37,8 @@ private:
 
     NTSTATUS Run();
     bool NeedsMoving() const;
-    void ReportMorePieces(size_t fragmentsBefore) const;
+    // Without a fresh read of the file, how many fragments it has now is not known.
+    void ReportMorePieces(size_t fragmentsBefore, bool known) const;
     NTSTATUS ReadFragments();
 
     NTSTATUS MoveFile(SClusterRange within);
@@ -63,6 +64,8 @@ private:
     const std::string name_;
     SFileFragmentsInfo& info_;
     CFile file_;
+    // A move failed part way, and the rest could not follow.
+    bool leftInPieces_ = false;
 };
 
 }  // namespace Native

@@ -185,6 +185,8 @@ class BootRun(BootRunTest):
                 self.assertEqual(screen[-4:], ["E:\\a", "E:\\b", *END])
                 self.assertEqual([second.fragments(name) for name in "ab"], [1, 1])
                 self.assertLessEqual(first.fragments("a"), 2)
+                if first.fragments("big") > 2:
+                    self.assert_logged('File "\\??\\D:\\big" is left in ')
                 reported = re.search(r"Failed to initialize volume \\\?\?\\D:|Processing failed \(0xc0000185\)", self.log)
                 self.assertEqual(bool(reported), calls >= nth)
 
