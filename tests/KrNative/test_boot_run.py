@@ -88,6 +88,27 @@ class BootRunTest(SandboxTest):
                            'File "\\??\\D:\\pagefile.sys:", Clusters: 4608, Fragments: 1\r\n')
         self.assertEqual(self.log.count("File is OK."), 4)
 
+    def stop_at_device_errors(self, cases):
+        """Each case is a call, which of them fails, the error and the status that it gives."""
+        for call, nth, error, status in cases:
+            with self.subTest(status):
+                files = {**TWO_FILES.files, "pagefile.sys": [(500, 5), (600, 5)]}
+                first = self.computer.attach("D", Memory(files=files, locked={"pagefile.sys"}))
+                second = self.computer.attach("E", TWO_FILES)
+                first.fail(call, nth, error=error)
+
+                screen = self.boot(configuration("D:\\pagefile.sys", "D:\\a", "D:\\b", "E:\\a", "E:\\b"))
+                self.assertEqual(screen, [*HEAD, "Initialized Volume D:", "Initialized Volume E:", *START,
+                                          "D:\\pagefile.sys", "D:\\a",
+                                          f"Device error on volume D: ({status}); its other files are skipped",
+                                          "E:\\a", "E:\\b", *END])
+                self.assertEqual([drive.fragments(name) for drive in (first, second) for name in "ab"], [2, 2, 1, 1])
+                self.assert_logged("Failed to open file (0xc0000043)", "Beginning defragmentation of \\??\\D:\\a",
+                                   f"Device error on volume \\??\\D: ({status}); its other files are skipped",
+                                   f"Processing failed ({status})", "Beginning defragmentation of \\??\\E:\\a",
+                                   "Processing finished successfully...")
+                self.assertNotIn("D:\\b", self.log)
+
 
 class BootRun(BootRunTest):
     def test_listed_files_end_whole_with_their_bytes_intact(self):
@@ -149,26 +170,8 @@ class BootRun(BootRunTest):
 
     def test_a_device_error_ends_its_volume_and_a_file_error_only_its_file(self):
         io_device, not_ready, crc = 1117, 21, 23
-        cases = [(Call.MOVE, 1, io_device, "0xc0000185"), (Call.BITMAP, 2, not_ready, "0xc00000a3"),
-                 (Call.RETRIEVAL_POINTERS, 2, crc, "0xc000003f")]
-        for call, nth, error, status in cases:
-            with self.subTest(status):
-                first = self.computer.attach("D", Memory(files={**TWO_FILES.files, "pagefile.sys": [(500, 5), (600, 5)]},
-                                                         locked={"pagefile.sys"}))
-                second = self.computer.attach("E", TWO_FILES)
-                first.fail(call, nth, error=error)
-
-                screen = self.boot(configuration("D:\\pagefile.sys", "D:\\a", "D:\\b", "E:\\a", "E:\\b"))
-                self.assertEqual(screen, [*HEAD, "Initialized Volume D:", "Initialized Volume E:", *START,
-                                          "D:\\pagefile.sys", "D:\\a",
-                                          f"Device error on volume D: ({status}); its other files are skipped",
-                                          "E:\\a", "E:\\b", *END])
-                self.assertEqual([drive.fragments(name) for drive in (first, second) for name in "ab"], [2, 2, 1, 1])
-                self.assert_logged("Failed to open file (0xc0000043)", "Beginning defragmentation of \\??\\D:\\a",
-                                   f"Device error on volume \\??\\D: ({status}); its other files are skipped",
-                                   f"Processing failed ({status})", "Beginning defragmentation of \\??\\E:\\a",
-                                   "Processing finished successfully...")
-                self.assertNotIn("D:\\b", self.log)
+        self.stop_at_device_errors([(Call.MOVE, 1, io_device, "0xc0000185"), (Call.BITMAP, 2, not_ready, "0xc00000a3"),
+                                    (Call.RETRIEVAL_POINTERS, 2, crc, "0xc000003f")])
 
     def test_whichever_call_of_a_failing_disk_fails_the_next_volume_is_still_defragmented(self):
         calls = 0
@@ -187,7 +190,8 @@ class BootRun(BootRunTest):
                 self.assertLessEqual(first.fragments("a"), 2)
                 if first.fragments("big") > 2:
                     self.assert_logged('File "\\??\\D:\\big" is left in ')
-                reported = re.search(r"Failed to initialize volume \\\?\?\\D:|Processing failed \(0xc0000185\)", self.log)
+                failure = r"Failed to initialize volume \\\?\?\\D:|Processing failed \(0xc0000185\)"
+                reported = re.search(failure, self.log)
                 self.assertEqual(bool(reported), calls >= nth)
 
     def test_a_move_that_fails_part_way_is_finished_where_the_drive_allows_or_its_file_is_named(self):
@@ -269,3 +273,6 @@ class ShippedWidth(BootRunTest):
 
     def test_listed_files_end_whole_with_their_bytes_intact(self):
         self.defragment_an_image()
+
+    def test_a_device_error_ends_its_volume_and_a_file_error_only_its_file(self):
+        self.stop_at_device_errors([(Call.MOVE, 1, 1117, "0xc0000185")])
