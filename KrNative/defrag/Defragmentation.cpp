@@ -123,8 +123,10 @@ NTSTATUS CDefragmentation::MoveToFirstFit(SClusterRange& within) {
     const auto block = FindFreeBlock(info_.totalClusters, within);
     if (!context_.IsRunning())
         return Abort("CDefragmentation::MoveFile");
+    if (const NTSTATUS status = SearchFailure(block.has_value()); !NT_SUCCESS(status))
+        return status;
     if (!block)
-        return NothingFound();
+        return kStatusNoFreeBlock;
     within.start = *block + info_.totalClusters;
     return MoveFileTo(*block);
 }
@@ -167,17 +169,21 @@ NTSTATUS CDefragmentation::JoinFragments() {
         if (!context_.IsRunning())
             return Abort(kPartialDefragmentFile);
         const SPart part = FindLongestPart(block.Length());
+        if (const NTSTATUS status = SearchFailure(part.Count() >= 2); !NT_SUCCESS(status))
+            return status;
         if (part.Count() < 2)
-            return NT_SUCCESS(context_.bitmap.Failure()) ? result : context_.bitmap.Failure();
+            return result;
         if (result = MoveFragmentsTo(block.start, part); IsDeviceError(result))
             return result;
     }
     return result;
 }
 
-// A bitmap that could not be read shows no room, and the failed read is the true answer.
-NTSTATUS CDefragmentation::NothingFound() const {
-    return NT_SUCCESS(context_.bitmap.Failure()) ? kStatusNoFreeBlock : context_.bitmap.Failure();
+// A search counts what it could not read as used. Where it found no room, the failed read is the true answer; a
+// device error ends the file even where room was found elsewhere, for nothing more is to be asked of a failing disk.
+NTSTATUS CDefragmentation::SearchFailure(bool found) const {
+    const NTSTATUS failure = context_.bitmap.Failure();
+    return IsDeviceError(failure) || !found ? failure : kStatusSuccess;
 }
 
 SClusterRange CDefragmentation::FindLargestFreeBlock() {

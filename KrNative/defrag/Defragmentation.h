@@ -45,7 +45,7 @@ private:
     NTSTATUS MoveToFirstFit(SClusterRange& within);
     std::optional<int64_t> FindFreeBlock(int64_t clusters, const SClusterRange& within);
     NTSTATUS MoveFileTo(int64_t target);
-    NTSTATUS NothingFound() const;
+    NTSTATUS SearchFailure(bool found) const;
 
     NTSTATUS PartialDefragmentFile();
     NTSTATUS JoinFragments();

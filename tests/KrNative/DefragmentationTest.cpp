@@ -93,6 +93,7 @@ TEST_CASE("a device error ends the file with its own status and no further move;
         Rig::SFailure failure;
         NTSTATUS status;
         int64_t moves;
+        int64_t clusters = 8192;
     } cases[] = {
         {"move refused", {.call = ECall::Move, .error = ERROR_ACCESS_DENIED}, kStatusSuccess, 2},
         {"bitmap refused", {.call = ECall::Bitmap, .error = ERROR_INVALID_PARAMETER}, kStatusSuccess, 1},
@@ -107,10 +108,20 @@ TEST_CASE("a device error ends the file with its own status and no further move;
          {.call = ECall::RetrievalPointers, .nth = 3, .error = ERROR_IO_DEVICE},
          kStatusIoDeviceError,
          1},
+        {"bitmap refused in one window of two",
+         {.call = ECall::Bitmap, .error = ERROR_INVALID_PARAMETER},
+         kStatusSuccess,
+         1,
+         1 << 20},
+        {"bitmap of a failing disk in one window of two",
+         {.call = ECall::Bitmap, .error = ERROR_IO_DEVICE},
+         kStatusIoDeviceError,
+         0,
+         1 << 20},
     };
     for (const auto& c : cases) {
         INFO(std::string(c.name));
-        SFixture fixture(WithFile({{0, 10}, {20, 10}}, {}));
+        SFixture fixture(WithFile({{0, 10}, {20, 10}}, {.clusters = c.clusters}));
         fixture.drive.Fail(c.failure);
         CHECK(fixture.Defragment() == c.status);
         CHECK(fixture.drive.Calls(ECall::Move) == c.moves);
