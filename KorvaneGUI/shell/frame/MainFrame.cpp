@@ -136,6 +136,7 @@ void CMainFrame::Initialize() {
 }
 
 void CMainFrame::StartWorkers() {
+    constexpr const char* kLogFunction = "CMainFrame::Initialize";
     LOG(1, L"Initializing MessageMethodMarshaler.");
     marshaler_ = std::make_shared<CMessageMethodMarshaler>();
     LOG(1, L"Initializing VolumeManager.");

@@ -60,6 +60,8 @@ void CDriveListForm::OnInitDialog() {
 
 void CDriveListForm::Initialize(std::shared_ptr<CVolumeNavigator> navigator) {
     navigator_ = std::move(navigator);
+    if (!navigator_)
+        return;
     connections_ += navigator_->VolumesChangedSignal.Connect([this] { OnVolumesMapChange(); });
     connections_ += navigator_->CurrentVolumeChangedSignal.Connect([this](auto&&...) { SelectCurrentVolumeRow(); });
     connections_ += navigator_->SelectCurrentVolumeSignal.Connect([this] { SelectCurrentVolumeRow(); });
@@ -190,6 +192,8 @@ void CDriveListForm::ShowOperationStatus(wchar_t letter, const StatusPtr& status
         SetCell(letter, EColumn::Status, status->GetText());
         FollowAnalysis(letter, *status);
     }
+    if (!navigator_)
+        return;
     for (const PendingOperation& entry : navigator_->GetDefragSchedule().GetEntries()) {
         // Another drive may have taken the letter since.
         if (navigator_->GetVolume(entry.volume->GetLetter()) == entry.volume)
