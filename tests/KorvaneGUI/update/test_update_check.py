@@ -4,7 +4,8 @@ import socket
 from datetime import datetime, timezone
 
 from tests.harness.waiting import PATIENCE_SECONDS, wait_until
-from tests.KorvaneGUI.korvane import KorvaneTest
+from tests.KorvaneGUI import korvane
+from tests.KorvaneGUI.korvane import KorvaneTest, scattered_drive
 
 WM_MENUSELECT, MENU_CLOSED = 0x11F, 0xFFFF0000
 NEVER = "19700101"
@@ -66,6 +67,26 @@ class UpdateCheckTest(KorvaneTest):
         stored = self.stored_settings()
         self.assertIn(stored["UpdateKey"], (first_day, today()))
         self.assertEqual(stored["UpdateFrequency"], 0)
+
+    def test_the_offer_waits_until_an_open_box_is_answered(self):
+        self.store_settings(UpdateFrequency=0)
+        self.computer.attach("D", scattered_drive())
+        main, connection = self.start_and_take_request("/debug")
+        main.begin("D", korvane.CHECK_DRIVE)
+        result = self.gui.message_box("Korvane")
+        self.assertIn("No major problems were detected", result.message)
+
+        body = "$$$|1|1.20.310|$$$"
+        connection.sendall(f"HTTP/1.1 200 OK\r\nContent-Length: {len(body)}\r\n\r\n{body}".encode())
+        connection.close()
+        wait_until(lambda: self.logged("CheckForUpdate succeeded"), "the reply to be read")
+        main.settle()
+        self.assertEqual(self.gui.message_boxes(), [result])
+        result.answer("OK")
+        self.dismiss("New version available", "New version of Korvane (1.20.310) is available", "No")
+
+    def logged(self, text):
+        return any(text in log.read_text() for log in self.computer.program_folder.glob("Korvane.exe.[[]*.txt"))
 
     def test_a_debug_run_always_checks_and_says_that_there_is_nothing_new(self):
         self.store_settings(UpdateCheck=0, UpdateKey=today())
