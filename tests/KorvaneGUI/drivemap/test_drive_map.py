@@ -1,11 +1,13 @@
 from tests.harness.drives import Call, Memory, join_runs
+from tests.harness.gui_controls import Dialog
 from tests.harness.waiting import wait_until
 from tests.KorvaneGUI.drivemap.map_view import (BACKGROUND, BEING_READ, BEING_WRITTEN, CONTIGUOUS, FRAGMENTED, FREE,
                                                 MFT_ZONE, ORIGINAL_VIEW, PAGE_FILE, SPARSE, SPARSE_FRAGMENTED, MapView,
                                                 faded, gray)
-from tests.KorvaneGUI.korvane import ANALYZE, DEFRAGMENT, KorvaneTest
+from tests.KorvaneGUI.korvane import ANALYZE, DEFRAGMENT, SHUTDOWN_AFTER_DEFRAG, KorvaneTest
 
 CLUSTERS = 100_000
+CHUNK = 0x1000  # the most clusters that the program moves in one call
 
 
 def every_fourth(start):
@@ -94,6 +96,29 @@ class DriveMapTest(KorvaneTest):
         self.assertEqual(colors[view.block_of(lcn + 500)], BEING_WRITTEN)
         view.wait_for({lcn + 500: CONTIGUOUS, lcn + count - 500: CONTIGUOUS, 60_500: FREE, 80_500: FREE})
         self.assertLessEqual(set(view.colors()), {CONTIGUOUS, SPARSE, FREE})
+
+    def test_neither_a_paused_run_nor_one_that_has_ended_shows_reads_or_writes(self):
+        self.start_with(D=Memory(CLUSTERS, {"split.dat": [(80_000, 3 * CHUNK), (20_000, 3 * CHUNK)]}))
+        view, drive = self.analyze("D"), self.drives["D"]
+        self.main.choose(*SHUTDOWN_AFTER_DEFRAG)
+
+        def moves_shown():
+            return {BEING_READ, BEING_WRITTEN} & set(view.colors())
+
+        drive.allow_moves(0)
+        self.main.choose(*DEFRAGMENT)
+        drive.wait_for_held_move()
+        wait_until(moves_shown, "the move to be shown")
+        # The run goes on with the rest of the move once it is resumed.
+        self.main.pause_button.click()
+        drive.allow_moves()
+        self.main.wait_for_status("D", "Defrag Paused")
+        wait_until(lambda: not moves_shown(), "the paused run to show no move")
+
+        self.main.pause_button.click()
+        countdown = self.gui.window("Automatic system shutdown", kind=Dialog)
+        self.assertLessEqual(set(view.colors()), {CONTIGUOUS, SPARSE, FREE})
+        countdown.answer("Cancel")
 
     def test_a_legend_button_highlights_its_blocks_and_fades_the_others(self):
         self.start_with(D=PREPARED)
