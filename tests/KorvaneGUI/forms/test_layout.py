@@ -4,9 +4,11 @@ cut off by a parent or outside its group. The window has the size that a placeme
 from tests.harness.drives import Memory
 from tests.harness.waiting import wait_until
 from tests.harness.window import Rect
+from tests.KorvaneGUI.filelists.file_list import FileList
+from tests.KorvaneGUI.filelists.test_search import SearchTab
 from tests.KorvaneGUI.korvane import ANALYZE, KorvaneTest, scattered_drive
 
-WS_HSCROLL, LVM_GETCOUNTPERPAGE = 0x00100000, 0x1028
+WS_HSCROLL, LVM_GETCOUNTPERPAGE, LVM_GETITEMSTATE, LVIS_FOCUSED = 0x00100000, 0x1028, 0x102C, 1
 STATUS_GROUP, PROPERTIES_GROUP, VIEW_FILES = 1012, 1013, 1014
 LEGEND_GROUP, LEGEND_BUTTONS, EDIT_SETTINGS = 1135, range(1064, 1073), 32837
 UNSCALED_SIZE = (790, 680)
@@ -55,6 +57,19 @@ class LayoutTest(KorvaneTest):
         self.assert_whole(group)
         for button in [main.child(id=id) for id in LEGEND_BUTTONS] + [main.child(id=EDIT_SETTINGS)]:
             self.assert_whole(button, group)
+
+        search = SearchTab(main, "D")
+        search.find(["file0.txt"], name="file0.txt")
+        self.assert_whole(search.control(1079))
+
+    def test_tabbing_onto_an_empty_file_list_shows_where_the_focus_is(self):
+        self.computer.attach("D", Memory())
+        main = self.start()
+        main.run("D", ANALYZE, until="Analysis Complete")
+        files = FileList.on_tab(main, "File list")
+        wait_until(lambda: files.column(0) == ["No fragmented files"], "the list's message")
+        files.focus()
+        self.assertEqual(files.send(LVM_GETITEMSTATE, 0, LVIS_FOCUSED), LVIS_FOCUSED)
 
 
 class ShippedLayoutTest(LayoutTest):
