@@ -24,16 +24,23 @@ namespace {
 
 constexpr int kDriveLetters = 26;
 
+// The names of drives and statuses read well enough when cut short; the figures don't.
+enum class ECut { Figures, Cells };
+
 // In the order of EColumn.
 constexpr struct {
     UINT title;
     int width;
     int alignment;
+    ECut cut = ECut::Figures;
 } kColumns[] = {
-    {IDS_COLUMN_DRIVE, 150, LVCFMT_LEFT},       {IDS_COLUMN_FILE_SYSTEM, 80, LVCFMT_LEFT},
-    {IDS_COLUMN_CAPACITY, 80, LVCFMT_RIGHT},    {IDS_COLUMN_USED, 100, LVCFMT_RIGHT},
-    {IDS_COLUMN_FREE_SPACE, 100, LVCFMT_RIGHT}, {IDS_COLUMN_FRAGMENTATION, 90, LVCFMT_RIGHT},
-    {IDS_COLUMN_STATUS, 170, LVCFMT_LEFT},
+    {IDS_COLUMN_DRIVE, 150, LVCFMT_LEFT, ECut::Cells},
+    {IDS_COLUMN_FILE_SYSTEM, 80, LVCFMT_LEFT},
+    {IDS_COLUMN_CAPACITY, 80, LVCFMT_RIGHT},
+    {IDS_COLUMN_USED, 100, LVCFMT_RIGHT},
+    {IDS_COLUMN_FREE_SPACE, 100, LVCFMT_RIGHT},
+    {IDS_COLUMN_FRAGMENTATION, 90, LVCFMT_RIGHT},
+    {IDS_COLUMN_STATUS, 170, LVCFMT_LEFT, ECut::Cells},
 };
 
 int ImageOf(wchar_t letter) {
@@ -51,13 +58,14 @@ std::wstring CellText(const CListViewRef& list, int row, int column) {
     return text;
 }
 
-// What the title and the cells of each column take, with the room around them that the control keeps.
+// What the title and the cells of each column take, with the room around them that the control keeps. A column whose
+// cells may be cut short needs the room of its title only.
 std::vector<int> NeededWidths(const CListViewRef& list) {
     constexpr int kPadding = 14;
     std::vector<int> needed;
     for (size_t column = 0; column < std::size(kColumns); ++column) {
         int widest = TextWidth(list, LoadText(kColumns[column].title));
-        for (int row = 0; row < list.RowCount(); ++row)
+        for (int row = 0; row < list.RowCount() && kColumns[column].cut == ECut::Figures; ++row)
             widest = std::max(widest, TextWidth(list, CellText(list, row, static_cast<int>(column))));
         if (column == 0)
             widest += ::GetSystemMetrics(SM_CXSMICON);
