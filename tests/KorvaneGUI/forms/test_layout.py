@@ -97,3 +97,21 @@ class TruncatedScaleTest(KorvaneTest):
         view_left, view_top = tabs.parent.to_screen(0, 0)
         self.assertEqual((tabs.rect.left - view_left, tabs.rect.top - view_top), (3, 3))
         self.assertEqual(tabs.parent.client_rect.width - tabs.rect.width, 5)
+
+
+class SmallestWindowTest(KorvaneTest):
+    def test_the_figures_of_the_properties_stay_whole(self):
+        self.computer.attach("D", Memory(36_000))
+        main = self.start()
+        main.run("D", ANALYZE, until="Analysis Complete")
+        main.resize(1, 1)
+        usage = main.child(class_name="Korvane_DriveUsage")
+        # The pie is hidden where there is no room for it.
+        pies = main.children(class_name="Korvane_PieChart")
+        legend = usage.pixels()[pies[0].rect.bottom - usage.rect.top if pies else 0:]
+        background = legend[0][-1]
+        self.assertEqual({row[column] for row in legend for column in (-2, -1)}, {background}, "a figure is cut off")
+
+
+class ScaledSmallestWindowTest(SmallestWindowTest):
+    DPI = 144
