@@ -12,6 +12,7 @@ WS_HSCROLL, LVM_GETCOUNTPERPAGE, LVM_GETITEMSTATE, LVIS_FOCUSED = 0x00100000, 0x
 STATUS_GROUP, PROPERTIES_GROUP, VIEW_FILES = 1012, 1013, 1014
 LEGEND_GROUP, LEGEND_BUTTONS, EDIT_SETTINGS = 1135, range(1064, 1073), 32837
 UNSCALED_SIZE = (790, 680)
+MAP = 1001
 
 
 def inside(inner, outer):
@@ -100,6 +101,16 @@ class TruncatedScaleTest(KorvaneTest):
 
 
 class SmallestWindowTest(KorvaneTest):
+    def test_the_map_grows_again_with_the_window(self):
+        self.computer.attach("D", scattered_drive())
+        main = self.start()
+        main.run("D", ANALYZE, until="Analysis Complete")
+        size = main.rect.width, main.rect.height
+        main.resize(1, 1)
+        main.resize(*size)
+        # Growing, the map's pane takes up to 78 pixels at 96 dpi, of which borders and margins take a few.
+        self.assertGreaterEqual(main.child(id=MAP, class_name="Static").rect.height, 0.8 * 78 * self.DPI / 96)
+
     def test_the_figures_of_the_properties_stay_whole(self):
         self.computer.attach("D", Memory(36_000))
         main = self.start()
