@@ -65,6 +65,17 @@ MessageResult CMainFrame::OnMessage(const SMessage& message) {
         if (boxes_)
             boxes_->OnRunMessage();
         return 0;
+    case WM_ENABLE:
+        if (message.wParam && boxes_)
+            boxes_->OnFrameEnabled();
+        return 0;
+    case CUpdateNotifier::kCheckedMessage:
+        if (boxes_)
+            boxes_->Later([this] {
+                if (updateNotifier_)
+                    updateNotifier_->TellOutcome();
+            });
+        return 0;
     case WM_ENDSESSION:
         if (message.wParam)
             OnEndSession();
