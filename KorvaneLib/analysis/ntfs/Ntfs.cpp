@@ -17,6 +17,9 @@ constexpr int64_t kMinMftBound = 16 * 1024 * 1024;
 // failing, and the analysis must not go on as if the bytes had been read.
 constexpr int kReadTries = 3;
 
+// Extension records and attribute lists are read for the step that follows a file's attribute list.
+constexpr const char* kListReader = "CAnalysis::ReadFileFragmentsAndSizeFromAttributeListFileRecord";
+
 std::vector<Ntfs::SRun> DecodeRuns(const Ntfs::SAttribute& attribute) {
     std::vector<Ntfs::SRun> runs;
     Ntfs::CRunList list(attribute.content);
@@ -133,9 +136,8 @@ std::vector<uint8_t> CNtfs::ReadFileRecord(Ntfs::RecordNumber number) {
     const Ntfs::RecordNumber first = number / perCluster * perCluster;
     std::span<uint8_t> records;
     if (const HRESULT result = ReadFileRecords(first, perCluster, scratch_, records); FAILED(result)) {
-        LOG_AS("CAnalysis::ReadFileFragmentsAndSizeFromAttributeListFileRecord", 1,
-               L"Failed to read %I64d file records starting from %I64d. HRESULT 0x%08x", int64_t{perCluster}, first,
-               result);
+        LOG_AS(kListReader, 1, L"Failed to read %I64d file records starting from %I64d. HRESULT 0x%08x",
+               int64_t{perCluster}, first, result);
         throw CAtlException(result);
     }
     const auto record =
@@ -150,7 +152,11 @@ std::vector<uint8_t> CNtfs::ReadAttributeValue(const Ntfs::SAttribute& nonReside
     const HRESULT result = ReadVcnsByRuns(DecodeRuns(nonResident), 0, clusters, ETrace::No);
     // Runs that end too soon or leave the volume are the record's own damage; any other failure is the drive's.
     Ntfs::Require(result != E_INVALIDARG, "an attribute list lies outside its runs");
-    ThrowIfFailed(result);
+    if (FAILED(result)) {
+        LOG_AS(kListReader, 1, L"Failed to read an attribute list of %I64d bytes. HRESULT 0x%08x", nonResident.size,
+               result);
+        throw CAtlException(result);
+    }
     return {clusters.begin(), clusters.begin() + size};
 }
 

@@ -2,18 +2,21 @@
 says it was done leaves no file more fragmented than a run without faults, and one that could not read its MFT says so
 with the drive's own error."""
 
+import re
 import shutil
 
 from tests.harness import drives, images, judges
 from tests.harness.images import File
 from tests.harness.sandbox import SandboxTest
 from tests.KorvaneCmd.test_console import without_progress
-from tests.KorvaneLib.Common.test_logging import logs_in, messages
+from tests.KorvaneLib.Common.test_logging import logs_in
 from tests.KorvaneLib.defrag.fault_sweep import shared_image
 from tools.build import BUILD
 
 IO_DEVICE, CRC = 1117, 23
-CLUSTER = 4096
+CLUSTER, RECORD = 4096, 1024
+BATCH_READS = 3  # the boot sector, the MFT's own record and the one batch, in which the MFT lies in one piece
+LIST_READER = "CAnalysis::ReadFileFragmentsAndSizeFromAttributeListFileRecord"
 UNIT = 16 * CLUSTER
 
 
@@ -42,7 +45,7 @@ class FailingReads(SandboxTest):
         self.image = self.computer.folder / "d.img"
 
     def kr(self, failure=None, arguments=("D:", "/debug")):
-        """The exit code, the lines printed, the raw reads made and the log's messages."""
+        """The exit code, the lines printed, the raw reads made and the log's (function, message) pairs."""
         shutil.copyfile(self.pristine, self.image)
         for log in logs_in(self.computer.program_folder):
             log.unlink()
@@ -53,7 +56,8 @@ class FailingReads(SandboxTest):
         reads = drive.calls(drives.Call.READ_VOLUME)
         self.computer.detach("D")
         (log,) = logs_in(self.computer.program_folder)
-        return result.code & 0xFFFFFFFF, without_progress(result.output), reads, messages(log)
+        lines = re.findall(r"^\[.*?\] \[.*?\] \S+ 1 (\S+)#\d+ (.*)$", log.read_text(), re.MULTILINE)
+        return result.code & 0xFFFFFFFF, without_progress(result.output), reads, lines
 
     def test_a_read_is_made_again_and_one_that_keeps_failing_fails_the_run_with_its_error(self):
         code, _, reads, _ = self.kr()
@@ -68,11 +72,18 @@ class FailingReads(SandboxTest):
                 code, lines, _, log = self.kr({"nth": nth, "error": error})
                 self.assertEqual((code, lines[-1]), (0, "Finish"))
                 self.assertEqual(judges.fragmented(judges.files(self.image)), done)
-                self.assertTrue(any(message.endswith(" and succeeded on try 2.") for message in log), "the retry is logged")
+                self.assertTrue(any(message.endswith(" and succeeded on try 2.") for _, message in log), "not logged")
 
             with self.subTest(nth=nth, error=error, times="from then on"):
-                code, lines, _, _ = self.kr({"nth": nth, "error": error, "times": drives.FOREVER})
+                code, lines, _, log = self.kr({"nth": nth, "error": error, "times": drives.FOREVER})
                 self.assertEqual(code, 0x80070000 | error)
+                if nth > BATCH_READS:
+                    (failed,) = [message for function, message in log if function == LIST_READER]
+                    self.assertTrue(failed.startswith("Failed to read ") and failed.endswith(f"0x{code:08x}"), failed)
+                    # An extension record is read with the others of its cluster.
+                    if records := re.match(r"Failed to read (\d+) file records starting from (\d+)\.", failed):
+                        count, first = map(int, records.groups())
+                        self.assertEqual((count, first % count), (CLUSTER // RECORD, 0))
                 self.assertIn("Building File List Failed", lines)
                 self.assertTrue(lines[-1].startswith("ERROR: "), lines)
                 self.assertEqual(judges.files(self.image), self.before, "nothing moves without a whole analysis")
