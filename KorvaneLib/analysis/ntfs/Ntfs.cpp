@@ -149,8 +149,12 @@ std::vector<uint8_t> CNtfs::ReadAttributeValue(const Ntfs::SAttribute& nonReside
     Ntfs::Require(nonResident.size <= kMaxAttributeListSize, "an attribute list is too long");
     const auto size = static_cast<size_t>(nonResident.size);
     const std::span<uint8_t> clusters = scratch_.Take(InWholeClusters(size));
-    const HRESULT result = ReadVcnsByRuns(DecodeRuns(nonResident), 0, clusters, ETrace::No);
+    const std::vector<Ntfs::SRun> runs = DecodeRuns(nonResident);
     // Runs that end too soon or leave the volume are the record's own damage; any other failure is the drive's.
+    for (const Ntfs::SRun& run : runs)
+        Ntfs::Require(!run.lcn || *run.lcn <= volume_.GetClusterCount() - run.length,
+                      "an attribute list is off the volume");
+    const HRESULT result = ReadVcnsByRuns(runs, 0, clusters, ETrace::No);
     Ntfs::Require(result != E_INVALIDARG, "an attribute list lies outside its runs");
     if (FAILED(result)) {
         LOG_AS(kListReader, 1, L"Failed to read an attribute list of %I64d bytes. HRESULT 0x%08x", nonResident.size,
@@ -181,7 +185,7 @@ HRESULT CNtfs::ReadVcnsByRuns(const Runs& runs, int64_t vcn, std::span<uint8_t> 
     const uint8_t* const start = clusters.data();
     int64_t runStart = 0;  // the VCN of the run's first cluster
     for (auto run = runs.begin(); !clusters.empty(); runStart += run->length, ++run) {
-        if (run == runs.end() || (run->lcn && (*run->lcn < 0 || *run->lcn > volume_.GetClusterCount() - run->length)))
+        if (run == runs.end() || (run->lcn && (*run->lcn < 0 || *run->lcn > Ntfs::kMaxClusters)))
             return E_INVALIDARG;
         if (vcn >= run->length) {
             vcn -= run->length;
@@ -209,10 +213,10 @@ HRESULT CNtfs::ReadVcnsByRuns(const Runs& runs, int64_t vcn, std::span<uint8_t> 
 
 HRESULT CNtfs::ReadFileRange(int64_t offset, std::span<uint8_t> bytes) const {
     HRESULT result = ReadOnce(offset, bytes);
-    for (int tries = 1; FAILED(result) && tries < kReadTries;) {
+    for (int tries = 2; FAILED(result) && tries <= kReadTries; ++tries) {
         const HRESULT failure = result;
         result = ReadOnce(offset, bytes);
-        if (++tries; SUCCEEDED(result)) {
+        if (SUCCEEDED(result)) {
             LOG(1, L"Reading %d bytes at %I64d failed with error code 0x%08x, and succeeded on try %d.",
                 static_cast<int>(bytes.size()), offset, failure, tries);
         }
