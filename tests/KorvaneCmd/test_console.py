@@ -4,7 +4,7 @@ import shutil
 from tests.harness import drives
 from tests.harness.sandbox import SandboxTest
 
-E_INVALIDARG, E_FAIL, INVALID_DRIVE, FILE_NOT_FOUND = 0x80070057, 0x80004005, 0x8007000F, 0x80070002
+E_INVALIDARG, INVALID_DRIVE, FILE_NOT_FOUND = 0x80070057, 0x8007000F, 0x80070002
 ELEVATION_REQUIRED = 740
 PREPARING = "Preparing for processing:"
 
@@ -111,10 +111,15 @@ class Console(SandboxTest):
                 self.assertTrue(lines[-1].startswith("ERROR: ") and "Cannot find" not in lines[-1], lines)
 
     def test_failure_of_the_engine_reaches_the_exit_code(self):
-        self.computer.attach("D", small_drive()).fail(drives.Call.READ_VOLUME, times=drives.FOREVER)
-        code, lines = self.kr("D:")
-        self.assertEqual((code, lines[-1]), (E_FAIL, "Finish"))
-        self.assertIn("Building File List Failed", lines)
+        for error, code in [(1117, 0x8007045D), (23, 0x80070017)]:
+            for arguments in [("D:",), ("D:\\docs", "/S")]:
+                with self.subTest(error=error, arguments=arguments):
+                    self.computer.attach("D", small_drive()).fail(drives.Call.READ_VOLUME, times=drives.FOREVER,
+                                                                  error=error)
+                    code_seen, lines = self.kr(*arguments)
+                    self.assertEqual(code_seen, code)
+                    self.assertIn("Building File List Failed", lines)
+                    self.assertTrue(lines[-1].startswith("ERROR: "), lines)
 
         self.computer.attach("D", small_drive()).fail(drives.Call.OPEN_VOLUME, times=drives.FOREVER, error=5)
         code, lines = self.kr("D:")

@@ -52,9 +52,10 @@ TEST_CASE("the runs that need an analysis make one when asked, and otherwise lea
     CHECK(test.Run(EMethod::FreeSpace) == S_FALSE);
     CHECK(test.reports.empty());
 
-    test.drive.Fail({.call = Rig::ECall::ReadVolume, .nth = 1});
-    CHECK_FALSE(DefragVolumeSinglePass(test.volume, test.context, {}, {.analyzeFirst = true}));
+    test.drive.Fail({.call = Rig::ECall::ReadVolume, .times = Rig::kForever});
+    CHECK_THROWS_AS(DefragVolumeSinglePass(test.volume, test.context, {}, {.analyzeFirst = true}), CAtlException);
     CHECK(test.drive.Moves().empty());
+    test.drive.Fail({.times = 0});
 
     CHECK(DefragVolumeSinglePass(test.volume, test.context, {}, {.analyzeFirst = true}));
     CHECK(test.CountReports(EOperationType::FileList, EOperationState::Finished) == 1);
