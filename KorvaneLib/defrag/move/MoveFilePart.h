@@ -4,14 +4,48 @@
 
 #include <cstdint>
 
+#include "KorvaneLib/defrag/move/FileLeftInPieces.h"
 #include "KorvaneLib/defrag/move/MoveContext.h"
 #include "KorvaneLib/defrag/move/OpenFile.h"
 
 namespace CDefragmentation {
 
+// How a file lay before a step that may leave it in more pieces.
+struct SFileShape {
+    int64_t pieces = 0;
+    CFileRuns runs;
+};
+
+SFileShape ShapeOf(const COpenFile& file);
+
 // Every change to a volume goes through here. It announces the move and makes it, and whatever came of it brings the
 // file's location, the free-space map and the volume's own records up to date.
 HRESULT MoveFilePart(SMoveContext& context, COpenFile& file, const SFilePart& part, int64_t targetLcn,
                      SProgress progress);
+
+// A failed move or step may leave the file in more pieces than it had, a chunked move halfway through or a file laid in
+// part. The file is then brought back to no more: the rest follows where the data was going, or what moved goes back,
+// or the whole file goes into one block. When none of these can be done, the file is named in the log and the run ends
+// with the step's result, thrown as CFileLeftInPieces. A stopped run is left as it is.
+void KeepPieces(SMoveContext& context, COpenFile& file, const SFileShape& before, HRESULT cause);
+
+// Runs a step on a file that is open and located, and keeps the file's pieces should the step fail or throw. The
+// mending is run through `around`, for a caller that must know of changes to the file.
+template <typename Step, typename Around>
+HRESULT KeepingPieces(SMoveContext& context, COpenFile& file, Step step, Around around) {
+    const SFileShape before = ShapeOf(file);
+    HRESULT result = S_OK;
+    try {
+        result = step();
+    } catch (const CFileLeftInPieces&) {
+        throw;
+    } catch (const CAtlException& failure) {
+        around([&] { KeepPieces(context, file, before, failure.Result()); });
+        throw;
+    }
+    if (FAILED(result))
+        around([&] { KeepPieces(context, file, before, result); });
+    return result;
+}
 
 }  // namespace CDefragmentation

@@ -9,6 +9,7 @@
 #include "KorvaneLib/defrag/DefragParameters.h"
 #include "KorvaneLib/defrag/DefragResults.h"
 #include "KorvaneLib/defrag/move/MoveContext.h"
+#include "KorvaneLib/defrag/move/MoveFilePart.h"
 #include "KorvaneLib/defrag/move/OpenFile.h"
 #include "KorvaneLib/defrag/singlepass/PassFiles.h"
 
@@ -50,6 +51,18 @@ struct SPassState {
     // but the place is no longer free, be it taken by some of the part or by something else.
     HRESULT LayPart(COpenFile& file, const SFilePart& part, int64_t targetLcn, double progressTarget,
                     const char* logName);
+
+    // Lays a file that is open and located, and leaves it in no more pieces than it had should the laying fail.
+    template <typename Laying>
+    HRESULT KeepingPieces(COpenFile& file, Laying laying) {
+        const Item* item = file.FindItem();
+        return CDefragmentation::KeepingPieces(context, file, laying, [&](const auto& keep) {
+            if (item)
+                files.Changing(*item, keep);
+            else
+                keep();
+        });
+    }
 
     // The piece that holds the VCN; null, and logged, when the collection has none.
     const Fragment* FindPiece(const Item& file, int64_t vcn, const char* logName) const;

@@ -20,13 +20,31 @@ const Rig::SLayout kLayout{
     .mftZone = {100, 20},
 };
 
+// Nearly full, with a file that moves in several calls and others in its way.
+const Rig::SLayout kTightLayout{
+    .clusters = 12000,
+    .files = {{L"a", {{0, 10}, {5000, 10}}},
+              {L"huge", {{20, 3000}, {6000, 5000}}},
+              {L"b", {{3020, 30}, {11500, 20}}},
+              {L"c", {{3100, 1500}}},
+              {L"d.iso", {{4700, 200}, {11100, 300}}},
+              {L"e", {{4950, 40}, {11000, 50}}}},
+};
+
+// A file that moves whole in three calls, with room for it above.
+const Rig::SLayout kChunkedLayout{
+    .clusters = 24000,
+    .files = {{L"base", {{0, 100}}}, {L"big", {{100, 4500}, {9000, 4500}}}, {L"small", {{4600, 10}, {13500, 10}}}},
+};
+
 // Runs every method with a disturbance at its first call of that kind, then at its second, and so on to its last.
-void ForEveryCall(ECall kind, const std::function<void(CTestDrive&, EMethod, int nth)>& runAndCheck) {
+void ForEveryCall(ECall kind, const std::function<void(CTestDrive&, EMethod, int nth)>& runAndCheck,
+                  const Rig::SLayout& layout = kLayout) {
     for (const auto& [method, name] : kMethods) {
         bool reached = true;
         for (int nth = 1; reached; ++nth) {
             INFO(std::string{name}, ", call ", nth);
-            CTestDrive test(kLayout);
+            CTestDrive test(layout);
             const int64_t callsBefore = test.drive.Calls(kind);
             runAndCheck(test, method, nth);
             CheckInvariants(test, method);
@@ -109,6 +127,43 @@ TEST_CASE("a file in use is left and the run finishes, but a file that the drive
                 CHECK(outcome == (reached && error == ERROR_IO_DEVICE ? HRESULT_FROM_WIN32(error) : S_OK));
                 CheckOutcomeIsReported(test, outcome);
             });
+        }
+    }
+}
+
+TEST_CASE("a failed call leaves no file in more pieces than it had, unless the run stops and names the file") {
+    const struct {
+        ECall kind;
+        DWORD error;
+        int times;
+    } cases[] = {
+        {ECall::Move, ERROR_IO_DEVICE, 1},
+        {ECall::Move, ERROR_ACCESS_DENIED, 1},
+        {ECall::Bitmap, ERROR_NOT_READY, 1},
+        {ECall::RetrievalPointers, ERROR_IO_DEVICE, 1},
+        {ECall::Move, ERROR_IO_DEVICE, Rig::kForever},
+    };
+    for (const auto& c : cases) {
+        for (const Rig::SLayout& layout :
+             {kLayout, kTightLayout, kChunkedLayout,
+              RandomLayout({.seed = 3, .clusters = 3000, .fullPercent = 95, .awkward = false})}) {
+            ForEveryCall(
+                c.kind,
+                [&](CTestDrive& test, EMethod method, int nth) {
+                    INFO("call kind ", static_cast<int>(c.kind), ", error ", c.error, ", times ", c.times,
+                         ", clusters ", layout.clusters);
+                    test.drive.Fail({.call = c.kind, .nth = nth, .times = c.times, .error = c.error});
+                    const HRESULT outcome = test.Run(method);
+                    for (const Rig::SFileLayout& file : test.layout.files) {
+                        CAPTURE(file.path);
+                        if (method == EMethod::FreeSpaceSplitting ||
+                            Rig::CountFragments(file.runs) >= test.drive.Fragments(file.path))
+                            continue;
+                        CHECK(FAILED(outcome));
+                        CHECK(test.fileLeftInPieces == L"D:\\" + file.path);
+                    }
+                },
+                layout);
         }
     }
 }
