@@ -1,10 +1,10 @@
-"""What the single pass says in its log about the files that it could not lay."""
+"""What the runs say in their log."""
 
 from tests.harness import drives
 from tests.harness.sandbox import SandboxTest
 
 
-class SinglePassLog(SandboxTest):
+class RunLog(SandboxTest):
     def run_logged(self, drive):
         computer = self.sandbox()
         attached = computer.attach("D", drive)
