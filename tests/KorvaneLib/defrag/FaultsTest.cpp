@@ -31,11 +31,17 @@ const Rig::SLayout kTightLayout{
               {L"e", {{4950, 40}, {11000, 50}}}},
 };
 
-// A file that moves whole in three calls, with room for it above.
+// A file that moves whole in three calls, with room for it above, and a piece of it that moves in two.
 const Rig::SLayout kChunkedLayout{
     .clusters = 24000,
-    .files = {{L"base", {{0, 100}}}, {L"big", {{100, 4500}, {9000, 4500}}}, {L"small", {{4600, 10}, {13500, 10}}}},
+    .files = {{L"base", {{0, 100}}}, {L"big", {{100, 4500}, {9200, 4500}}}, {L"small", {{4600, 10}, {13700, 10}}}},
 };
+
+Rig::SLayout NearlyFull(Rig::EFileSystem fileSystem) {
+    Rig::SLayout layout = RandomLayout({.seed = 3, .clusters = 3000, .fullPercent = 95, .awkward = false});
+    layout.fileSystem = fileSystem;
+    return layout;
+}
 
 // Runs every method with a disturbance at its first call of that kind, then at its second, and so on to its last.
 void ForEveryCall(ECall kind, const std::function<void(CTestDrive&, EMethod, int nth)>& runAndCheck,
@@ -143,27 +149,27 @@ TEST_CASE("a failed call leaves no file in more pieces than it had, unless the r
         {ECall::RetrievalPointers, ERROR_IO_DEVICE, 1},
         {ECall::Move, ERROR_IO_DEVICE, Rig::kForever},
     };
+    const Rig::SLayout layouts[] = {kLayout, kTightLayout, kChunkedLayout, NearlyFull(Rig::EFileSystem::Ntfs),
+                                    NearlyFull(Rig::EFileSystem::Fat)};
     for (const auto& c : cases) {
-        for (const Rig::SLayout& layout :
-             {kLayout, kTightLayout, kChunkedLayout,
-              RandomLayout({.seed = 3, .clusters = 3000, .fullPercent = 95, .awkward = false})}) {
-            ForEveryCall(
-                c.kind,
-                [&](CTestDrive& test, EMethod method, int nth) {
-                    INFO("call kind ", static_cast<int>(c.kind), ", error ", c.error, ", times ", c.times,
-                         ", clusters ", layout.clusters);
-                    test.drive.Fail({.call = c.kind, .nth = nth, .times = c.times, .error = c.error});
-                    const HRESULT outcome = test.Run(method);
-                    for (const Rig::SFileLayout& file : test.layout.files) {
-                        CAPTURE(file.path);
-                        if (method == EMethod::FreeSpaceSplitting ||
-                            Rig::CountFragments(file.runs) >= test.drive.Fragments(file.path))
-                            continue;
+        for (const Rig::SLayout& layout : layouts) {
+            const auto runAndCheck = [&](CTestDrive& test, EMethod method, int nth) {
+                INFO("call kind ", static_cast<int>(c.kind), ", error ", c.error, ", times ", c.times, ", clusters ",
+                     layout.clusters, ", FAT ", layout.fileSystem == Rig::EFileSystem::Fat);
+                test.drive.Fail({.call = c.kind, .nth = nth, .times = c.times, .error = c.error});
+                const HRESULT outcome = test.Run(method);
+                // Splitting fragments is that method's way; what it does after a failed call is shared with the others.
+                if (method == EMethod::FreeSpaceSplitting)
+                    return;
+                for (const Rig::SFileLayout& file : test.layout.files) {
+                    CAPTURE(file.path);
+                    if (test.drive.Fragments(file.path) > Rig::CountFragments(file.runs)) {
                         CHECK(FAILED(outcome));
                         CHECK(test.fileLeftInPieces == L"D:\\" + file.path);
                     }
-                },
-                layout);
+                }
+            };
+            ForEveryCall(c.kind, runAndCheck, layout);
         }
     }
 }
