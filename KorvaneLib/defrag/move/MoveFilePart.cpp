@@ -152,8 +152,9 @@ HRESULT MoveAndBook(SMoveContext& context, COpenFile& file, const SFilePart& par
     return FAILED(moved) ? moved : booked;
 }
 
+// Only a file whose location was known before can be told to be in more pieces.
 bool HasMorePieces(const COpenFile& file, const SFileShape& before) {
-    return file.Extents().IsLoaded() && file.Extents().ExtentCount() > before.pieces;
+    return before.known && file.Extents().IsLoaded() && file.Extents().ExtentCount() > before.pieces;
 }
 
 // The ranges of the file that lie elsewhere than they did, each with the cluster where it lay.
@@ -178,17 +179,17 @@ std::vector<std::pair<SFilePart, int64_t>> FindMovedRanges(const CFileRuns& now,
     return moved;
 }
 
-HRESULT FinishMove(SMoveContext& context, COpenFile& file, const SFilePart& part, const SReach& reach) {
+HRESULT FinishMove(SMoveContext& context, COpenFile& file, const SFilePart& part, const SReach& reach,
+                   double& progress) {
     const SFilePart rest = file.Runs().FirstPart({reach.vcn, part.vcn + part.length}, part.clusters);
     if (reach.targetLcn < 0 || rest.IsEmpty())
         return E_FAIL;
     LOG(1, L"Moving the rest of file \"%s\" from vcn %I64d to %I64d.", file.Path(), rest.vcn, reach.targetLcn);
-    double progress = 0;
     SReach ignored;
     return MoveAndBook(context, file, rest, reach.targetLcn, {progress, progress}, ignored);
 }
 
-HRESULT MoveBack(SMoveContext& context, COpenFile& file, const SFileShape& before) {
+HRESULT MoveBack(SMoveContext& context, COpenFile& file, const SFileShape& before, double& progress) {
     // A file that moves in whole units could take more than a range with it.
     if (file.Runs().MovesInUnits())
         return E_FAIL;
@@ -196,27 +197,26 @@ HRESULT MoveBack(SMoveContext& context, COpenFile& file, const SFileShape& befor
         if (!context.freeSpace.IsRangeFree({home, home + range.clusters}))
             continue;
         LOG(1, L"Moving vcn %I64d:%I64d of file \"%s\" back to %I64d.", range.vcn, range.length, file.Path(), home);
-        double progress = 0;
         SReach ignored;
         static_cast<void>(MoveAndBook(context, file, range, home, {progress, progress}, ignored));
     }
     return S_OK;
 }
 
-HRESULT MoveWhole(SMoveContext& context, COpenFile& file) {
+HRESULT MoveWhole(SMoveContext& context, COpenFile& file, double& progress) {
     const SFilePart whole{0, file.Extents().VirtualClusters(), file.Extents().AllocatedClusters()};
-    const SClusterRange block =
-        context.freeSpace.FindFit(whole.clusters, {0, context.volume.GetClusterCount()}, EDirection::Up);
+    // As much room as the file spans, should it move in whole units.
+    const int64_t room = file.Runs().MovesInUnits() ? whole.length : whole.clusters;
+    const SClusterRange block = context.freeSpace.FindFit(room, {0, context.volume.GetClusterCount()}, EDirection::Up);
     if (block.IsEmpty())
         return kNoFreeBlock;
     LOG(1, L"Moving file \"%s\" whole to %I64d.", file.Path(), block.start);
-    double progress = 0;
     SReach ignored;
     return MoveAndBook(context, file, whole, block.start, {progress, progress}, ignored);
 }
 
 // Tries each way in turn while the file is still in more pieces. A way that cannot even read the bitmap is passed by.
-bool Mend(SMoveContext& context, COpenFile& file, const SFileShape& before, const SFilePart* part,
+bool Mend(SMoveContext& context, COpenFile& file, const SFileShape& before, double& progress, const SFilePart* part,
           const SReach* reach) {
     const auto tryWay = [&](auto way) {
         if (!HasMorePieces(file, before))
@@ -228,15 +228,15 @@ bool Mend(SMoveContext& context, COpenFile& file, const SFileShape& before, cons
         }
     };
     if (part && reach)
-        tryWay([&] { return FinishMove(context, file, *part, *reach); });
+        tryWay([&] { return FinishMove(context, file, *part, *reach, progress); });
     // The file system may hold what a file vacated back from a new owner until its changes are written.
     if (HasMorePieces(file, before)) {
         if (const HRESULT flushed = FlushVolume(context.volume.GetLetter()); FAILED(flushed))
             LOG(1, L"Flushing volume %C: failed with error code 0x%08x.", context.volume.GetLetter(), flushed);
         context.freeSpace.NoteChange({0, context.volume.GetClusterCount()});
     }
-    tryWay([&] { return MoveBack(context, file, before); });
-    tryWay([&] { return MoveWhole(context, file); });
+    tryWay([&] { return MoveBack(context, file, before, progress); });
+    tryWay([&] { return MoveWhole(context, file, progress); });
     return file.Extents().IsLoaded() && !HasMorePieces(file, before);
 }
 
@@ -249,7 +249,7 @@ bool Mend(SMoveContext& context, COpenFile& file, const SFileShape& before, cons
 }  // namespace
 
 SFileShape ShapeOf(const COpenFile& file) {
-    return {file.Extents().ExtentCount(), file.Runs()};
+    return {file.Extents().IsLoaded(), file.Extents().ExtentCount(), file.Runs()};
 }
 
 HRESULT MoveFilePart(SMoveContext& context, COpenFile& file, const SFilePart& part, int64_t targetLcn,
@@ -257,18 +257,19 @@ HRESULT MoveFilePart(SMoveContext& context, COpenFile& file, const SFilePart& pa
     const SFileShape before = ShapeOf(file);
     SReach reach;
     const HRESULT moved = MoveAndBook(context, file, part, targetLcn, progress, reach);
-    if (FAILED(moved) && moved != E_ABORT && HasMorePieces(file, before) && !Mend(context, file, before, &part, &reach))
+    if (FAILED(moved) && moved != E_ABORT && HasMorePieces(file, before) &&
+        !Mend(context, file, before, progress.value, &part, &reach))
         ThrowLeftInPieces(file, before, moved);
     return moved;
 }
 
-void KeepPieces(SMoveContext& context, COpenFile& file, const SFileShape& before, HRESULT cause) {
+void KeepPieces(SMoveContext& context, COpenFile& file, const SFileShape& before, HRESULT cause, double& progress) {
     if (cause == E_ABORT || context.reporter.Context().IsStopped())
         return;
     // Without a location nothing can be told, nor done.
     if (FAILED(file.ReadLocation()) && FAILED(file.ReadLocation()))
         return;
-    if (HasMorePieces(file, before) && !Mend(context, file, before, nullptr, nullptr))
+    if (HasMorePieces(file, before) && !Mend(context, file, before, progress, nullptr, nullptr))
         ThrowLeftInPieces(file, before, cause);
 }
 

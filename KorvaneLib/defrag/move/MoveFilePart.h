@@ -12,6 +12,7 @@ namespace CDefragmentation {
 
 // How a file lay before a step that may leave it in more pieces.
 struct SFileShape {
+    bool known = false;
     int64_t pieces = 0;
     CFileRuns runs;
 };
@@ -19,20 +20,22 @@ struct SFileShape {
 SFileShape ShapeOf(const COpenFile& file);
 
 // Every change to a volume goes through here. It announces the move and makes it, and whatever came of it brings the
-// file's location, the free-space map and the volume's own records up to date.
+// file's location, the free-space map and the volume's own records up to date. A move that fails halfway is mended as
+// KeepPieces says.
 HRESULT MoveFilePart(SMoveContext& context, COpenFile& file, const SFilePart& part, int64_t targetLcn,
                      SProgress progress);
 
 // A failed move or step may leave the file in more pieces than it had, a chunked move halfway through or a file laid in
 // part. The file is then brought back to no more: the rest follows where the data was going, or what moved goes back,
 // or the whole file goes into one block. When none of these can be done, the file is named in the log and the run ends
-// with the step's result, thrown as CFileLeftInPieces. A stopped run is left as it is.
-void KeepPieces(SMoveContext& context, COpenFile& file, const SFileShape& before, HRESULT cause);
+// with the step's result, thrown as CFileLeftInPieces. A stopped run is left as it is. These moves leave the progress
+// where it is.
+void KeepPieces(SMoveContext& context, COpenFile& file, const SFileShape& before, HRESULT cause, double& progress);
 
 // Runs a step on a file that is open and located, and keeps the file's pieces should the step fail or throw. The
 // mending is run through `around`, for a caller that must know of changes to the file.
 template <typename Step, typename Around>
-HRESULT KeepingPieces(SMoveContext& context, COpenFile& file, Step step, Around around) {
+HRESULT KeepingPieces(SMoveContext& context, COpenFile& file, double& progress, Step step, Around around) {
     const SFileShape before = ShapeOf(file);
     HRESULT result = S_OK;
     try {
@@ -40,11 +43,11 @@ HRESULT KeepingPieces(SMoveContext& context, COpenFile& file, Step step, Around 
     } catch (const CFileLeftInPieces&) {
         throw;
     } catch (const CAtlException& failure) {
-        around([&] { KeepPieces(context, file, before, failure.Result()); });
+        around([&] { KeepPieces(context, file, before, failure.Result(), progress); });
         throw;
     }
     if (FAILED(result))
-        around([&] { KeepPieces(context, file, before, result); });
+        around([&] { KeepPieces(context, file, before, result, progress); });
     return result;
 }
 

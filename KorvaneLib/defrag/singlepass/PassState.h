@@ -56,7 +56,7 @@ struct SPassState {
     template <typename Laying>
     HRESULT KeepingPieces(COpenFile& file, Laying laying) {
         const Item* item = file.FindItem();
-        return CDefragmentation::KeepingPieces(context, file, laying, [&](const auto& keep) {
+        return CDefragmentation::KeepingPieces(context, file, progress, laying, [&](const auto& keep) {
             if (item)
                 files.Changing(*item, keep);
             else
