@@ -1,4 +1,6 @@
 #include <functional>
+#include <map>
+#include <string>
 
 #include "tests/KorvaneLib/defrag/Invariants.h"
 #include "tests/support/Test.h"
@@ -156,16 +158,32 @@ TEST_CASE("a failed call leaves no file in more pieces than it had, unless the r
             const auto runAndCheck = [&](CTestDrive& test, EMethod method, int nth) {
                 INFO("call kind ", static_cast<int>(c.kind), ", error ", c.error, ", times ", c.times, ", clusters ",
                      layout.clusters, ", FAT ", layout.fileSystem == Rig::EFileSystem::Fat);
+                // Splitting fragments is one method's way, so what it may leave is told by how the files lay when
+                // the call failed; after that, nothing more can move.
+                const bool splits = method == EMethod::FreeSpaceSplitting;
+                if (splits && c.times != Rig::kForever)
+                    return;
+                std::map<std::wstring, int> piecesBefore;
+                for (const Rig::SFileLayout& file : test.layout.files)
+                    piecesBefore[file.path] = Rig::CountFragments(file.runs);
+                bool failed = false;
+                test.drive.BeforeCall([&, calls = 0](ECall call) mutable {
+                    if (splits && call == c.kind && ++calls == nth) {
+                        failed = true;
+                        for (auto& [path, pieces] : piecesBefore)
+                            pieces = test.drive.Fragments(path);
+                    }
+                });
                 test.drive.Fail({.call = c.kind, .nth = nth, .times = c.times, .error = c.error});
                 const HRESULT outcome = test.Run(method);
-                // Splitting fragments is that method's way; what it does after a failed call is shared with the others.
-                if (method == EMethod::FreeSpaceSplitting)
+                test.drive.BeforeCall({});
+                if (splits && !failed)
                     return;
-                for (const Rig::SFileLayout& file : test.layout.files) {
-                    CAPTURE(file.path);
-                    if (test.drive.Fragments(file.path) > Rig::CountFragments(file.runs)) {
+                for (const auto& [path, pieces] : piecesBefore) {
+                    CAPTURE(path);
+                    if (test.drive.Fragments(path) > pieces) {
                         CHECK(FAILED(outcome));
-                        CHECK(test.fileLeftInPieces == L"D:\\" + file.path);
+                        CHECK(test.fileLeftInPieces == L"D:\\" + path);
                     }
                 }
             };
