@@ -263,13 +263,17 @@ HRESULT MoveFilePart(SMoveContext& context, COpenFile& file, const SFilePart& pa
     return moved;
 }
 
-void KeepPieces(SMoveContext& context, COpenFile& file, const SFileShape& before, HRESULT cause, double& progress) {
+bool IsLeftInMorePieces(SMoveContext& context, COpenFile& file, const SFileShape& before, HRESULT cause) {
     if (cause == E_ABORT || context.reporter.Context().IsStopped())
-        return;
+        return false;
     // Without a location nothing can be told, nor done.
     if (FAILED(file.ReadLocation()) && FAILED(file.ReadLocation()))
-        return;
-    if (HasMorePieces(file, before) && !Mend(context, file, before, progress, nullptr, nullptr))
+        return false;
+    return HasMorePieces(file, before);
+}
+
+void KeepPieces(SMoveContext& context, COpenFile& file, const SFileShape& before, HRESULT cause, double& progress) {
+    if (IsLeftInMorePieces(context, file, before, cause) && !Mend(context, file, before, progress, nullptr, nullptr))
         ThrowLeftInPieces(file, before, cause);
 }
 

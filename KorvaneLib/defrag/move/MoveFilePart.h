@@ -32,23 +32,44 @@ HRESULT MoveFilePart(SMoveContext& context, COpenFile& file, const SFilePart& pa
 // where it is.
 void KeepPieces(SMoveContext& context, COpenFile& file, const SFileShape& before, HRESULT cause, double& progress);
 
-// Runs a step on a file that is open and located, and keeps the file's pieces should the step fail or throw. The
+// Reads where the file lies now: whether a step that failed with that result left it in more pieces than it had, and
+// the run may still move it.
+bool IsLeftInMorePieces(SMoveContext& context, COpenFile& file, const SFileShape& before, HRESULT cause);
+
+// Runs a step on a file that is open and located, and keeps the file's pieces should the step fail or throw: where
+// the failure has passed, the step once more finishes what it began, and otherwise KeepPieces mends the file. The
 // mending is run through `around`, for a caller that must know of changes to the file.
 template <typename Step, typename Around>
 HRESULT KeepingPieces(SMoveContext& context, COpenFile& file, double& progress, Step step, Around around) {
     const SFileShape before = ShapeOf(file);
+    const auto finishOrMend = [&](HRESULT cause) {
+        bool more = false;
+        around([&] { more = IsLeftInMorePieces(context, file, before, cause); });
+        if (!more)
+            return cause;
+        HRESULT again = cause;
+        try {
+            again = step();
+        } catch (const CFileLeftInPieces&) {
+            throw;
+        } catch (const CAtlException&) {
+        }
+        around([&] { more = IsLeftInMorePieces(context, file, before, cause); });
+        if (SUCCEEDED(again) && !more)
+            return again;
+        around([&] { KeepPieces(context, file, before, cause, progress); });
+        return cause;
+    };
     HRESULT result = S_OK;
     try {
         result = step();
     } catch (const CFileLeftInPieces&) {
         throw;
     } catch (const CAtlException& failure) {
-        around([&] { KeepPieces(context, file, before, failure.Result(), progress); });
+        finishOrMend(failure.Result());
         throw;
     }
-    if (FAILED(result))
-        around([&] { KeepPieces(context, file, before, result, progress); });
-    return result;
+    return FAILED(result) ? finishOrMend(result) : result;
 }
 
 }  // namespace CDefragmentation

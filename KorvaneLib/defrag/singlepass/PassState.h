@@ -56,11 +56,15 @@ struct SPassState {
     template <typename Laying>
     HRESULT KeepingPieces(COpenFile& file, Laying laying) {
         const Item* item = file.FindItem();
-        return CDefragmentation::KeepingPieces(context, file, progress, laying, [&](const auto& keep) {
-            if (item)
-                files.Changing(*item, keep);
-            else
-                keep();
+        return CDefragmentation::KeepingPieces(context, file, progress, laying, [&](const auto& look) {
+            if (!item)
+                return look();
+            // The collection is told where the file is found, as a laying that goes on again needs.
+            files.Changing(*item, [&] {
+                look();
+                if (file.Extents().IsLoaded())
+                    collection.UpdateFragments(*item, file.Extents());
+            });
         });
     }
 
