@@ -125,6 +125,15 @@ class Console(SandboxTest):
         code, lines = self.kr("D:")
         self.assertEqual((code, lines[-1]), (0x80070005, "ERROR: Access denied."))
 
+    def test_a_file_that_the_drive_leaves_in_more_pieces_is_named(self):
+        drive = self.computer.attach("D", drives.Memory(24_000, {"base": [(0, 100)],
+                                                                 "big": [(100, 4500), (9000, 4500)]}))
+        drive.fail(drives.Call.MOVE, nth=2, times=drives.FOREVER)
+        code, lines = self.kr("D:", "/QD")
+        self.assertEqual((code, drive.fragments("big")), (0x8007045D, 3))
+        self.assertEqual(lines[-2], 'ERROR: File "D:\\big" is left in more pieces than it had.')
+        self.assertTrue(lines[-1].startswith("ERROR: "), lines)
+
     def test_schedules_are_removed_even_by_a_standard_user(self):
         for letter in "AZ":
             self.assertEqual(self.computer.run("WorkItems", "add", letter, "/ts").output, "saved\n")

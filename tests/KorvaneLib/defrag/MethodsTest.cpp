@@ -69,3 +69,19 @@ TEST_CASE("a mode that doesn't exist finishes without a move") {
     CHECK(test.reports.size() == 2);
     CHECK(test.drive.Moves().empty());
 }
+
+TEST_CASE("a volume that cannot be opened fails the file-by-file runs with the error that stopped it") {
+    for (const EMethod method : {EMethod::Classic, EMethod::ChosenFiles}) {
+        const Rig::CMemoryDrive drive(L'D', kLayout);
+        const auto volume = VolumeToDefragment(L'D');
+        _SExecutionContext context;
+        drive.Fail({.call = Rig::ECall::OpenVolume, .times = Rig::kForever, .error = ERROR_ACCESS_DENIED});
+        try {
+            RunMethod(method, volume, context, {});
+            FAIL("the run went on");
+        } catch (const CAtlException& failure) {
+            CHECK(failure.Result() == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+        }
+        CHECK(drive.Moves().empty());
+    }
+}
