@@ -43,6 +43,7 @@ MODES = {
     "large files": ["D:", "/Large", "*.iso", "1"],
     "folder": ["D:\\Documents", "/S"],
 }
+SPLITTING_MODE = "free space, split"
 FAILING_KINDS = [kind for kind in Call if kind != Call.ANY]
 
 
@@ -127,8 +128,9 @@ class Reference:
 
 
 class Sweep:
-    def __init__(self, folder):
+    def __init__(self, folder, bits=64):
         self.folder = Path(folder)
+        self.bits = bits
         self.pristine = {}
         self.before = {}
         self.pristine_folders = {}
@@ -222,9 +224,16 @@ class Sweep:
 
     def judge_outcome(self, case, image, result, own=frozenset()):
         """own: the folded paths of the failed call's file, the only one that may be left."""
-        before = self.before[case.image]
         after = judges.files(image)
-        reference = self.references[case.image, case.mode]
+        if harm := self.harm(case, image, after, result):
+            return harm
+        if result.code != 0:
+            return wrong_failure(case, result.code, result.output.splitlines(), self.bits)
+        return self.unfinished(case, image, after, result.output.splitlines(), own)
+
+    def harm(self, case, image, after, result):
+        """What the run did to the volume that no run may do, or None."""
+        before = self.before[case.image]
         if changed := sorted(path for path in before if path not in after or judges.contents(
                 {path: after[path]}) != judges.contents({path: before[path]})):
             return f"files changed: {changed[:5]}"
@@ -232,26 +241,32 @@ class Sweep:
             judges.assert_clean(image)
         except AssertionError as error:
             return f"the checker finds fault: {str(error).splitlines()[:3]}"
-        lines = result.output.splitlines()
-        if split := split_files(before, after, reference.seen, result.output if case.times != 1 else ""):
+        # Splitting files is that mode's way of filling the free space.
+        if case.mode != SPLITTING_MODE and (split := split_files(
+                before, after, self.references[case.image, case.mode].seen, result.output * (case.times != 1))):
             return f"left in more pieces than before: {split[:5]}"
-        if result.code != 0:
-            return wrong_failure(case, result.code, lines)
-        end = next((line for line in reversed(lines) if line != "Finish"), "")
-        left = sorted(path for path, seen in after.items()
-                      if path in reference.seen and seen.fragments > max(reference.seen[path].fragments, 1))
+        return None
+
+    def unfinished(self, case, image, after, lines, own):
+        """Why a run that ended as done left work that a run without faults did, or None. A cause that starts with
+        LEFT_ALONE tells that it left only the file of the failed call."""
+        reference = self.references[case.image, case.mode]
+        may_split = case.mode == SPLITTING_MODE
+        # Where files may be split, what a run left shows as free room among the data alone.
+        left = [] if may_split else sorted(path for path, seen in after.items() if path in reference.seen
+                                           and seen.fragments > max(reference.seen[path].fragments, 1))
         more_gaps = count_gaps(image) - reference.gaps if case.mode.startswith("free space") else 0
         if not left and more_gaps <= 0:
             return None
         others = [path for path in left if path.casefold() not in own]
+        end = next((line for line in reversed(lines) if line != "Finish"), "")
         cause = (f"exit code 0 after {end!r}, with {len(left)} more files fragmented ({others[:3] or left[:3]}) and "
                  f"{more_gaps} more gaps")
         if case.mode.startswith("free space"):
-            split = case.mode.endswith("split")
-            before_all = {**self.folders_before(case.image), **before}
+            before_all = {**self.folders_before(case.image), **self.before[case.image]}
             after_all = {**movable_folders(image), **after}
             with Drive(image) as drive:
-                room = free_space_left(drive.free_runs(), drive.info, before_all, after_all, reference, split)
+                room = free_space_left(drive.free_runs(), drive.info, before_all, after_all, reference, may_split)
             cause += (f", {room.more_free} more free clusters among the data, {room.clusters} clusters left of what "
                       f"that run moved, and free room below for {room.movable or 'none of them'}")
             return LEFT_ALONE + cause if not others and room.excused(own) else cause
@@ -365,10 +380,12 @@ def split_files(before, after, reference, output=""):
         and f"\\{path}".casefold() not in output)
 
 
-def wrong_failure(case, code, lines):
+def wrong_failure(case, code, lines, bits=64):
     """Why a failed run did not tell the failure of its call as it should, or None: the exit code is that call's own
-    HRESULT, and a line tells the error."""
+    HRESULT, and a line tells the error. Of a 32-bit run only the low byte of the code is seen."""
     code &= 0xFFFFFFFF
+    if bits == 32 and code == case.hresult & 0xFF:
+        code = case.hresult
     if code != case.hresult:
         return f"exit code 0x{code:08X}, not 0x{case.hresult:08X}, after {lines[-3:]}"
     if not any(line.startswith("ERROR:") for line in lines):
@@ -399,12 +416,18 @@ def names_by_node(drive):
 
 
 def start_kr(sandbox, arguments):
+    """In a 64-bit sandbox through a program that passes on all 32 bits of the exit code; a 32-bit one can't start
+    it, and its parent sees the low byte."""
+    if sandbox.bits == 32:
+        return sandbox.start("kr", *arguments)
     return sandbox.start("ExitCode", f"{PROGRAM_FOLDER}\\kr.exe", *arguments)
 
 
 def finish_kr(process):
-    """The exit code with all its 32 bits, and the output. Throws AssertionError when kr doesn't end in time."""
+    """The exit code and the output. Throws AssertionError when kr doesn't end in time."""
     result = process.wait(TIMEOUT_SECONDS)
+    if process.name != "ExitCode":
+        return result
     return Result(int(result.errors.rpartition("exit code ")[2]), result.output, result.errors)
 
 
@@ -467,7 +490,7 @@ def summary(causes):
     return lines
 
 
-def judge_each(cases, judge, workers, fault, report):
+def judge_each(cases, judge, workers, fault, report, bits=64):
     """judge(sandbox, case) of each case, on so many threads with a sandbox of their own. A fault of the sweep itself
     counts against the case, as fault(its trace). Each result is reported as it comes, one at a time."""
     results = {}
@@ -477,7 +500,7 @@ def judge_each(cases, judge, workers, fault, report):
 
     def judge_one(case):
         if not hasattr(local, "sandbox"):
-            local.sandbox = Sandbox()
+            local.sandbox = Sandbox(bits)
             with lock:
                 sandboxes.append(local.sandbox)
         try:
@@ -511,10 +534,11 @@ def main():
                         help="the Windows error code of the failed call, such as 32 for a file in use; by default "
                         "each that a failing disk gives")
     parser.add_argument("--table", type=Path, help="a Markdown file to append a row to for each case that failed")
+    parser.add_argument("--bits", type=int, choices=[32, 64], default=64)
     options = parser.parse_args()
 
-    sweep = Sweep(BUILD / "sweep")
-    with Sandbox() as sandbox:
+    sweep = Sweep(BUILD / "sweep", options.bits)
+    with Sandbox(options.bits) as sandbox:
         sweep.prepare(sandbox, options.only or list(IMAGES), options.mode or list(MODES))
     for (name, mode), reference in sweep.references.items():
         print(f"{name} {mode!r}: {sum(reference.calls.values())} calls of a clean run, "
@@ -532,7 +556,7 @@ def main():
                 with open(options.table, "a") as table:
                     table.write(table_row(case, cause) + "\n")
 
-    causes = judge_each(cases, sweep.judge, options.workers, lambda trace: trace, report)
+    causes = judge_each(cases, sweep.judge, options.workers, lambda trace: trace, report, options.bits)
     failed = [case for case, cause in causes.items() if not held(cause)]
     left = [case for case, cause in causes.items() if cause and held(cause)]
     print(f"\n{len(cases)} tried, {len(cases) - len(failed)} held ({len(left)} of them leaving just the file of the "

@@ -25,11 +25,14 @@ SAMPLED_IMAGES = ["ntfs", "fat"]
 # Where a failed call once lost files or split one, and the run still said that it was done.
 WEAK_PLACES = {
     "ntfs-many": [
-        # The raw reads of the master file table: the first three and the last one of them were tried by a stride,
-        # but the records that the 4th and 5th read hold were dropped, and the run said "Defrag Complete".
+        # The raw reads of the master file table. A stride tried the first and the last, but the records that the
+        # 4th and 5th read hold were dropped, with 16 fragmented files among them, and the run said "Defrag Complete".
         Case("ntfs-many", "drive", Call.READ_VOLUME, 4),
         Case("ntfs-many", "quick", Call.READ_VOLUME, 5, error=CRC),
-        Case("ntfs-many", "large files", Call.READ_VOLUME, 6, error=NOT_READY),
+        # The read of an extension record, which holds a file's name, and of the records of an attribute list: each
+        # lost its file.
+        Case("ntfs-many", "large files", Call.READ_VOLUME, 7, error=NOT_READY),
+        Case("ntfs-many", "drive", Call.READ_VOLUME, 8),
         # A failed read in a chosen folder ended as a failure, but with an error of its own and no "ERROR:" line.
         Case("ntfs-many", "folder", Call.READ_VOLUME, 2),
     ],
