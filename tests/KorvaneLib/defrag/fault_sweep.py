@@ -203,10 +203,12 @@ class Sweep:
         image = self.copy(case.image, sandbox.folder)
         drive = sandbox.attach("D", image)
         drive.fail(case.kind, nth=case.nth, times=case.times, error=case.error)
+        process = start_kr(sandbox, MODES[case.mode])
         try:
-            result = run_kr(sandbox, MODES[case.mode])
+            result = finish_kr(process)
             own = self.own_paths(case.image, failed_call(drive))
         except AssertionError:
+            process.kill()
             return f"the run did not end within {TIMEOUT_SECONDS} s"
         finally:
             sandbox.detach("D")
@@ -219,8 +221,9 @@ class Sweep:
         request, path, (node, _stream) = call
         if request == "find":
             return {path.strip("\\").casefold()}
-        return {found.casefold() for found in self.names[name].get(node, ()) if request in ("list", "streams",
-                                                                                          "runs", "move", "read")}
+        if request in ("list", "streams", "runs", "move", "read"):
+            return {found.casefold() for found in self.names[name].get(node, ())}
+        return set()
 
     def judge_outcome(self, case, image, result, own=frozenset()):
         """own: the folded paths of the failed call's file, the only one that may be left."""
