@@ -22,19 +22,31 @@ IN_USE = [(Call.OPEN_FILE, ERROR_SHARING_VIOLATION), (Call.RETRIEVAL_POINTERS, E
           (Call.MOVE, ERROR_ACCESS_DENIED)]
 SAMPLED_IMAGES = ["ntfs", "fat"]
 
-# Where a failed call once lost files or split one, and the run still said that it was done.
+# Where a failed call once lost files or gave the wrong error while the run said that it was done, and where one may
+# split a file, grouped so that each group runs in a few modes.
 WEAK_PLACES = {
-    "ntfs-many": [
+    "ntfs_many_reads": [
         # The raw reads of the master file table. A stride tried the first and the last, but the records that the
         # 4th and 5th read hold were dropped, with 16 fragmented files among them, and the run said "Defrag Complete".
         Case("ntfs-many", "drive", Call.READ_VOLUME, 4),
         Case("ntfs-many", "quick", Call.READ_VOLUME, 5, error=CRC),
-        # The read of an extension record, which holds a file's name, and of the records of an attribute list: each
-        # lost its file.
-        Case("ntfs-many", "large files", Call.READ_VOLUME, 7, error=NOT_READY),
+        # The read of the records of an attribute list lost their file.
         Case("ntfs-many", "drive", Call.READ_VOLUME, 8),
         # A failed read in a chosen folder ended as a failure, but with an error of its own and no "ERROR:" line.
         Case("ntfs-many", "folder", Call.READ_VOLUME, 2),
+    ],
+    "ntfs_many_large_files": [
+        # The read of an extension record, which holds a file's name, lost that file.
+        Case("ntfs-many", "large files", Call.READ_VOLUME, 7, error=NOT_READY),
+        # A move, and the bitmap read after it, amid the hundred moves that lay the file of 300 pieces.
+        Case("ntfs-many", "large files", Call.MOVE, 566),
+        Case("ntfs-many", "large files", Call.BITMAP, 572, error=NOT_READY),
+    ],
+    "fat_full": [
+        # On a nearly full drive the file that fills the gaps is laid in some 140 moves: one amid them, and the bitmap
+        # read after it.
+        Case("fat-full", "drive", Call.MOVE, 471),
+        Case("fat-full", "drive", Call.BITMAP, 2564, error=CRC),
     ],
 }
 
@@ -74,17 +86,19 @@ add_tests()
 
 
 class WeakPlaces(SandboxTest):
-    def check(self, name):
+    def check(self, group):
         box = self.sandbox()
         sweep = Sweep(BUILD / "sweep")
-        sweep.prepare(box, [name], sorted({case.mode for case in WEAK_PLACES[name]}))
-        for case in WEAK_PLACES[name]:
+        cases = WEAK_PLACES[group]
+        sweep.prepare(box, sorted({case.image for case in cases}), sorted({case.mode for case in cases}))
+        for case in cases:
             with self.subTest(str(case)):
                 cause = sweep.judge(box, case)
                 self.assertTrue(held(cause), cause)
 
-    def test_ntfs_many(self):
-        self.check("ntfs-many")
+
+for group in WEAK_PLACES:
+    setattr(WeakPlaces, f"test_{group}", lambda self, group=group: self.check(group))
 
 
 class Judge(unittest.TestCase):

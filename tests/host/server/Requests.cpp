@@ -120,6 +120,7 @@ void CRequests::OfferToTests(CDrive& drive) {
     Offer(L"is move waiting", std::function([supervisor] { return supervisor->IsMoveWaiting(); }));
     Offer(L"calls", std::function([supervisor](ECall call) { return supervisor->Calls(call); }));
     Offer(L"moves", std::function([&drive] { return drive.Moves().size(); }));
+    Offer(L"move records", std::function([&drive] { return drive.Moves(); }));
     Offer(L"clusters moved", std::function([&drive] { return drive.ClustersMoved(); }));
     Offer(L"free runs", &drive, &CDrive::FreeRuns);
 }

@@ -24,6 +24,10 @@ inline auto Fields(SFailedCall& s) {
     return std::tie(s.request, s.path, s.stream);
 }
 
+inline auto Fields(SMoveRecord& s) {
+    return std::tie(s.node, s.vcn, s.target);
+}
+
 // What programs and tests can ask of one drive, by name.
 class CRequests {
 public:
