@@ -90,8 +90,13 @@ def make_fat12(path):
     return images.fat(path, [*images.aged_files(4, count=60), File("large.iso", MEGABYTE, fragments=5)], bits=12)
 
 
+def make_fat12_full(path):
+    return images.fat(path, [*images.aged_files(5, count=120), File("large.iso", MEGABYTE, fragments=5)], bits=12,
+                      full_percent=93)
+
+
 IMAGES = {"ntfs": make_ntfs, "ntfs-many": make_ntfs_many, "ntfs-512": make_ntfs_512, "fat": make_fat,
-          "fat-full": make_fat_full, "fat16": make_fat16, "fat12": make_fat12}
+          "fat-full": make_fat_full, "fat16": make_fat16, "fat12": make_fat12, "fat12-full": make_fat12_full}
 
 
 @dataclass(frozen=True)
@@ -271,9 +276,13 @@ class Sweep:
             with Drive(image) as drive:
                 room = free_space_left(drive.free_runs(), drive.info, before_all, after_all, reference, may_split)
             cause += (f", {room.more_free} more free clusters among the data, {room.clusters} clusters left of what "
-                      f"that run moved, and free room below for {room.movable or 'none of them'}")
+                      f"that run moved, and free room below for {movable(room.movable)}")
             return LEFT_ALONE + cause if not others and room.excused(own) else cause
         return LEFT_ALONE + cause if not others else cause
+
+
+def movable(paths):
+    return f"{len(paths)}: {paths[:3]}" if paths else "none of them"
 
 
 def placed(runs):

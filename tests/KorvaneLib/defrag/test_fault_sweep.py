@@ -42,6 +42,12 @@ WEAK_PLACES = {
         Case("ntfs-many", "large files", Call.MOVE, 566),
         Case("ntfs-many", "large files", Call.BITMAP, 572, error=NOT_READY),
     ],
+    "fat12_full": [
+        # A nearly full FAT12 drive: a failed move, or bitmap read, while a file was being laid left it in more pieces
+        # than it had.
+        Case("fat12-full", "drive", Call.MOVE, 241),
+        Case("fat12-full", "drive", Call.BITMAP, 245, error=CRC),
+    ],
     "fat_full": [
         # On a nearly full drive the file that fills the gaps is laid in some 140 moves: one amid them, and the bitmap
         # read after it.
