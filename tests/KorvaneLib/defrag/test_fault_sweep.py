@@ -49,6 +49,8 @@ WEAK_PLACES = {
         Case("fat12-full", "drive", Call.BITMAP, 245, error=CRC),
     ],
     "fat_full": [
+        # A move that failed as a file was laid left it split.
+        Case("fat-full", "drive", Call.MOVE, 414, error=NOT_READY),
         # On a nearly full drive the file that fills the gaps is laid in some 140 moves: one amid them, and the bitmap
         # read after it.
         Case("fat-full", "drive", Call.MOVE, 471),
