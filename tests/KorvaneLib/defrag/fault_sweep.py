@@ -490,14 +490,14 @@ def summary(causes):
     """Tried, held and failed by image, mode and kind of call, and the failures by what went wrong."""
     kinds = sorted(set(FAILURE_KINDS.values()) | {"sweep fault"})
     places = sorted({(case.image, case.mode, case.kind.name) for case in causes})
-    lines = [f"  {'image':9} {'mode':18} {'call':18} {'tried':>5} {'held':>5} {'left':>5} "
+    lines = [f"  {'image':10} {'mode':18} {'call':18} {'tried':>5} {'held':>5} {'left':>5} "
              + " ".join(f"{kind:>13}" for kind in kinds)]
     for place in places:
         chosen = {case: cause for case, cause in causes.items() if (case.image, case.mode, case.kind.name) == place}
         failed = Counter(failure_kind(cause) for cause in chosen.values() if not held(cause))
         left = sum(1 for cause in chosen.values() if cause and held(cause))
         held_count = sum(1 for cause in chosen.values() if held(cause))
-        lines.append(f"  {place[0]:9} {place[1]:18} {place[2]:18} {len(chosen):5} {held_count:5} {left:5} "
+        lines.append(f"  {place[0]:10} {place[1]:18} {place[2]:18} {len(chosen):5} {held_count:5} {left:5} "
                      + " ".join(f"{failed[kind]:13}" for kind in kinds))
     return lines
 
