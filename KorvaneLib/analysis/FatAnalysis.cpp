@@ -195,15 +195,15 @@ public:
                                                  std::bind_front(&CFatAnalysis::AnalyzeFatFile, this));
         collection_.Dump();
         chains.ThrowIfRootShared();
-        if (walked)
+        if (walked) {
             chains.MarkContestedClusters();
-        const bool completed = walked && VolumeStillAnswers();
-        if (completed)
+            ThrowIfVolumeStoppedAnswering();
             run_.Finish();
-        else
-            run_.Report(walked ? EOperationState::Failed : EOperationState::Aborted);
+        } else {
+            run_.Report(EOperationState::Aborted);
+        }
         LOG(1, L"Processed (%I64u/%I64u) files; %I64u left where they are.", rows_, files_, chains.DamagedFiles());
-        return completed;
+        return walked;
     }
 
 private:
@@ -241,10 +241,11 @@ private:
         return true;
     }
 
-    // A drive that was pulled out may still answer some calls with what the file system kept of it.
-    bool VolumeStillAnswers() const {
+    // A drive that was pulled out may still answer some calls with what the file system kept of it. The drive's own
+    // error is what the user needs to hear.
+    void ThrowIfVolumeStoppedAnswering() const {
         int64_t clusters = 0;
-        return SUCCEEDED(GetClustersCount(run_.volume.GetHandle(), clusters));
+        ThrowIfFailed(GetClustersCount(run_.volume.GetHandle(), clusters));
     }
 
     void AdvanceProgress(int64_t clusters) {

@@ -61,9 +61,11 @@ HRESULT GetClustersCount(HANDLE volume, int64_t& clusters) {
 bool IsFatVolume(HANDLE volume) {
     FILESYSTEM_STATISTICS statistics{};
     const DWORD error = QueryDevice(volume, FSCTL_FILESYSTEM_GET_STATISTICS, statistics);
+    // Without an answer the file system is unknown, and a FAT volume taken for NTFS would fail with no error of its
+    // own.
     if (error != ERROR_SUCCESS && error != ERROR_MORE_DATA) {
         LOG(1, L"FSCTL_FILESYSTEM_GET_STATISTICS for handle 0x%08x failed with error code %d", volume, error);
-        return false;
+        throw CAtlException(HRESULT_FROM_WIN32(error));
     }
     const WORD type = statistics.FileSystemType;
     const bool isFat = type == FILESYSTEM_STATISTICS_TYPE_FAT || type == kStatisticsTypeExFat;

@@ -34,7 +34,7 @@ DWORD QueryDevice(HANDLE device, DWORD code, Reply& reply) {
 
 HRESULT GetClustersCount(HANDLE volume, int64_t& clusters);
 
-// True for exFAT too.
+// True for exFAT too. Throws the error of a volume that does not tell its file system.
 bool IsFatVolume(HANDLE volume);
 
 // The clusters that the file system reserves for the MFT right now. Fails on all but NTFS.

@@ -223,6 +223,31 @@ TEST_CASE("a read of the MFT that fails once is made again, and one that keeps f
     }
 }
 
+TEST_CASE("a volume query that fails either costs the analysis nothing or fails it with the drive's own error") {
+    for (const Rig::EFileSystem fileSystem : {Rig::EFileSystem::Fat, Rig::EFileSystem::Ntfs}) {
+        const Rig::SLayout layout = Aged(fileSystem, 20);
+        for (int nth = 1;; ++nth) {
+            CAPTURE(static_cast<int>(fileSystem));
+            CAPTURE(nth);
+            CAnalyzedDrive d(layout);
+            d.drive.Fail({.call = Rig::ECall::Info, .nth = nth, .error = ERROR_IO_DEVICE});
+            HRESULT outcome = S_OK;
+            bool analyzed = false;
+            try {
+                analyzed = d.Analyze();
+            } catch (const CAtlException& failure) {
+                outcome = failure.Result();
+            }
+            if (analyzed)
+                CHECK(d.Knows(layout));
+            else
+                CHECK(outcome == HRESULT_FROM_WIN32(ERROR_IO_DEVICE));
+            if (d.drive.Calls(Rig::ECall::Info) < nth)
+                break;
+        }
+    }
+}
+
 TEST_CASE("a FAT analysis passes over a file in use, but fails when the drive fails a call on a file") {
     const Rig::SLayout layout = Aged(Rig::EFileSystem::Fat, 20);
     for (const Rig::ECall kind : {Rig::ECall::OpenFile, Rig::ECall::RetrievalPointers}) {
@@ -252,9 +277,16 @@ TEST_CASE("a FAT analysis passes over a file in use, but fails when the drive fa
     }
 }
 
-TEST_CASE("a FAT drive that is pulled out half way is not reported as analysed") {
+TEST_CASE("a FAT drive that is pulled out half way is not reported as analysed, and its error is told") {
     CAnalyzedDrive d(Aged(Rig::EFileSystem::Fat, 200));
     d.HalfWay([&] { d.drive.Unplug(); });
-    CHECK_FALSE(d.Analyze());
-    CHECK(d.states.back() == Failed);
+    HRESULT outcome = S_OK;
+    try {
+        d.Analyze();
+    } catch (const CAtlException& failure) {
+        outcome = failure.Result();
+    }
+    CHECK(outcome == HRESULT_FROM_WIN32(ERROR_NOT_READY));
+    CHECK_FALSE(d.volume->IsAnalyzed());
+    CHECK(std::ranges::count(d.states, Finished) == 0);
 }
