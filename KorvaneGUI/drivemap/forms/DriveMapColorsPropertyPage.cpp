@@ -35,13 +35,15 @@ MessageResult CDriveMapColorsPropertyPage::OnNotify(NMHDR& header) {
 
 void CDriveMapColorsPropertyPage::Refresh() {
     const CDriveMapColorStorage& colors = *settings_.colorStorage;
+    // The custom colours of a view that no version stores are shown, and edited once the custom view is chosen.
+    const bool editable = settings_.settingsMode == EDriveMapSettingsMode::Custom;
     for (size_t index = 0; index < kLegendEntries.size(); ++index) {
         const SLegendEntry& color = kLegendEntries[index];
         buttons_[index].SetColor(colors.GetColor(color.slot));
         buttons_[index].SetDefaultColor(colors.GetSchemeColor(color.slot));
         buttons_[index].SetAutomaticText(LoadText(IDS_DEFAULT_COLOR));
-        buttons_[index].Enable(settings_.IsCustom());
+        buttons_[index].Enable(editable);
         names_[index].SetText(LoadText(color.nameId));
-        names_[index].Enable(settings_.IsCustom());
+        names_[index].Enable(editable);
     }
 }

@@ -27,8 +27,7 @@ void ShowChoice(CComboBoxRef box, Value value) {
     box.Select(index);
 }
 
-// The page shows a view that no version of the program stores as the custom one, so it edits and shows the custom
-// colours too.
+// The page shows a view that no version of the program stores as the custom one, so it shows the custom colours too.
 void SelectShownColors(const CDriveMapSettings& settings) {
     if (settings.IsCustom())
         settings.colorStorage->UseCustomColors();
@@ -113,13 +112,14 @@ void CDriveMapSettingsDialog::ShowValues() const {
     ShowChoice(Box(IDC_MAP_BLOCK_HEIGHT), look.minBlockHeight);
     ShowChoice(Box(IDC_MAP_STYLE), look.drawingMode);
     ShowChoice(Box(IDC_MAP_MODE), look.mode);
+    // A view that no version stores is edited once the user has chosen the custom view.
     for (const int id : {IDC_MAP_BLOCK_WIDTH, IDC_MAP_BLOCK_HEIGHT, IDC_MAP_STYLE, IDC_MAP_MODE})
-        Item(id).Enable(settings_.IsCustom());
+        Item(id).Enable(settings_.settingsMode == EDriveMapSettingsMode::Custom);
 }
 
 bool CDriveMapSettingsDialog::ReadCustomValue(int id) {
     // In the other views the boxes show that view's values, and still report when they lose the focus.
-    if (!settings_.IsCustom())
+    if (settings_.settingsMode != EDriveMapSettingsMode::Custom)
         return false;
     switch (id) {
     case IDC_MAP_BLOCK_WIDTH:

@@ -121,11 +121,24 @@ class DriveMapSettingsTest(KorvaneTest):
         self.start_analyzed()
         MapView(self.main, CLUSTERS, block_size=(10, 14)).wait_for({WHOLE: MODERN_CONTIGUOUS})
 
-    def test_a_view_that_no_version_stores_edits_and_shows_the_custom_colors(self):
+    def test_a_view_that_no_version_stores_shows_the_custom_colors_and_edits_them_once_chosen(self):
         self.store_settings(DriveMapSettingsMode=5, DriveMapColors="6:197121;", DriveMapDrawingMode=0)
         self.start_analyzed()
+        map_window = MapView(self.main, CLUSTERS).window
+
+        def wait_for_map_color(color):
+            wait_until(lambda: any(color in row for row in map_window.pixels()), f"{color} on the map")
+
         sheet = self.open_sheet()
         self.assertTrue(sheet.child(id=CUSTOM_VIEW).checked)
+        self.assertFalse(any(box.enabled for box in sheet.boxes))
+        self.assertFalse(sheet.color_button(FRAGMENTED_BUTTON).enabled)
+        sheet.answer("OK")
+        wait_for_map_color((1, 2, 3))
+
+        sheet = self.open_sheet()
+        sheet.choose_custom_look()
+        self.assertTrue(all(box.enabled for box in sheet.boxes))
         self.assertEqual([sheet.color_shown(button) for button in (FRAGMENTED_BUTTON, NOT_FRAGMENTED_BUTTON)],
                          [(1, 2, 3), BLACK])
         picked = sheet.pick_color(FRAGMENTED_BUTTON)
@@ -134,8 +147,7 @@ class DriveMapSettingsTest(KorvaneTest):
 
         legend_button = self.main.child("Fragmented")
         wait_until(lambda: legend_button.pixel(12, legend_button.rect.height // 2) == picked, "the legend's colour")
-        map_window = MapView(self.main, CLUSTERS).window
-        wait_until(lambda: any(picked in row for row in map_window.pixels()), "the picked colour on the map")
+        wait_for_map_color(picked)
 
     def test_the_legend_window_lists_seven_colors_and_opens_again_after_closing(self):
         self.store_settings(**ORIGINAL_VIEW)
