@@ -521,11 +521,15 @@ class Sweep:
         return kinds[case.kind](damager)
 
     def judge(self, sandbox, case):
-        # Damaged once attached, so that the drive's file system comes across the damage as the program does.
+        # A FAT image is damaged once attached, as the file system of a mounted volume comes across damage. The NTFS
+        # image's server may keep what it read of the records, so it is damaged first.
         image = self.copy(case.image, sandbox.folder)
+        if case.image == "ntfs":
+            outcome = Outcome(self.damage(case, image))
         sandbox.attach("D", image)
         try:
-            outcome = Outcome(self.damage(case, image))
+            if case.image != "ntfs":
+                outcome = Outcome(self.damage(case, image))
             before, crossed = judged_files(image)
             was_clean = is_clean(image) and not is_unmirrored(image)
         except BaseException:
