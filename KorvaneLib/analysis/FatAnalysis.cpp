@@ -64,6 +64,13 @@ public:
             notEntered_.emplace(item.serial, reason);
     }
 
+    // Where the boot sector puts the data is only known right when the folders begin there as the file system says;
+    // one changed since the volume was mounted would have every raw read miss its mark.
+    void ThrowIfNoFolderBeginsInPlace() const {
+        if (foldersInPlace_ == 0 && foldersOutOfPlace_ > 0)
+            ThrowUnrecognized("no folder begins where the boot sector and the file system put it");
+    }
+
     // A folder that leads into another chain, or back into one that the walk has listed, would be listed without end
     // and hold the bytes of other files as entries.
     bool MayEnter(const std::wstring& path, const Item& folder) const {
@@ -143,6 +150,20 @@ private:
             return "it begins inside another chain";
         if (!enteredFirstClusters_.insert(first).second)
             return "another folder begins where it does";
+        const std::vector<uint8_t> bytes =
+            Fat::ReadFolderBytes(volume_, Geometry(), file.extents, Geometry().clusterSize);
+        switch (Fat::FindOwnEntry(bytes, first, Geometry().width)) {
+        case Fat::EOwnEntry::Yes:
+            ++foldersInPlace_;
+            break;
+        case Fat::EOwnEntry::No:
+            ++foldersOutOfPlace_;
+            MarkDamaged(item.serial, GetDrivePath(volume_.GetLetter()) + item.GetFullPath(),
+                        "its first cluster doesn't begin with its own entry");
+            return "its first cluster doesn't begin with its own entry";
+        case Fat::EOwnEntry::Unknown:
+            break;
+        }
         return nullptr;
     }
 
@@ -228,6 +249,8 @@ private:
     std::map<uint32_t, const char*> notEntered_;  // why, by serial
     std::set<uint32_t> enteredFirstClusters_;
     std::vector<bool> linkedTo_;  // by cluster number, once a folder asks
+    uint64_t foldersInPlace_ = 0;
+    uint64_t foldersOutOfPlace_ = 0;
     bool rootShared_ = false;
 };
 
@@ -246,6 +269,7 @@ public:
         collection_.Dump();
         chains.ThrowIfRootShared();
         if (walked) {
+            chains.ThrowIfNoFolderBeginsInPlace();
             chains.MarkWhatDamagedFoldersHold();
             chains.MarkContestedClusters();
         }

@@ -18,9 +18,9 @@ def fragmented_files(cluster):
 
 
 class DamagedFat(SandboxTest):
-    def make(self, bits):
+    def make(self, bits, more_files=()):
         self.box = self.sandbox()
-        self.image = images.fat(self.box.folder / "d.img", fragmented_files(CLUSTERS[bits]), bits=bits,
+        self.image = images.fat(self.box.folder / "d.img", [*fragmented_files(CLUSTERS[bits]), *more_files], bits=bits,
                                 cluster=CLUSTERS[bits])
         self.layout = FatLayout.of(self.image)
         self.runs = {path: seen.runs for path, seen in judges.files(self.image).items()}
@@ -78,6 +78,12 @@ class ImpossibleGeometry(DamagedFat):
             "root cluster inside a file": (0x2C, struct.pack("<I", inside_a_file)),
             "mirroring off, active table 5": (0x28, struct.pack("<H", 0x85)),
         })
+
+    def test_a_data_region_that_moved_since_attach_is_refused(self):
+        """Sixteen root entries fewer put the data a sector earlier, and leave as many clusters. Each folder, read
+        where the boot sector now puts it, begins with another's bytes."""
+        self.make(16, [File("Docs\\p.dat", 4 * CLUSTERS[16], fragments=2), File("Docs\\Sub\\q.dat", CLUSTERS[16])])
+        self.assert_each_is_refused_untouched({"16 root entries fewer": (0x11, struct.pack("<H", 512 - 16))})
 
     def test_an_image_written_so_from_the_start_is_refused_untouched(self):
         """The file system then follows the impossible geometry too."""
