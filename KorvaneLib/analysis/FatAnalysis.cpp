@@ -60,8 +60,12 @@ public:
             foldersWithUnlocated_.insert(item.parent->serial);
         if (const char* damage = Check(item, file, located))
             MarkDamaged(item.serial, path, damage);
-        if (const char* reason = file.isDirectory ? WhyNotEnter(item, file) : nullptr)
+        // Such a folder is left where it is too, as its clusters may be another's.
+        if (const char* reason = file.isDirectory ? WhyNotEnter(item, file) : nullptr) {
             notEntered_.emplace(item.serial, reason);
+            if (!damagedSerials_.contains(item.serial))
+                MarkDamaged(item.serial, path, reason);
+        }
     }
 
     // Where the boot sector puts the data is only known right when the folders begin there as the file system says;
@@ -158,8 +162,6 @@ private:
             break;
         case Fat::EOwnEntry::No:
             ++foldersOutOfPlace_;
-            MarkDamaged(item.serial, GetDrivePath(volume_.GetLetter()) + item.GetFullPath(),
-                        "its first cluster doesn't begin with its own entry");
             return "its first cluster doesn't begin with its own entry";
         case Fat::EOwnEntry::Unknown:
             break;
