@@ -42,9 +42,9 @@ public:
         }
         ThrowIfFailed(located);
         folders_.emplace(root.serial, file.extents);
-        enteredFirstClusters_.insert(first);
         if (file.extents.empty())
             return;  // The file system says nothing to compare, and can't move what it doesn't show.
+        enteredFirstClusters_.insert(first);
         if (const char* damage = Check(root, file, S_OK))
             ThrowUnrecognized(damage);
         if (file.extents.front().lcn + Fat::kFirstCluster != first)
