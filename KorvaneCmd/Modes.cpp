@@ -9,6 +9,7 @@
 #include "KorvaneLib/Public/Common/system/Wow64FsRedirectorDisabler.h"
 #include "KorvaneLib/analysis/Analysis.h"
 #include "KorvaneLib/defrag/Defragmentation.h"
+#include "KorvaneLib/defrag/move/FileLeftInPieces.h"
 #include "KorvaneLib/status/ExecutionContext.h"
 #include "KorvaneLib/status/Status.h"
 #include "KorvaneLib/volume/FragmentedPercent.h"
@@ -129,5 +130,8 @@ HRESULT RunMode(const CommandLineOptions& options) {
     } catch (const PrepareDefragException& failure) {
         Print(L"%s", failure.line);
         return failure.exitCode;
+    } catch (const CFileLeftInPieces& failure) {
+        Print(L"ERROR: File \"%s\" is left in more pieces than it had.\n", failure.Path());
+        throw;
     }
 }

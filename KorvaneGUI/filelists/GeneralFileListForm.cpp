@@ -104,6 +104,11 @@ MessageResult CGeneralFileListForm::OnMessage(const SMessage& message) {
 MessageResult CGeneralFileListForm::OnListCommand(const SMessage& message) {
     const int id = LOWORD(message.wParam);
     const int code = HIWORD(message.wParam);
+    // Also a save command that is not carried out is logged.
+    if (id == ID_SAVE_FILE_LIST) {
+        LOG_AS(LogName("OnFileListSaveToTextFile").c_str(), 2, L"wNotifyCode: %d, wID: %d, hWndCtl: %d.", code, id,
+               static_cast<int>(message.lParam));
+    }
     if (message.lParam && code != 0)
         return kNotHandled;
     switch (id) {
@@ -118,8 +123,6 @@ MessageResult CGeneralFileListForm::OnListCommand(const SMessage& message) {
         listView_.SetChecked(listView_.GetSelectedRecords(), id == ID_CHECK_HIGHLIGHTED);
         return 0;
     case ID_SAVE_FILE_LIST:
-        LOG_AS(LogName("OnFileListSaveToTextFile").c_str(), 2, L"wNotifyCode: %d, wID: %d, hWndCtl: %d.", code, id,
-               static_cast<int>(message.lParam));
         OnFileListSaveToTextFile();
         return 0;
     default:

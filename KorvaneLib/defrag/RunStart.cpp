@@ -19,9 +19,20 @@ HRESULT EnsureAnalyzed(const std::shared_ptr<CVolume>& volume, _SExecutionContex
     return failed ? E_FAIL : S_FALSE;
 }
 
+// A volume that cannot be initialised passes on the error that stopped it, which tells the user more than
+// ERROR_INVALID_STATE would; and 5023, thrown as the bare value, would read as a success to whoever tests the result.
 void PrepareVolume(CVolume& volume, const char* logName) {
     volume.ForgetDriveFault();
-    volume.Initialize();
+    try {
+        volume.Initialize();
+    } catch (const CAtlException&) {
+        LOG_AS(logName, 1, L"Volume %c: is not initialized!", volume.GetLetter());
+        throw;
+    }
+    if (!volume.IsInitialized()) {
+        LOG_AS(logName, 1, L"Volume %c: is not initialized!", volume.GetLetter());
+        throw CAtlException(HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
+    }
     const HRESULT reloaded = volume.ReloadMap();
     LOG_AS(logName, 1, L"ReloadMap returned 0x%08x\n", reloaded);
     ThrowIfMetadataIsShownFree(volume);

@@ -56,7 +56,7 @@ CVolume::~CVolume() {
 }
 
 bool CVolume::IsSystemVolume() const {
-    return GetSystemVolumeId() == letter_;
+    return GetSystemVolumeId("CVolume::IsSystemVolume") == letter_;
 }
 
 SVolumeProperties CVolume::GetProperties() const {

@@ -7,7 +7,9 @@
 #include <limits>
 
 #include "KrNative/defrag/FreeSpaceSearch.h"
+#include "KrNative/system/DeviceError.h"
 #include "KrNative/system/Logger.h"
+#include "KrNative/system/Screen.h"
 
 namespace Native {
 namespace {
@@ -52,16 +54,34 @@ NTSTATUS CDefragmentation::Run() {
         return status;
     if (!NeedsMoving())
         return kStatusNothingToDo;
+    const size_t fragmentsBefore = info_.fragments.size();
 
     LOG_AS(kDefragmentFile, 1, "DefragmentFile move file start %s", name_);
     status = MoveFile({0, context_.volume.TotalClusters()});
     if (status != kStatusCancelled) {
-        if (!NT_SUCCESS(status) && status != kStatusStillFragmented)
+        // After a device error, every further move would only add to what the failed one may have left.
+        if (!NT_SUCCESS(status) && status != kStatusStillFragmented && !IsDeviceError(status))
             status = PartialDefragmentFile();
         LOG_AS(kDefragmentFile, 1, "DefragmentFile end %s; STATUS = 0x%x", name_, status);
     }
-    ReadFragments();
-    return status;
+    // The record is to describe the file as it is now, so a read that fails here fails the file.
+    const NTSTATUS reread = ReadFragments();
+    if (NT_SUCCESS(reread) ? info_.fragments.size() > fragmentsBefore : leftInPieces_)
+        ReportMorePieces(fragmentsBefore, NT_SUCCESS(reread));
+    return NT_SUCCESS(status) && !NT_SUCCESS(reread) ? reread : status;
+}
+
+void CDefragmentation::ReportMorePieces(size_t fragmentsBefore, bool known) const {
+    const std::wstring shown = path_.substr(kPathPrefix.size());
+    const auto after = static_cast<int64_t>(info_.fragments.size());
+    const auto before = static_cast<int64_t>(fragmentsBefore);
+    if (known) {
+        LOG_AS(kDefragmentFile, 1, "File \"%s\" is left in %I64d fragments; it had %I64d", name_, after, before);
+        ScreenPrint("%S is left in %I64d fragments; it had %I64d\n", shown, after, before);
+    } else {
+        LOG_AS(kDefragmentFile, 1, "File \"%s\" is left in more fragments than the %I64d it had", name_, before);
+        ScreenPrint("%S is left in more fragments than the %I64d it had\n", shown, before);
+    }
 }
 
 bool CDefragmentation::NeedsMoving() const {
@@ -103,6 +123,8 @@ NTSTATUS CDefragmentation::MoveToFirstFit(SClusterRange& within) {
     const auto block = FindFreeBlock(info_.totalClusters, within);
     if (!context_.IsRunning())
         return Abort("CDefragmentation::MoveFile");
+    if (const NTSTATUS status = SearchFailure(block.has_value()); !NT_SUCCESS(status))
+        return status;
     if (!block)
         return kStatusNoFreeBlock;
     within.start = *block + info_.totalClusters;
@@ -147,11 +169,21 @@ NTSTATUS CDefragmentation::JoinFragments() {
         if (!context_.IsRunning())
             return Abort(kPartialDefragmentFile);
         const SPart part = FindLongestPart(block.Length());
+        if (const NTSTATUS status = SearchFailure(part.Count() >= 2); !NT_SUCCESS(status))
+            return status;
         if (part.Count() < 2)
-            break;
-        result = MoveFragmentsTo(block.start, part);
+            return result;
+        if (result = MoveFragmentsTo(block.start, part); IsDeviceError(result))
+            return result;
     }
     return result;
+}
+
+// A search counts what it could not read as used. Where it found no room, the failed read is the true answer; a
+// device error ends the file even where room was found elsewhere, for nothing more is to be asked of a failing disk.
+NTSTATUS CDefragmentation::SearchFailure(bool found) const {
+    const NTSTATUS failure = context_.bitmap.Failure();
+    return IsDeviceError(failure) || !found ? failure : kStatusSuccess;
 }
 
 SClusterRange CDefragmentation::FindLargestFreeBlock() {
@@ -205,20 +237,46 @@ NTSTATUS CDefragmentation::MoveAndCheck(int64_t target, int64_t firstVcn, int64_
 
 NTSTATUS CDefragmentation::MoveFileRegion(int64_t target, int64_t firstVcn, int64_t count) {
     const int64_t endVcn = firstVcn + count;
-    for (int64_t vcn = firstVcn; vcn < endVcn;) {
+    int64_t vcn = firstVcn;
+    const NTSTATUS status = MoveChunks(target, vcn, endVcn);
+    if (NT_SUCCESS(status) || status == kStatusCancelled || vcn == firstVcn)
+        return status;
+    return FinishMove(status, target, firstVcn, vcn, endVcn);
+}
+
+NTSTATUS CDefragmentation::MoveChunks(int64_t target, int64_t& vcn, int64_t endVcn) {
+    while (vcn < endVcn) {
         if (!context_.IsRunning())
             return Abort("CDefragmentation::MoveFileRegion");
         const int64_t chunk = std::min(endVcn - vcn, kMaxClustersPerMove);
         const MOVE_FILE_DATA move{file_.Get(), {.QuadPart = vcn}, {.QuadPart = target}, static_cast<DWORD>(chunk)};
-        NTSTATUS status = context_.volume.Device().Control(FSCTL_MOVE_FILE, Input(move));
-        // Holes take no room, so the next chunk starts where this one really ended.
-        if (NT_SUCCESS(status) && vcn + chunk < endVcn)
-            status = GetEndOfData(file_, vcn, vcn + chunk, target);
-        if (!NT_SUCCESS(status))
+        if (const NTSTATUS status = context_.volume.Device().Control(FSCTL_MOVE_FILE, Input(move)); !NT_SUCCESS(status))
             return status;
         vcn += chunk;
+        // Holes take no room, so the next chunk starts where this one really ended.
+        if (vcn < endVcn) {
+            if (const NTSTATUS status = GetEndOfData(file_, vcn - chunk, vcn, target); !NT_SUCCESS(status))
+                return status;
+        }
     }
     return kStatusSuccess;
+}
+
+// A move that fails part way leaves the file in more pieces than it had. Where the drive still allows it, the rest
+// follows the part that moved. A device error still ends the file, for the volume is not to be trusted further.
+NTSTATUS CDefragmentation::FinishMove(NTSTATUS failure, int64_t target, int64_t firstVcn, int64_t vcn, int64_t endVcn) {
+    LOG(1, "Move of \"%s\" failed after %I64d clusters (0x%x); moving the rest after them", name_, vcn - firstVcn,
+        failure);
+    NTSTATUS status = GetEndOfData(file_, firstVcn, vcn, target);
+    if (NT_SUCCESS(status))
+        status = MoveChunks(target, vcn, endVcn);
+    if (!NT_SUCCESS(status)) {
+        LOG(1, "The rest of \"%s\" could not be moved either (0x%x)", name_, status);
+        leftInPieces_ = true;
+        return failure;
+    }
+    LOG(1, "The move of \"%s\" is complete", name_);
+    return IsDeviceError(failure) ? failure : status;
 }
 
 }  // namespace Native

@@ -37,12 +37,15 @@ private:
 
     NTSTATUS Run();
     bool NeedsMoving() const;
+    // Without a fresh read of the file, how many fragments it has now is not known.
+    void ReportMorePieces(size_t fragmentsBefore, bool known) const;
     NTSTATUS ReadFragments();
 
     NTSTATUS MoveFile(SClusterRange within);
     NTSTATUS MoveToFirstFit(SClusterRange& within);
     std::optional<int64_t> FindFreeBlock(int64_t clusters, const SClusterRange& within);
     NTSTATUS MoveFileTo(int64_t target);
+    NTSTATUS SearchFailure(bool found) const;
 
     NTSTATUS PartialDefragmentFile();
     NTSTATUS JoinFragments();
@@ -52,12 +55,17 @@ private:
 
     NTSTATUS MoveAndCheck(int64_t target, int64_t firstVcn, int64_t count);
     NTSTATUS MoveFileRegion(int64_t target, int64_t firstVcn, int64_t count);
+    // Leaves the virtual cluster where the clusters still to move begin.
+    NTSTATUS MoveChunks(int64_t target, int64_t& vcn, int64_t endVcn);
+    NTSTATUS FinishMove(NTSTATUS failure, int64_t target, int64_t firstVcn, int64_t vcn, int64_t endVcn);
 
     SVolumeExecutionContext& context_;
     const std::wstring& path_;
     const std::string name_;
     SFileFragmentsInfo& info_;
     CFile file_;
+    // A move failed part way, and the rest could not follow.
+    bool leftInPieces_ = false;
 };
 
 }  // namespace Native

@@ -53,22 +53,34 @@ void AddClusters(SFileFragmentsInfo& info, int64_t start, int64_t length) {
 
 NTSTATUS GetFileFragments(const CVolume& volume, const CFile& file, SFileFragmentsInfo& info) {
     info = {};
+    const int64_t volumeClusters = volume.TotalClusters();
+    // No file holds more clusters than its volume, nor more extents than one for each cluster and a hole after it, so
+    // a map that claims more is damaged, and reading on could take for ever.
+    int64_t clustersLeft = volumeClusters;
+    int64_t extentsLeft = 2 * volumeClusters + 1;
     for (int64_t vcn = 0;;) {
         const int64_t asked = vcn;
         SExtents<kExtentsPerCall> reply{};
         const NTSTATUS status = reply.Read(file, asked);
         if (!HasExtents(status))
             return status == kStatusEndOfFile ? kStatusSuccess : status;
+        if (reply.startingVcn < 0 || (reply.Delivered().empty() && !NT_SUCCESS(status)))
+            return kStatusFileCorrupt;
 
         vcn = reply.startingVcn;
         for (const auto& extent : reply.Delivered()) {
             const int64_t length = extent.nextVcn - std::exchange(vcn, extent.nextVcn);
             if (length < 0)
                 return status;
-            if (extent.lcn == kHole)
+            if (--extentsLeft < 0)
+                return kStatusFileCorrupt;
+            if (extent.lcn == kHole) {
                 AddHole(info, length);
-            else if (extent.lcn + length <= volume.TotalClusters())
+            } else if (extent.lcn >= 0 && length <= volumeClusters && extent.lcn <= volumeClusters - length) {
+                if ((clustersLeft -= length) < 0)
+                    return kStatusFileCorrupt;
                 AddClusters(info, extent.lcn, length);
+            }
         }
         if (status != kStatusBufferOverflow || vcn <= asked)
             return status;

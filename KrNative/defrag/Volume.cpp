@@ -7,6 +7,7 @@
 
 #include "KrNative/defrag/FileFragments.h"
 #include "KrNative/defrag/VolumeBitmapCache.h"
+#include "KrNative/system/DeviceError.h"
 #include "KrNative/system/Logger.h"
 
 namespace Native {
@@ -51,30 +52,52 @@ NTSTATUS OpenAndFlush(const std::wstring& name) {
 bool CVolume::Initialize(const std::wstring& name) {
     name_ = name;
     metadata_.clear();
-    if (!NT_SUCCESS(device_.Open(name, kOpenForControls)) || NT_ERROR(CountClusters()) || !NT_SUCCESS(GetVolumeInfo()))
+    if (const NTSTATUS status = Open(); !NT_SUCCESS(status)) {
+        LOG(1, "Failed to open volume %S (0x%x)", name_, status);
         return false;
-    LocateMetadata();
+    }
+    if (!NT_SUCCESS(GetVolumeInfo()))
+        return false;
+    if (const NTSTATUS status = LocateMetadata(); !NT_SUCCESS(status)) {
+        LOG(1, "Failed to read where the metadata of volume %S lies (0x%x)", name_, status);
+        return false;
+    }
     return IsMetadataInUse();
 }
 
-// A file that doesn't open leaves nothing to check.
-void CVolume::LocateMetadata() {
+NTSTATUS CVolume::Open() {
+    const NTSTATUS status = device_.Open(name_, kOpenForControls);
+    return NT_SUCCESS(status) ? CountClusters() : status;
+}
+
+// A file that isn't there leaves nothing to check, but one that is there and cannot be read could hold anything.
+NTSTATUS CVolume::LocateMetadata() {
     for (const wchar_t* file : kMetadataFiles) {
         CFile metadata;
         SFileFragmentsInfo info;
-        if (!NT_SUCCESS(metadata.Open(name_ + L"\\" + file, kOpenForLocating)) ||
-            !NT_SUCCESS(GetFileFragments(*this, metadata, info)))
+        if (const NTSTATUS status = metadata.Open(name_ + L"\\" + file, kOpenForLocating); !NT_SUCCESS(status)) {
+            if (IsDeviceError(status))
+                return status;
             continue;
+        }
+        if (const NTSTATUS status = GetFileFragments(*this, metadata, info); !NT_SUCCESS(status))
+            return status;
         for (const SFragmentRun& fragment : info.fragments)
             metadata_.push_back({fragment.start, fragment.End()});
     }
+    return kStatusSuccess;
 }
 
 bool CVolume::IsMetadataInUse() const {
     CVolumeBitmapCache bitmap(*this, EReserved::AsReported);
     for (const SClusterRange& range : metadata_) {
         for (int64_t cluster = range.start; cluster < range.end; ++cluster) {
-            if (!bitmap.IsClusterUsed(cluster)) {
+            const bool used = bitmap.IsClusterUsed(cluster);
+            if (!NT_SUCCESS(bitmap.Failure())) {
+                LOG(1, "Volume %S cannot be checked: its bitmap cannot be read (0x%x)", name_, bitmap.Failure());
+                return false;
+            }
+            if (!used) {
                 LOG(1, "Volume %S is damaged: its bitmap shows cluster %I64d of its metadata as free", name_, cluster);
                 return false;
             }
@@ -87,7 +110,8 @@ NTSTATUS CVolume::CountClusters() {
     VOLUME_BITMAP_BUFFER bitmap{};
     const NTSTATUS status = device_.Control(FSCTL_GET_VOLUME_BITMAP, Input(int64_t{0}), Output(bitmap));
     totalClusters_ = std::max<int64_t>(bitmap.BitmapSize.QuadPart, 0);
-    return status;
+    // A short buffer is the expected answer; any other warning brings no size.
+    return status == kStatusBufferOverflow ? kStatusSuccess : status;
 }
 
 NTSTATUS CVolume::GetVolumeInfo() {

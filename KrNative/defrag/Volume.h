@@ -36,9 +36,10 @@ public:
     const std::vector<SClusterRange>& Metadata() const { return metadata_; }
 
 private:
+    NTSTATUS Open();
     NTSTATUS CountClusters();
     NTSTATUS GetVolumeInfo();
-    void LocateMetadata();
+    NTSTATUS LocateMetadata();
     bool IsMetadataInUse() const;
 
     std::wstring name_;

@@ -8,10 +8,18 @@
 #include "KrNative/system/Logger.h"
 
 namespace Native {
+namespace {
+
+// A short buffer still brings the bits that fit; any other warning, such as a changed medium, brings none.
+bool Delivered(NTSTATUS status) {
+    return NT_SUCCESS(status) || status == kStatusBufferOverflow;
+}
+
+}  // namespace
 
 void CVolumeBitmapCache::Invalidate() {
     needsReload_ = true;
-    failureLogged_ = false;
+    failure_ = kStatusSuccess;
 }
 
 bool CVolumeBitmapCache::IsClusterUsed(int64_t cluster) {
@@ -19,7 +27,8 @@ bool CVolumeBitmapCache::IsClusterUsed(int64_t cluster) {
 }
 
 std::span<const CVolumeBitmapCache::Word> CVolumeBitmapCache::WordsFrom(int64_t cluster) {
-    if (NT_ERROR(ReloadFromCluster(cluster)) && !std::exchange(failureLogged_, true)) {
+    if (const NTSTATUS status = ReloadFromCluster(cluster); !Delivered(status) && NT_SUCCESS(failure_)) {
+        failure_ = status;
         LOG_AS("CVolumeBitmapCache::IsClusterUsed", 1,
                "Error occured while reloading from cluster %I64d. Marking cluster as used", cluster);
     }
@@ -32,9 +41,9 @@ NTSTATUS CVolumeBitmapCache::ReloadFromCluster(int64_t cluster) {
         return kStatusSuccess;
 
     const NTSTATUS status = volume_.Device().Control(FSCTL_GET_VOLUME_BITMAP, Input(start), Output(*window_));
-    if (NT_ERROR(status) && !failureLogged_)
+    if (!Delivered(status) && NT_SUCCESS(failure_))
         LOG(1, "NtFsControlFile error. Code: 0x%x", status);
-    const int64_t known = NT_ERROR(status) ? 0 : std::clamp<int64_t>(window_->clustersToVolumeEnd, 0, kWindowClusters);
+    const int64_t known = Delivered(status) ? std::clamp<int64_t>(window_->clustersToVolumeEnd, 0, kWindowClusters) : 0;
     window_->start = start;
     needsReload_ = false;
     MarkUsed({start + known, start + kWindowClusters});

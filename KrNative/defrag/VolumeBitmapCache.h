@@ -24,8 +24,10 @@ public:
     explicit CVolumeBitmapCache(const CVolume& volume, EReserved reserved = EReserved::Used)
         : volume_(volume), reserved_(reserved) {}
 
-    // Forgets the window, and that a failure has been logged.
+    // Forgets the window, and any failure to read one.
     void Invalidate();
+    // The first failed read since then, or success.
+    NTSTATUS Failure() const { return failure_; }
 
     bool IsClusterUsed(int64_t cluster);
     // From the word that holds the cluster to the end of its window; good until the next call.
@@ -46,7 +48,7 @@ private:
     const EReserved reserved_;
     std::unique_ptr<SWindow> window_ = std::make_unique<SWindow>();
     bool needsReload_ = true;
-    bool failureLogged_ = false;
+    NTSTATUS failure_ = kStatusSuccess;
 };
 
 }  // namespace Native

@@ -1,6 +1,7 @@
 #include "KrNative/run/VolumeJob.h"
 
 #include "KrNative/defrag/Defragmentation.h"
+#include "KrNative/system/DeviceError.h"
 #include "KrNative/system/Logger.h"
 #include "KrNative/system/Screen.h"
 
@@ -21,6 +22,13 @@ bool CanProcess(const SProcessingItem& item) {
     return true;
 }
 
+void ReportDeviceError(const CVolume& volume, NTSTATUS status) {
+    LOG_AS("ProcessingThreadStub", 1, "Device error on volume %S (0x%x); its other files are skipped", volume.Name(),
+           status);
+    ScreenPrint("Device error on volume %c: (0x%x); its other files are skipped\n", static_cast<char>(volume.Letter()),
+                status);
+}
+
 }  // namespace
 
 void ProcessingThreadStub(SProcessingThreadParams& parameters) {
@@ -37,6 +45,11 @@ void ProcessingThreadStub(SProcessingThreadParams& parameters) {
             firstFailure = status;
         if (status == kStatusCancelled)
             break;
+        if (IsDeviceError(status)) {
+            ReportDeviceError(job.context.volume, status);
+            firstFailure = status;
+            break;
+        }
     }
     job.context.Finish(firstFailure);
 }

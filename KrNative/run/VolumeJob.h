@@ -19,7 +19,8 @@ struct SProcessingThreadParams {
     SFileFragmentsInfo fragments;
 };
 
-// The worker of one volume. It finishes with the status of its first failure.
+// The worker of one volume. It finishes with the status of its first failure; a device error ends the volume's run
+// with that error, while a file that fails only costs itself.
 void ProcessingThreadStub(SProcessingThreadParams& parameters);
 
 }  // namespace Native

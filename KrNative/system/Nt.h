@@ -12,6 +12,7 @@ constexpr NTSTATUS kStatusTimeout = 0x102;
 constexpr NTSTATUS kStatusPending = 0x103;
 constexpr NTSTATUS kStatusBufferOverflow = 0x80000005;
 constexpr NTSTATUS kStatusEndOfFile = 0xC0000011;
+constexpr NTSTATUS kStatusFileCorrupt = 0xC0000102;
 constexpr NTSTATUS kStatusNameTooLong = 0xC0000106;
 constexpr NTSTATUS kStatusCancelled = 0xC0000120;
 

@@ -18,17 +18,38 @@ constexpr int64_t kMegabyte = 1024 * kKilobyte;
 constexpr int64_t kGigabyte = 1024 * kMegabyte;
 constexpr int kHighestIconIndex = 100'000'000;
 
-std::optional<WIN32_FILE_ATTRIBUTE_DATA> FactsOf(const std::wstring& path) {
+struct SFacts {
+    DWORD attributes;
+    int64_t size;
+    FILETIME lastWrite;
+};
+
+// What the path's folder lists of it. A wildcard would name some other entry than the path.
+std::optional<SFacts> ListedFactsOf(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    if (path.find_first_of(L"*?") != path.npos)
+        return std::nullopt;
+    const FindHandle search{::FindFirstFileW(ToLongPath(path).c_str(), &found)};
+    if (!search)
+        return std::nullopt;
+    return SFacts{found.dwFileAttributes, int64_t{found.nFileSizeHigh} << 32 | found.nFileSizeLow,
+                  found.ftLastWriteTime};
+}
+
+// The system refuses attribute queries on the files it holds open, such as a paging file in use; its folder still
+// lists them. A drive's root is listed by no folder.
+std::optional<SFacts> FactsOf(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA facts;
     if (!::GetFileAttributesExW(ToLongPath(path).c_str(), GetFileExInfoStandard, &facts))
-        return std::nullopt;
-    return facts;
+        return ListedFactsOf(path);
+    return SFacts{facts.dwFileAttributes, int64_t{facts.nFileSizeHigh} << 32 | facts.nFileSizeLow,
+                  facts.ftLastWriteTime};
 }
 
 std::vector<std::wstring> FirstEntries(const std::wstring& folder, size_t limit) {
     std::vector<std::wstring> paths;
     const auto facts = FactsOf(folder);
-    if (!facts || facts->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    if (!facts || facts->attributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return paths;
     const std::wstring prefix = folder.ends_with(L'\\') ? folder : folder + L'\\';
     WIN32_FIND_DATAW found;
@@ -67,19 +88,19 @@ bool FileExists(const std::wstring& path) {
 
 bool FolderExists(const std::wstring& path) {
     const auto facts = FactsOf(path);
-    return facts && facts->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    return facts && facts->attributes & FILE_ATTRIBUTE_DIRECTORY;
 }
 
 int64_t GetFileSize64(const std::wstring& path) {
-    const auto facts = FactsOf(path);
-    return facts ? int64_t{facts->nFileSizeHigh} << 32 | facts->nFileSizeLow : 0;
+    const auto facts = ListedFactsOf(path);
+    return facts ? facts->size : 0;
 }
 
 std::wstring GetFileDate(const std::wstring& path) {
     const auto facts = FactsOf(path);
     FILETIME local;
     SYSTEMTIME time;
-    if (!facts || !::FileTimeToLocalFileTime(&facts->ftLastWriteTime, &local) || !::FileTimeToSystemTime(&local, &time))
+    if (!facts || !::FileTimeToLocalFileTime(&facts->lastWrite, &local) || !::FileTimeToSystemTime(&local, &time))
         return {};
     wchar_t date[64] = L"";
     ::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &time, nullptr, date, std::size(date));

@@ -58,11 +58,11 @@ void Tfrmmain::FormCreate() {
 void Tfrmmain::CreateShredPage() {
     TTabSheet& page = TabSheet1;
     page.Create(handle_);
-    page.Add(kLabel, IDC_SHRED_DESCRIPTION, {8, 8, 585, 31, kSizeX}, GetLangText(EText::ShredDescription));
+    page.Add(kLabel, IDC_SHRED_DESCRIPTION, {8, 8, 585, 33, kSizeX}, GetLangText(EText::ShredDescription));
     vtree1.Attach(page.Add(kTree, IDC_ENTRIES, {8, 40, 505, 300, kSizeX | kSizeY}));
     page.Add(kButton, IDC_ADD_FILES, {518, 39, 82, 24, kMoveX}, GetLangText(EText::AddFiles));
     page.Add(kButton, IDC_ADD_FOLDER, {518, 71, 82, 24, kMoveX}, GetLangText(EText::AddFolder));
-    page.Add(kButton, IDC_REMOVE, {518, 103, 82, 24, kMoveX}, GetLangText(EText::Remove));
+    page.Add(kButton, IDC_REMOVE, {519, 103, 82, 24, kMoveX}, GetLangText(EText::Remove));
 
     page.Add(kLabel, IDC_PASSES_LABEL, {11, 350, 161, 17, kMoveY}, GetLangText(EText::Passes));
     SpinEdit1 = page.Add(kNumberEdit, IDC_PASSES, {168, 347, 65, 22, kMoveY});

@@ -44,7 +44,7 @@ void Tfrmspace::FormCreate() {
     Add(kLabel, IDC_DRIVES_LABEL, {8, 69, 569, 16, kSizeX}, GetLangText(EText::SelectDrives));
     ctdrives = CListViewRef(Add(kReport, IDC_DRIVES, {9, 86, 568, 155, kSizeX | kSizeY}));
     lbPrg = Add(kLabel, IDC_WIPING, {8, 250, 569, 20, kSizeX | kMoveY});
-    Gauge1 = Add(kGauge, IDC_GAUGE, {9, 272, 568, 21, kSizeX | kMoveY});
+    Gauge1 = Add(kGauge, IDC_GAUGE, {9, 272, 570, 21, kSizeX | kMoveY});
     btnStart = Add(kButton, IDC_WIPE, {240, 304, 105, 33, kMoveY});
 
     ctdrives.AddExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);

@@ -4,7 +4,7 @@ import shutil
 from tests.harness import drives
 from tests.harness.sandbox import SandboxTest
 
-E_INVALIDARG, E_FAIL, INVALID_DRIVE, FILE_NOT_FOUND = 0x80070057, 0x80004005, 0x8007000F, 0x80070002
+E_INVALIDARG, INVALID_DRIVE, FILE_NOT_FOUND = 0x80070057, 0x8007000F, 0x80070002
 ELEVATION_REQUIRED = 740
 PREPARING = "Preparing for processing:"
 
@@ -111,14 +111,28 @@ class Console(SandboxTest):
                 self.assertTrue(lines[-1].startswith("ERROR: ") and "Cannot find" not in lines[-1], lines)
 
     def test_failure_of_the_engine_reaches_the_exit_code(self):
-        self.computer.attach("D", small_drive()).fail(drives.Call.READ_VOLUME, times=drives.FOREVER)
-        code, lines = self.kr("D:")
-        self.assertEqual((code, lines[-1]), (E_FAIL, "Finish"))
-        self.assertIn("Building File List Failed", lines)
+        for error, code in [(1117, 0x8007045D), (23, 0x80070017)]:
+            for arguments in [("D:",), ("D:\\docs", "/S")]:
+                with self.subTest(error=error, arguments=arguments):
+                    self.computer.attach("D", small_drive()).fail(drives.Call.READ_VOLUME, times=drives.FOREVER,
+                                                                  error=error)
+                    code_seen, lines = self.kr(*arguments)
+                    self.assertEqual(code_seen, code)
+                    self.assertIn("Building File List Failed", lines)
+                    self.assertTrue(lines[-1].startswith("ERROR: "), lines)
 
         self.computer.attach("D", small_drive()).fail(drives.Call.OPEN_VOLUME, times=drives.FOREVER, error=5)
         code, lines = self.kr("D:")
         self.assertEqual((code, lines[-1]), (0x80070005, "ERROR: Access denied."))
+
+    def test_a_file_that_the_drive_leaves_in_more_pieces_is_named(self):
+        drive = self.computer.attach("D", drives.Memory(24_000, {"base": [(0, 100)],
+                                                                 "big": [(100, 4500), (9000, 4500)]}))
+        drive.fail(drives.Call.MOVE, nth=2, times=drives.FOREVER)
+        code, lines = self.kr("D:", "/QD")
+        self.assertEqual((code, drive.fragments("big")), (0x8007045D, 3))
+        self.assertEqual(lines[-2], 'ERROR: File "D:\\big" is left in more pieces than it had.')
+        self.assertTrue(lines[-1].startswith("ERROR: "), lines)
 
     def test_schedules_are_removed_even_by_a_standard_user(self):
         for letter in "AZ":

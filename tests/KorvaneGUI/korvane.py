@@ -129,6 +129,14 @@ class KorvaneTest(SandboxTest):
         self.assertIn(question, box.message)
         box.answer(button)
 
+    def logged(self, text):
+        """The functions whose lines in the program's logs begin with the text, in the order logged."""
+        found = []
+        for log in sorted(self.computer.program_folder.glob("Korvane.exe.[[]*.txt")):
+            found += re.findall(rf"^\S+ \S+ [0-9a-f]{{5}} \d (.+?)#\d+ {re.escape(text)}", log.read_text(errors="replace"),
+                                re.M)
+        return found
+
     def store_settings(self, **values):
         """Puts numbers and texts into the program's registry key."""
         for name, value in values.items():

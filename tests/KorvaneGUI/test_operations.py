@@ -122,7 +122,7 @@ class DriveCommandsTest(KorvaneTest):
 
     def test_a_check_reports_a_sound_drive_and_offers_to_repair_a_damaged_one(self):
         self.computer.attach("D", Memory())
-        main = self.start()
+        main = self.start("/debug")
         main.begin("D", korvane.CHECK_DRIVE)
         self.answer("No major problems were detected", "OK")
         main.wait_for_end("D", "Verify Complete")
@@ -133,6 +133,9 @@ class DriveCommandsTest(KorvaneTest):
         main.wait_for_end("D", "Verify Failed")
         self.assertEqual([call.lower() for call in self.computer.recorded_calls() if call.startswith("ShellExecute")],
                          ['shellexecute c:\\windows\\system32\\cmd.exe /k "c:\\windows\\system32\\chkdsk.exe" /f d:'])
+        for line in ("Running CHKDSK /F for volume D:", 'Launching "C:\\windows\\system32\\CMD.EXE'):
+            wait_until(lambda: self.logged(line), f"{line!r} to be logged")
+            self.assertEqual(set(self.logged(line)), {"CMainFrame::OnOperationStatusChanged"})
 
     def test_other_analyses_are_forgotten_when_they_are_not_to_be_cached(self):
         for letter in "DE":

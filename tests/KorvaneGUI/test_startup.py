@@ -4,9 +4,11 @@ import configparser
 import shutil
 
 from tests.harness.drives import Memory
+from tests.harness.gui_controls import Dialog
 from tests.harness.waiting import wait_until
 from tests.KorvaneGUI import korvane
 from tests.KorvaneGUI.korvane import KorvaneTest, MainWindow, scattered_drive
+from tests.KorvaneGUI.options.test_options_sheet import OPTIONS
 from tools.build import output_folder
 
 BACKGROUND = ("Settings", "Priority", "Background")
@@ -125,6 +127,28 @@ class LanguageTest(KorvaneTest):
         self.assertEqual(main.menu_item("Aktion").items[0].text, "Laufwerk prüfen")
         self.assertLessEqual({"Nach Updates suchen", "Prüfen", "Stop"}, set(main.texts))
         self.assertEqual((main.drive_list.columns[0], main.status("C")), ("Laufwerk", "Bereit für alles"))
+
+    def test_the_log_tells_each_step_under_the_name_that_its_readers_know(self):
+        self.computer.attach("D", Memory())
+        main = self.start("/debug3")
+        main.choose(*BACKGROUND)
+        main.choose(*OPTIONS)
+        self.gui.window("Options", kind=Dialog).answer("OK")
+        main.quit()
+
+        frame = "CMainFrame::"
+        exchange = "PersistentSettings<class CConfigStoragePolicy>::VariableWrapper<{}>::DoDataExchange"
+        expected = {
+            "Initializing VolumeNavigator.": frame + "Initialize",
+            "Creating driveMapForm_.": frame + "CreateChildWindows",
+            "SetPriorityClass(0x00000040) succeeded.": frame + "OnChangePriority",
+            "DeleteFile failed with error code 2": frame + "EnableIniFile",
+            'SHGetFileInfo returned "': "CDiskIconCtrl::OnCurrentVolumeChanged",
+            "RegistryDataExchangeEx(0) for Priority failed": exchange.format("int"),
+            "RegistryDataExchangeEx(0) for LargeFilesCategories failed": exchange.format("class CString"),
+        }
+        self.assertEqual({line: set(self.logged(line)) for line in expected},
+                         {line: {name} for line, name in expected.items()})
 
     def test_translators_see_the_number_of_each_text(self):
         main = self.start("/translate", "/debug2")

@@ -11,6 +11,11 @@ using Rig::kHole;
 
 namespace {
 
+constexpr NTSTATUS kStatusIoDeviceError = 0xC0000185;
+constexpr NTSTATUS kStatusDeviceNotReady = 0xC00000A3;
+// Only a warning, but nothing was read.
+constexpr NTSTATUS kStatusMediaChanged = 0x8000001C;
+
 struct SFixture {
     explicit SFixture(const Rig::SLayout& layout) : drive(L'D', layout) {
         REQUIRE(context.volume.Initialize(L"\\??\\D:"));
@@ -82,6 +87,47 @@ TEST_CASE("a refused move is made up for by joining fragments") {
     CHECK(fixture.drive.Describe(L"a") == "31+20");
 }
 
+TEST_CASE("a device error ends the file with its own status and no further move; other failures are made up for") {
+    const struct {
+        const char* name;
+        Rig::SFailure failure;
+        NTSTATUS status;
+        int64_t moves;
+        int64_t clusters = 8192;
+    } cases[] = {
+        {"move refused", {.call = ECall::Move, .error = ERROR_ACCESS_DENIED}, kStatusSuccess, 2},
+        {"bitmap refused", {.call = ECall::Bitmap, .error = ERROR_INVALID_PARAMETER}, kStatusSuccess, 1},
+        {"move on a failing disk", {.call = ECall::Move, .error = ERROR_IO_DEVICE}, kStatusIoDeviceError, 1},
+        {"bitmap of a disk not ready", {.call = ECall::Bitmap, .error = ERROR_NOT_READY}, kStatusDeviceNotReady, 0},
+        {"bitmap of a changed medium", {.call = ECall::Bitmap, .error = ERROR_MEDIA_CHANGED}, kStatusMediaChanged, 0},
+        {"bitmap of a failing disk, from the first read on",
+         {.call = ECall::Bitmap, .times = Rig::kForever, .error = ERROR_IO_DEVICE},
+         kStatusIoDeviceError,
+         0},
+        {"extents of a failing disk after a move",
+         {.call = ECall::RetrievalPointers, .nth = 3, .error = ERROR_IO_DEVICE},
+         kStatusIoDeviceError,
+         1},
+        {"bitmap refused in one window of two",
+         {.call = ECall::Bitmap, .error = ERROR_INVALID_PARAMETER},
+         kStatusSuccess,
+         1,
+         1 << 20},
+        {"bitmap of a failing disk in one window of two",
+         {.call = ECall::Bitmap, .error = ERROR_IO_DEVICE},
+         kStatusIoDeviceError,
+         0,
+         1 << 20},
+    };
+    for (const auto& c : cases) {
+        INFO(std::string(c.name));
+        SFixture fixture(WithFile({{0, 10}, {20, 10}}, {.clusters = c.clusters}));
+        fixture.drive.Fail(c.failure);
+        CHECK(fixture.Defragment() == c.status);
+        CHECK(fixture.drive.Calls(ECall::Move) == c.moves);
+    }
+}
+
 TEST_CASE("a file that every move leaves in pieces is tried in ten rising places") {
     SFixture fixture(WithFile({{0, 10}, {20, 10}}, {}));
     CFile file;
@@ -111,7 +157,7 @@ TEST_CASE("cancelling ends a large move after the chunk under way") {
     CHECK(fixture.drive.ClustersMoved() == 4096);
 }
 
-TEST_CASE("whichever call fails, success means a whole file, and the file is closed") {
+TEST_CASE("whichever call fails, success means a whole file, no file is left in more pieces, and it is closed") {
     for (const int times : {1, Rig::kForever}) {
         for (int nth = 1; nth <= 12; ++nth) {
             INFO(nth, " ", times);
@@ -119,6 +165,7 @@ TEST_CASE("whichever call fails, success means a whole file, and the file is clo
             fixture.drive.Fail({.nth = nth, .times = times});
             const NTSTATUS status = fixture.Defragment();
             CHECK((!NT_SUCCESS(status) || fixture.drive.Fragments(L"a") == 1));
+            CHECK((times != 1 || fixture.drive.Fragments(L"a") <= 2));
             CHECK(fixture.drive.OpenHandles() == 1);
         }
     }
@@ -133,6 +180,29 @@ TEST_CASE("a volume whose bitmap shows its own metadata as free is not worked on
         INFO(std::wstring{c.path});
         const Rig::CMemoryDrive drive(
             L'D', {.files = {{c.path, {{20, 8}}}, {L"a", {{100, 10}, {200, 10}}}}, .shownFree = {{24, 2}}});
+        SVolumeExecutionContext context;
+        CHECK(context.volume.Initialize(L"\\??\\D:") == c.initialized);
+    }
+}
+
+TEST_CASE("a volume whose metadata or bitmap cannot be read is not worked on") {
+    const struct {
+        const char* name;
+        Rig::SFailure failure;
+        bool initialized;
+    } cases[] = {
+        {"volume opens", {.call = ECall::OpenVolume, .times = 0}, true},
+        {"volume does not open", {.call = ECall::OpenVolume}, false},
+        {"size unknown", {.call = ECall::Bitmap}, false},
+        {"metadata on a disk not ready", {.call = ECall::OpenFile, .error = ERROR_NOT_READY}, false},
+        {"metadata locked", {.call = ECall::OpenFile, .error = ERROR_SHARING_VIOLATION}, true},
+        {"metadata extents", {.call = ECall::RetrievalPointers}, false},
+        {"bitmap under the metadata", {.call = ECall::Bitmap, .nth = 2}, false},
+    };
+    for (const auto& c : cases) {
+        INFO(std::string(c.name));
+        const Rig::CMemoryDrive drive(L'D', {.files = {{L"$MFT", {{20, 8}}}}});
+        drive.Fail(c.failure);
         SVolumeExecutionContext context;
         CHECK(context.volume.Initialize(L"\\??\\D:") == c.initialized);
     }

@@ -1,5 +1,6 @@
 """KrNative, started as the session manager starts it, on configuration files that are written here."""
 
+import itertools
 import random
 import re
 
@@ -87,6 +88,27 @@ class BootRunTest(SandboxTest):
                            'File "\\??\\D:\\pagefile.sys:", Clusters: 4608, Fragments: 1\r\n')
         self.assertEqual(self.log.count("File is OK."), 4)
 
+    def stop_at_device_errors(self, cases):
+        """Each case is a call, which of them fails, the error and the status that it gives."""
+        for call, nth, error, status in cases:
+            with self.subTest(status):
+                files = {**TWO_FILES.files, "pagefile.sys": [(500, 5), (600, 5)]}
+                first = self.computer.attach("D", Memory(files=files, locked={"pagefile.sys"}))
+                second = self.computer.attach("E", TWO_FILES)
+                first.fail(call, nth, error=error)
+
+                screen = self.boot(configuration("D:\\pagefile.sys", "D:\\a", "D:\\b", "E:\\a", "E:\\b"))
+                self.assertEqual(screen, [*HEAD, "Initialized Volume D:", "Initialized Volume E:", *START,
+                                          "D:\\pagefile.sys", "D:\\a",
+                                          f"Device error on volume D: ({status}); its other files are skipped",
+                                          "E:\\a", "E:\\b", *END])
+                self.assertEqual([drive.fragments(name) for drive in (first, second) for name in "ab"], [2, 2, 1, 1])
+                self.assert_logged("Failed to open file (0xc0000043)", "Beginning defragmentation of \\??\\D:\\a",
+                                   f"Device error on volume \\??\\D: ({status}); its other files are skipped",
+                                   f"Processing failed ({status})", "Beginning defragmentation of \\??\\E:\\a",
+                                   "Processing finished successfully...")
+                self.assertNotIn("D:\\b", self.log)
+
 
 class BootRun(BootRunTest):
     def test_listed_files_end_whole_with_their_bytes_intact(self):
@@ -136,8 +158,8 @@ class BootRun(BootRunTest):
         large = Memory(2**22, TWO_FILES.files)
         cases = [(Call.OPEN_VOLUME, 1, "Failed to initialize volume", 1),
                  (Call.FLUSH, 1, "NtFlushBuffersFile failed with error code 0xc0000185", 1),
-                 (Call.BITMAP, 2, "Marking cluster as used", 2),
-                 (Call.BITMAP, 2, "NtFsControlFile error. Code: 0xc0000185", 2),
+                 (Call.BITMAP, 2, "Marking cluster as used", 1),
+                 (Call.BITMAP, 2, "NtFsControlFile error. Code: 0xc0000185", 1),
                  (Call.RETRIEVAL_POINTERS, 1, "Processing failed (0xc0000185)", 1),
                  (Call.MOVE, 1, "MoveFileTo failed with result=0xc0000185", 1)]
         for call, nth, text, times in cases:
@@ -145,6 +167,46 @@ class BootRun(BootRunTest):
                 self.computer.attach("D", large).fail(call, nth, FOREVER)
                 self.assertEqual(self.boot(configuration("D:\\a"))[-2:], END)
                 self.assertEqual(self.log.count(text), times)
+
+    def test_a_device_error_ends_its_volume_and_a_file_error_only_its_file(self):
+        io_device, not_ready, crc = 1117, 21, 23
+        self.stop_at_device_errors([(Call.MOVE, 1, io_device, "0xc0000185"), (Call.BITMAP, 2, not_ready, "0xc00000a3"),
+                                    (Call.RETRIEVAL_POINTERS, 2, crc, "0xc000003f")])
+
+    def test_whichever_call_of_a_failing_disk_fails_the_next_volume_is_still_defragmented(self):
+        calls = 0
+        # Until a run makes fewer calls than it takes to reach the failing one.
+        for nth in itertools.takewhile(lambda nth: calls >= nth - 1, itertools.count(1)):
+            with self.subTest(nth=nth):
+                first = self.computer.attach("D", Memory(40_000, {"big": [(10_000, 5000), (15_001, 5000)],
+                                                                  **TWO_FILES.files}))
+                second = self.computer.attach("E", TWO_FILES)
+                first.fail(Call.ANY, nth, FOREVER)
+
+                screen = self.boot(configuration("D:\\big", "D:\\a", "E:\\a", "E:\\b"))
+                calls = first.calls(Call.ANY)
+                self.assertEqual(screen[-4:], ["E:\\a", "E:\\b", *END])
+                self.assertEqual([second.fragments(name) for name in "ab"], [1, 1])
+                self.assertLessEqual(first.fragments("a"), 2)
+                if first.fragments("big") > 2:
+                    self.assert_logged('File "\\??\\D:\\big" is left in ')
+                failure = r"Failed to initialize volume \\\?\?\\D:|Processing failed \(0xc0000185\)"
+                reported = re.search(failure, self.log)
+                self.assertEqual(bool(reported), calls >= nth)
+
+    def test_a_move_that_fails_part_way_is_finished_where_the_drive_allows_or_its_file_is_named(self):
+        for times, fragments, named in (1, 1, []), (FOREVER, 3, ["D:\\big is left in 3 fragments; it had 2"]):
+            with self.subTest(times=times):
+                files = {"big": [(10_000, 5000), (15_001, 5000)], **TWO_FILES.files}
+                drive = self.computer.attach("D", Memory(40_000, files))
+                drive.fail(Call.MOVE, 2, times)
+
+                screen = self.boot(configuration("D:\\big", "D:\\a"))
+                self.assertEqual(screen, [*HEAD, "Initialized Volume D:", *START, "D:\\big", *named,
+                                          "Device error on volume D: (0xc0000185); its other files are skipped", *END])
+                self.assertEqual((drive.fragments("big"), drive.fragments("a")), (fragments, 2))
+                self.assert_logged('Move of "\\??\\D:\\big" failed after 4096 clusters (0xc0000185)',
+                                   "Processing failed (0xc0000185)")
 
     def test_a_key_with_a_character_skips_the_rest_of_its_volume_only(self):
         first, second = (self.computer.attach(letter, TWO_FILES) for letter in "DE")
@@ -211,3 +273,6 @@ class ShippedWidth(BootRunTest):
 
     def test_listed_files_end_whole_with_their_bytes_intact(self):
         self.defragment_an_image()
+
+    def test_a_device_error_ends_its_volume_and_a_file_error_only_its_file(self):
+        self.stop_at_device_errors([(Call.MOVE, 1, 1117, "0xc0000185")])

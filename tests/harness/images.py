@@ -74,8 +74,9 @@ def ntfs(path, files=(), megabytes=32, cluster=4096, sector=512, label="", seed=
     return path
 
 
-def fat(path, files=(), bits=32, megabytes=None, cluster=None, sector=512, label="", seed=1):
-    """Returns the path. Unless told otherwise, the size and the cluster are small ones that suit the width."""
+def fat(path, files=(), bits=32, megabytes=None, cluster=None, sector=512, label="", seed=1, full_percent=None):
+    """Returns the path. Unless told otherwise, the size and the cluster are small ones that suit the width. With a
+    percentage, "filler.bin" then takes the free space up to it, in as many pieces as the gaps between the files."""
     usual_megabytes, usual_cluster = {12: (8, 4096), 16: (32, 4096), 32: (40, 512)}[bits]
     _make_empty(path, megabytes or usual_megabytes)
     _run("mkfs.fat", "-F", bits, "-S", sector, "-s", max((cluster or usual_cluster) // sector, 1), "--invariant",
@@ -83,6 +84,13 @@ def fat(path, files=(), bits=32, megabytes=None, cluster=None, sector=512, label
     _copy_to_fat(path, files)
     with Drive(path) as drive:
         _scatter(drive, files, seed)
+        info = drive.info
+    if full_percent:
+        used = info.clusters - info.free_clusters
+        filler = File("filler.bin", (info.clusters * full_percent // 100 - used) * info.cluster_size)
+        if filler.size <= 0:
+            raise ValueError(f"the files already take more than {full_percent}% of {path}")
+        _copy_to_fat(path, [filler])
     return path
 
 

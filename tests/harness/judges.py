@@ -78,12 +78,17 @@ def fragmented(seen):
 
 
 def assert_clean(image):
-    command = ["ntfsresize", "-i", "-f", "--no-progress-bar"] if _is_ntfs(image) else ["fsck.fat", "-n"]
-    result = _run(*command, image, check=False)
-    report = (result.stdout + result.stderr).decode(errors="replace")
-    # ntfsresize also fails on a sound volume that is too full to shrink.
-    if result.returncode != 0 and "Volume is full" not in report:
-        raise AssertionError(f"{command[0]} finds fault with {image}:\n{report}")
+    """On NTFS both the cluster accounting and the records must hold."""
+    if _is_ntfs(image):
+        checks = [["ntfsresize", "-i", "-f", "--no-progress-bar"], ["ntfsfix", "-n"]]
+    else:
+        checks = [["fsck.fat", "-n"]]
+    for command in checks:
+        result = _run(*command, image, check=False)
+        report = (result.stdout + result.stderr).decode(errors="replace")
+        # ntfsresize also fails on a sound volume that is too full to shrink.
+        if result.returncode != 0 and "Volume is full" not in report:
+            raise AssertionError(f"{command[0]} finds fault with {image}:\n{report}")
 
 
 def _walk(image):

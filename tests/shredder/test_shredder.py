@@ -50,6 +50,16 @@ class Gathering(ShredderTest):
         self.assertEqual(tabs.selection, "Secure Delete")
         self.assert_listed("C:\\data\\a.txt", "C:\\data\\ā.txt", "C:\\more", "C:\\data\\a.txt", long_path)
 
+    def test_a_file_that_refuses_attribute_queries_is_listed_from_its_folder(self):
+        # Windows answers no attribute query about a paging file in use, but lists it in its folder.
+        self.box.attach("D", drives.Memory(files={"pagefile.sys": [(100, 10)], "other.sys": [(200, 10)]}))
+        self.start("D:\\pagefile.sys\nD:\\*.sys\nD:\\other.sys")
+        self.assert_listed("D:\\pagefile.sys", "D:\\other.sys")
+        paging_file, other = self.tree.rows
+        self.assertEqual(paging_file[1:], other[1:])
+        self.assertEqual(other[1], "40.00 KB")
+        self.assertRegex(other[3], r"\d\d:\d\d$")
+
     def test_a_selected_row_shows_its_icon_as_it_is(self):
         for name in "ab":
             make_file(self.box, f"C:\\data\\{name}.txt")

@@ -27,6 +27,15 @@ void ShowChoice(CComboBoxRef box, Value value) {
     box.Select(index);
 }
 
+// The page shows a view that no version of the program stores as the custom one, so it edits and shows the custom
+// colours too.
+void SelectShownColors(const CDriveMapSettings& settings) {
+    if (settings.IsCustom())
+        settings.colorStorage->UseCustomColors();
+    else
+        SelectDriveMapColors(settings);
+}
+
 template <typename Value>
 void ReadChoice(CComboBoxRef box, Value& value) {
     if (const int index = box.Selection(); index >= 0)
@@ -48,7 +57,7 @@ void CDriveMapSettingsDialog::OnInitDialog() {
     Item(IDC_MAP_VIEW_MODERN).SetChecked(settings_.settingsMode == EDriveMapSettingsMode::Modern);
     Item(IDC_MAP_VIEW_ORIGINAL).SetChecked(settings_.settingsMode == EDriveMapSettingsMode::Original);
     Item(IDC_MAP_VIEW_CUSTOM).SetChecked(settings_.IsCustom());
-    SelectDriveMapColors(settings_);
+    SelectShownColors(settings_);
     OnLanguageChanged();
     connections_ += CLanguageManager::GetInstance().ConnectLanguageChanged([this] { OnLanguageChanged(); });
 }
@@ -93,7 +102,7 @@ void CDriveMapSettingsDialog::OnLanguageChanged() const {
 
 void CDriveMapSettingsDialog::ChooseView(EDriveMapSettingsMode view) {
     settings_.settingsMode = view;
-    SelectDriveMapColors(settings_);
+    SelectShownColors(settings_);
     ShowValues();
 }
 

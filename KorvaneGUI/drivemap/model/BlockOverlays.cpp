@@ -58,13 +58,17 @@ void CBlockOverlays::MarkHighlightedFiles(const FragmentedFiles& fileList, const
 }
 
 void CBlockOverlays::MarkMoves(const CMoveTracker::Moves& moves) {
-    for (CDriveMapBlockInfo& block : blocks_)
-        block.beingRead = block.beingWritten = false;
+    ClearMoves(blocks_);
     for (const auto& [id, move] : moves) {
         for (const SClusterRange& source : move.read)
             Mark(source, &CDriveMapBlockInfo::beingRead);
         Mark(move.written, &CDriveMapBlockInfo::beingWritten);
     }
+}
+
+void CBlockOverlays::ClearMoves(MapBlocks& blocks) {
+    for (CDriveMapBlockInfo& block : blocks)
+        block.beingRead = block.beingWritten = false;
 }
 
 void CBlockOverlays::MarkHighlighted(const ExtentList& extents, Flag flag) {

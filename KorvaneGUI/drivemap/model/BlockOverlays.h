@@ -22,6 +22,7 @@ public:
                               const std::function<bool()>& cancelled);
     // Replaces the marks of earlier moves.
     void MarkMoves(const CMoveTracker::Moves& moves);
+    static void ClearMoves(MapBlocks& blocks);
 
 private:
     using Flag = bool CDriveMapBlockInfo::*;

@@ -5,8 +5,10 @@
 #include "KorvaneGUI/drivemap/model/BlockOverlays.h"
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/Public/Common/ThreadMethodMarshaler.h"
+#include "KorvaneLib/status/Status.h"
 #include "KorvaneLib/volume/Volume.h"
 #include "KorvaneLib/volume/files/FileCollection.h"
+#include "WinKit/ScopeExit.h"
 
 namespace {
 constexpr DWORD kThrottleMilliseconds = 500;
@@ -35,8 +37,11 @@ void CDriveMap::SetVolume(wchar_t letter, std::shared_ptr<CVolume> volume) {
     if (volume == target_.volume)
         return;
     target_.letter = volume ? letter : 0;
+    // The status that a run reported last tells whether it sits out a pause.
+    movesShown_ = !volume || volume->GetLastStatus()->GetState() != EOperationState::Paused;
     target_.volume = std::move(volume);
     moves_.Clear();
+    ++movesEra_;
     Retarget(EStaleMarks::Clear);
 }
 
@@ -89,6 +94,40 @@ void CDriveMap::OnFileChanged(wchar_t letter, int32_t moveId) {
     QueueCompute();
 }
 
+void CDriveMap::ShowMoves(bool shown) {
+    const std::lock_guard lock{lock_};
+    if (std::exchange(movesShown_, shown) == shown)
+        return;
+    ClearMoveMarks();
+    Update();
+}
+
+void CDriveMap::ForgetMoves() {
+    const std::lock_guard lock{lock_};
+    moves_.Clear();
+    movesShown_ = true;
+    ClearMoveMarks();
+    Update();
+}
+
+void CDriveMap::WhenComputed(std::function<void()> then) {
+    const std::lock_guard lock{lock_};
+    waiters_.push_back(std::move(then));
+    Update();
+}
+
+// Takes the marks off the blocks that are shown at once, rather than after the next computation.
+void CDriveMap::ClearMoveMarks() {
+    ++movesEra_;
+    const SharedMapBlocks shown = GetBlocks();
+    if (!shown)
+        return;
+    MapBlocks blocks = *shown;
+    CBlockOverlays::ClearMoves(blocks);
+    blockCache_[target_.letter] = std::make_shared<const MapBlocks>(std::move(blocks));
+    BlocksUpdatedSignal(target_.letter);
+}
+
 SharedMapBlocks CDriveMap::GetBlocks() const {
     const std::lock_guard lock{lock_};
     const auto cached = blockCache_.find(target_.letter);
@@ -106,12 +145,19 @@ void CDriveMap::RequestDelayedUpdate() {
 }
 
 void CDriveMap::Compute() {
-    const auto [target, blockDataDirty, previous] = TakeRequest();
-    if (target.volume && target.volume->IsInitialized() && target.blockCount > 0) {
-        if (!blockDataDirty && previous)
-            Publish(target, *previous);
-        else if (blockDataDirty && WaitForFiles(target))
-            Publish(target, Summarize(target));
+    const SRequest request = TakeRequest();
+    const STarget& target = request.target;
+    {
+        const ScopeExit computed([&] {
+            for (const auto& then : request.waiters)
+                then();
+        });
+        if (target.volume && target.volume->IsInitialized() && target.blockCount > 0) {
+            if (!request.blockDataDirty && request.previous)
+                Publish(target, *request.previous);
+            else if (request.blockDataDirty && WaitForFiles(target))
+                Publish(target, Summarize(target));
+        }
     }
     // Whoever changed the target is waiting to see it.
     if (throttle_ && IsWanted(target))
@@ -121,7 +167,7 @@ void CDriveMap::Compute() {
 CDriveMap::SRequest CDriveMap::TakeRequest() {
     const std::lock_guard lock{lock_};
     computePending_ = false;
-    return {target_, std::exchange(blockDataDirty_, false), GetBlocks()};
+    return {target_, std::exchange(blockDataDirty_, false), GetBlocks(), std::exchange(waiters_, {})};
 }
 
 // The volume itself would wait out a paused search, even after the user has gone on to another drive.
@@ -142,24 +188,29 @@ MapBlocks CDriveMap::Summarize(const STarget& target) const {
 
 // Adds the moves of this moment and makes the blocks the current ones, unless they are no longer wanted.
 void CDriveMap::Publish(const STarget& target, MapBlocks blocks) {
-    const CMoveTracker::Moves moves = GetMoves();
-    CBlockOverlays(*target.volume, blocks).MarkMoves(moves);
+    SShownMoves shown = GetMoves();
+    CBlockOverlays(*target.volume, blocks).MarkMoves(shown.moves);
 
     const std::lock_guard lock{lock_};
     if (!IsWanted(target))
         return;
-    for (const auto& [id, move] : moves)
+    // Rare, and only ever to take marks away.
+    if (shown.era != movesEra_) {
+        shown = GetMoves();
+        CBlockOverlays(*target.volume, blocks).MarkMoves(shown.moves);
+    }
+    for (const auto& [id, move] : shown.moves)
         moves_.MarkShown(id);
     // Their marks have to go again even if nothing else happens.
-    if (!moves.empty())
+    if (!shown.moves.empty())
         RequestDelayedUpdate();
     blockCache_[target.letter] = std::make_shared<const MapBlocks>(std::move(blocks));
     BlocksUpdatedSignal(target.letter);
 }
 
-CMoveTracker::Moves CDriveMap::GetMoves() const {
+CDriveMap::SShownMoves CDriveMap::GetMoves() const {
     const std::lock_guard lock{lock_};
-    return moves_.Get();
+    return {movesShown_ ? moves_.Get() : CMoveTracker::Moves{}, movesEra_};
 }
 
 bool CDriveMap::IsWanted(const STarget& target) const {

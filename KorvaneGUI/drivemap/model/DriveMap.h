@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "KorvaneGUI/drivemap/model/DriveMapSelectionHandler.h"
 #include "KorvaneGUI/drivemap/model/MapBlocks.h"
@@ -43,6 +45,13 @@ public:
     // since it reported the move, and then the move is no business of the map's.
     void OnFragmentsChanged(wchar_t letter, const SClusterMove& move);
     void OnFileChanged(wchar_t letter, int32_t moveId);
+    // A run that sits out a pause moves nothing, even when it stopped in the middle of a move, and the map shows no
+    // move until it goes on.
+    void ShowMoves(bool shown);
+    // The run has ended, and nothing that it reported is being moved any more.
+    void ForgetMoves();
+    // Runs `then` on the worker once the map has been computed afresh, or has turned out to have nothing to compute.
+    void WhenComputed(std::function<void()> then);
 
     // Null while there is nothing to show.
     SharedMapBlocks GetBlocks() const;
@@ -65,6 +74,14 @@ private:
         STarget target;
         bool blockDataDirty;
         SharedMapBlocks previous;
+        std::vector<std::function<void()>> waiters;
+    };
+
+    // What is to be marked as being moved. The era changes when moves are hidden or forgotten, and blocks marked in an
+    // earlier one are marked again.
+    struct SShownMoves {
+        CMoveTracker::Moves moves;
+        int era = 0;
     };
 
     void QueueCompute();
@@ -74,9 +91,10 @@ private:
     bool WaitForFiles(const STarget& target) const;
     MapBlocks Summarize(const STarget& target) const;
     void Publish(const STarget& target, MapBlocks blocks);
-    CMoveTracker::Moves GetMoves() const;
+    SShownMoves GetMoves() const;
     bool IsWanted(const STarget& target) const;
     void Retarget(EStaleMarks marks);
+    void ClearMoveMarks();
 
     CDriveMapSelectionHandler selection_{[this] { Update(); }};
     std::atomic<bool> throttle_ = false;
@@ -87,6 +105,9 @@ private:
     STarget target_;
     std::map<wchar_t, SharedMapBlocks> blockCache_;  // the last blocks of every volume that has been shown
     CMoveTracker moves_;
+    bool movesShown_ = true;
+    int movesEra_ = 0;
+    std::vector<std::function<void()>> waiters_;
     bool blockDataDirty_ = true;
     bool computePending_ = false;
 

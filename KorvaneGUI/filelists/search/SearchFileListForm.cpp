@@ -33,6 +33,8 @@ CSearchFileListForm::CSearchFileListForm() : CGeneralFileListForm(IDD_SEARCH_RES
 void CSearchFileListForm::OnInitDialog() {
     CGeneralFileListForm::OnInitDialog();
     summary_.Subclass(Item(IDC_SEARCH_SUMMARY));
+    // The page may be narrower than its template, at a large screen scale.
+    Anchor(IDC_SEARCH_SUMMARY, kSizeX);
     OnLanguageChanged();
     connections_ += CLanguageManager::GetInstance().ConnectLanguageChanged([this] { OnLanguageChanged(); });
 }

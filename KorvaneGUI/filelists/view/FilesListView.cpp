@@ -65,6 +65,8 @@ void CFilesListViewImpl::ShowMessage(std::wstring text) {
     records_.clear();
     order_.Forget();
     Send(LVM_SETITEMCOUNT, 1);
+    // The row of the message shows where the focus is when the user tabs onto the list.
+    List().SetRowState(0, LVIS_FOCUSED, LVIS_FOCUSED);
     ClearChecked();
     Invalidate();
 }

@@ -11,6 +11,12 @@ int CLimitedSplitterWindowT::Constrain(int position) {
     return CSplitterWindow::Constrain(position);
 }
 
+void CLimitedSplitterWindowT::Refit() {
+    resizing_ = true;
+    const ScopeExit done([this] { resizing_ = false; });
+    SetProportion(Proportion());
+}
+
 void CLimitedSplitterWindowT::OnResized(int previousHeight) {
     resizing_ = true;
     const ScopeExit done([this] { resizing_ = false; });

@@ -14,6 +14,10 @@ public:
     // Resizing the window doesn't make the first pane higher than this; dragging the bar may.
     void SetFirstPaneLimit(int height) { firstLimit_ = height; }
 
+    // Places the bar where the minimums now allow, as a resize would, and keeps its proportion, so that a first pane
+    // that the second one has held down grows again once there is room.
+    void Refit();
+
     // In place of keeping their proportion, the panes share any growth equally, and the second one alone shrinks until
     // the splitter is down to this height.
     void ShareGrowth(int heightThreshold) { heightThreshold_ = heightThreshold; }

@@ -28,7 +28,7 @@ void CTaskBarProgressUpdater::Initialize(HWND window, const std::shared_ptr<CVol
                                          CComPtr<ITaskbarList3> taskbarList) {
     window_ = window;
     taskbarList_ = std::move(taskbarList);
-    if (!taskbarList_)
+    if (!taskbarList_ || !navigator)
         return;
     connections_ +=
         navigator->StatusChangedSignal.Connect([this](wchar_t, const StatusPtr& status) { OnStatusChanged(*status); });

@@ -55,6 +55,8 @@ void CTabViewForm::CreateImages() {
 
 void CTabViewForm::Initialize(std::shared_ptr<CVolumeNavigator> navigator) {
     navigator_ = std::move(navigator);
+    if (!navigator_)
+        return;
     buttonsForm_.SetVolumeNavigator(navigator_);
     connections_ += navigator_->CurrentVolumeChangedSignal.Connect([this](auto&&...) { OnCurrentVolumeChanged(); });
     connections_ += navigator_->SelectedBlockFilesSignal.Connect([this](const auto&) { ShowHighlightedPage(); });
@@ -136,7 +138,8 @@ void CTabViewForm::PlaceCurrentPage() const {
 
 void CTabViewForm::OnViewFiles() {
     ShowTab(ETab::FileList);
-    navigator_->SelectCurrentVolumeSignal();
+    if (navigator_)
+        navigator_->SelectCurrentVolumeSignal();
 }
 
 void CTabViewForm::OnCurrentVolumeChanged() {

@@ -27,6 +27,10 @@ BOOL CALLBACK FindOwnedBox(HWND window, LPARAM found) {
 
 }  // namespace
 
+bool CBoxQueue::IsOpen() const {
+    return open_ || (frame_.Exists() && !frame_.IsEnabled());
+}
+
 void CBoxQueue::Later(std::function<void()> work) {
     pending_.push_back(std::move(work));
     Post();
@@ -38,7 +42,7 @@ int CBoxQueue::Show(const std::function<int()>& box, EReason reason) {
     const ScopeExit closed([this, wasOpen, wasReason] {
         open_ = wasOpen;
         openReason_ = wasReason;
-        if (!open_ && !pending_.empty())
+        if (!IsOpen() && !pending_.empty())
             Post();
     });
     return box();
@@ -55,7 +59,7 @@ void CBoxQueue::OnTaskEnded() {
 
 // A box's own message loop delivers this message too; the work then waits for the box to close.
 void CBoxQueue::OnRunMessage() {
-    while (!open_ && !pending_.empty()) {
+    while (!IsOpen() && !pending_.empty()) {
         const auto work = std::move(pending_.front());
         pending_.pop_front();
         Show([&] {
@@ -63,6 +67,11 @@ void CBoxQueue::OnRunMessage() {
             return 0;
         });
     }
+}
+
+void CBoxQueue::OnFrameEnabled() const {
+    if (!pending_.empty())
+        Post();
 }
 
 void CBoxQueue::Post() const {

@@ -8,7 +8,11 @@
 
 namespace {
 
+// The offer is a step of the frame's following of statuses, and logs under its name.
+constexpr const char* kOfferLog = "CMainFrame::OnOperationStatusChanged";
+
 void LaunchChkdsk(wchar_t letter) {
+    constexpr const char* kLogFunction = kOfferLog;
     wchar_t systemFolder[MAX_PATH] = {};
     ::GetSystemDirectoryW(systemFolder, MAX_PATH);
     const std::wstring file = Format(L"%s\\CMD.EXE", systemFolder);
@@ -27,6 +31,7 @@ void LaunchChkdsk(wchar_t letter) {
 }  // namespace
 
 void OfferChkdsk(HWND owner, wchar_t letter) {
+    constexpr const char* kLogFunction = kOfferLog;
     if (!AskYesOrNo(owner, IDS_OFFER_CHKDSK, IDS_PRODUCT_NAME, MB_ICONQUESTION)) {
         LOG(1, L"User canceled running CHKDSK /F for volume %C:", letter);
         return;

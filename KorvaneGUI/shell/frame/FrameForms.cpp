@@ -20,6 +20,7 @@ SActivePage DescribeList(SActivePage::EKind kind, const CGeneralFileListForm& pa
 }  // namespace
 
 void CFrameForms::CreateChildWindows() {
+    constexpr const char* kLogFunction = "CMainFrame::CreateChildWindows";
     LOG(1, L"Creating driveListForm_.");
     driveListForm_.Create(layout_.DriveListParent());
 

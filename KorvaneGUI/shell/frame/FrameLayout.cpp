@@ -74,11 +74,9 @@ void CFrameLayout::SetPanes(CWindowRef driveList, CWindowRef driveMap, CWindowRe
 }
 
 void CFrameLayout::SetDriveMapRowHeight(int height) {
-    const int minimum = height + ScaleY(kDriveMapMargin);
-    bottomSplitter_.SetFirstPaneMinimum(minimum);
+    bottomSplitter_.SetFirstPaneMinimum(height + ScaleY(kDriveMapMargin));
     UpdateLowerMinimum();
-    if (bottomSplitter_.Position() < minimum)
-        bottomSplitter_.SetSplitterPos(minimum);
+    bottomSplitter_.Refit();
 }
 
 // The fixed minimum is for a page of the shortest texts; a larger font or screen scale can ask for more.
@@ -87,7 +85,7 @@ void CFrameLayout::SetTabViewNeededHeight(int height) {
     bottomSplitter_.SetSecondPaneMinimum(minimum);
     UpdateLowerMinimum();
     GrowToMinimum();
-    bottomSplitter_.SetSplitterPos(bottomSplitter_.Position());
+    bottomSplitter_.Refit();
 }
 
 void CFrameLayout::UpdateLowerMinimum() {

@@ -65,6 +65,17 @@ MessageResult CMainFrame::OnMessage(const SMessage& message) {
         if (boxes_)
             boxes_->OnRunMessage();
         return 0;
+    case WM_ENABLE:
+        if (message.wParam && boxes_)
+            boxes_->OnFrameEnabled();
+        return 0;
+    case CUpdateNotifier::kCheckedMessage:
+        if (boxes_)
+            boxes_->Later([this] {
+                if (updateNotifier_)
+                    updateNotifier_->TellOutcome();
+            });
+        return 0;
     case WM_ENDSESSION:
         if (message.wParam)
             OnEndSession();
@@ -136,6 +147,7 @@ void CMainFrame::Initialize() {
 }
 
 void CMainFrame::StartWorkers() {
+    constexpr const char* kLogFunction = "CMainFrame::Initialize";
     LOG(1, L"Initializing MessageMethodMarshaler.");
     marshaler_ = std::make_shared<CMessageMethodMarshaler>();
     LOG(1, L"Initializing VolumeManager.");

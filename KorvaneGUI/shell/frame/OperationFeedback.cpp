@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "KorvaneGUI/drivemap/model/DriveMap.h"
 #include "KorvaneGUI/res/StringIds.h"
 #include "KorvaneGUI/shell/controls/WindowHelpers.h"
 #include "KorvaneGUI/shell/dialogs/SystemShutdownDialog.h"
@@ -57,7 +58,7 @@ void COperationFeedback::OnLongTaskFinished(HRESULT result) {
     }
     const bool shutdownDue = std::exchange(shutdownDue_, false);
     const StatusPtr resultAfterCountdown = std::exchange(resultAfterCountdown_, nullptr);
-    boxes_.Later([this, result, dispatched, shutdownDue, resultAfterCountdown] {
+    AfterDriveMap([this, result, dispatched, shutdownDue, resultAfterCountdown] {
         const auto outcome = dispatched ? *dispatched : DispatchNext();
         if (FAILED(result))
             ReportFailure(frame_, "CMainFrame::OnLongTaskFinished", IDS_PROCESSING_ABORTED, result);
@@ -67,6 +68,16 @@ void COperationFeedback::OnLongTaskFinished(HRESULT result) {
         if (resultAfterCountdown)
             ShowResult(*resultAfterCountdown);
     });
+}
+
+// The boxes that follow a run wait until the map shows the drive as the run has left it.
+void COperationFeedback::AfterDriveMap(std::function<void()> boxes) {
+    navigator_->GetDriveMap().WhenComputed(Dispatched(navigator_->GetDispatcher(), [this, boxes = std::move(boxes)] {
+        boxes_.Later([this, boxes] {
+            ::RedrawWindow(frame_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            boxes();
+        });
+    }));
 }
 
 CScheduleDispatcher::EOutcome COperationFeedback::DispatchNext() {

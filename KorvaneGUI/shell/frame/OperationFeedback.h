@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "KorvaneGUI/shell/frame/BoxQueue.h"
@@ -17,6 +18,7 @@ public:
 
 private:
     void OnLongTaskFinished(HRESULT result);
+    void AfterDriveMap(std::function<void()> boxes);
     CScheduleDispatcher::EOutcome DispatchNext();
     void OnOperationStatusChanged(wchar_t letter, const StatusPtr& status);
     void ForgetOtherAnalyses() const;

@@ -23,6 +23,7 @@ constexpr SPriority kPriorities[] = {
 }  // namespace
 
 void ChangePriority(int command) {
+    constexpr const char* kLogFunction = "CMainFrame::OnChangePriority";
     const auto priority = std::ranges::find(kPriorities, command, &SPriority::command);
     if (priority == std::end(kPriorities))
         return;

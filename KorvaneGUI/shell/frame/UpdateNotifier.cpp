@@ -31,19 +31,14 @@ void OnUpdateCheckFinished(HWND frame, CCheckForUpdates& checker) {
     FILETIME now;
     ::GetSystemTimeAsFileTime(&now);
     checker.SetLastCheckTime(now);
-
-    if (checker.HasLastCheckFailed())
-        CenteredMessageBox(frame, checker.GetErrorMessage(), LoadText(IDS_UPDATE_ERROR_CAPTION), MB_ICONERROR);
-    else if (checker.IsUpdateAvailable())
-        OfferDownload(frame, checker);
-    else if (IsDebugRun())
-        CenteredMessageBox(frame, L"No updates available", L"Debug info", MB_OK);
+    ::PostMessageW(frame, CUpdateNotifier::kCheckedMessage, 0, 0);
 }
 
 }  // namespace
 
 CUpdateNotifier::CUpdateNotifier(HWND frame)
-    : checker_(std::make_shared<CCheckForUpdates>(GetProgramVersionText(),
+    : frame_(frame),
+      checker_(std::make_shared<CCheckForUpdates>(GetProgramVersionText(),
                                                   std::to_wstring(SettingsValues::GetInt(SettingsKeys::kLanguage)),
                                                   std::bind_front(OnUpdateCheckFinished, frame), IsDebugRun())) {
     LoadUpdateSettings();
@@ -56,6 +51,15 @@ CUpdateNotifier::~CUpdateNotifier() {
 void CUpdateNotifier::CheckIfDue() {
     checker_->SetAutoUpdateCheck(SettingsValues::GetInt(SettingsKeys::kUpdateCheck) != 0);
     checker_->CheckForUpdates();
+}
+
+void CUpdateNotifier::TellOutcome() const {
+    if (checker_->HasLastCheckFailed())
+        CenteredMessageBox(frame_, checker_->GetErrorMessage(), LoadText(IDS_UPDATE_ERROR_CAPTION), MB_ICONERROR);
+    else if (checker_->IsUpdateAvailable())
+        OfferDownload(frame_, *checker_);
+    else if (IsDebugRun())
+        CenteredMessageBox(frame_, L"No updates available", L"Debug info", MB_OK);
 }
 
 void CUpdateNotifier::LoadUpdateSettings() {

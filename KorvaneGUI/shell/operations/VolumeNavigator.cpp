@@ -4,6 +4,7 @@
 
 #include "KorvaneGUI/drivemap/model/DriveMap.h"
 #include "KorvaneLib/Public/Common/Log.h"
+#include "KorvaneLib/status/Status.h"
 #include "KorvaneLib/volume/Volume.h"
 #include "KorvaneLib/volume/VolumeManagerBase.h"
 
@@ -109,6 +110,8 @@ void CVolumeNavigator::ConnectToScheduler() {
 void CVolumeNavigator::SetLongTaskRunning(bool running) {
     longTaskRunning_ = running;
     driveMap_->SetThrottle(running);
+    if (!running)
+        driveMap_->ForgetMoves();
 }
 
 void CVolumeNavigator::ConnectToVolumeSignals(wchar_t letter, const std::shared_ptr<CVolume>& volume) {
@@ -126,6 +129,10 @@ void CVolumeNavigator::ConnectToVolumeSignals(wchar_t letter, const std::shared_
                  [this, letter](const SClusterMove& move) { driveMap_->OnFragmentsChanged(letter, move); });
     whileCurrent(volume->MoveFinishedSignal,
                  [this, letter](int32_t moveId) { driveMap_->OnFileChanged(letter, moveId); });
+    // Heard on the thread of the run, as it begins to sit out a pause and as it goes on.
+    whileCurrent(volume->StatusChangedSignal, [this](const std::shared_ptr<IStatus>& status) {
+        driveMap_->ShowMoves(status->GetState() != EOperationState::Paused);
+    });
 
     whileCurrent(volume->FragmentedFilesUpdatedSignal, withLetter(FragmentedFilesUpdatedSignal));
     whileCurrent(volume->FragmentedFilesClearedSignal, withLetter(FragmentedFilesClearedSignal));

@@ -77,6 +77,7 @@ void InitPersistentSettings() {
 }
 
 bool EnableIniFile(bool useIniFile) {
+    constexpr const char* kLogFunction = "CMainFrame::EnableIniFile";
     const EStorageMode mode = useIniFile ? EStorageMode::IniFile : EStorageMode::Registry;
     const bool switching = CConfigStoragePolicy::GetMode() != mode;
     if (useIniFile && switching && FAILED(CIniFileStore(GetIniFilePath()).PrepareForWriting()))

@@ -13,6 +13,12 @@ namespace {
 
 constexpr int64_t kMaxAttributeListSize = 1024 * 1024;  // four times what NTFS allows
 constexpr int64_t kMinMftBound = 16 * 1024 * 1024;
+// A disk that fails a read now and then often gives the same sectors on the next try; one that fails every try is
+// failing, and the analysis must not go on as if the bytes had been read.
+constexpr int kReadTries = 3;
+
+// Extension records and attribute lists are read for the step that follows a file's attribute list.
+constexpr const char* kListReader = "CAnalysis::ReadFileFragmentsAndSizeFromAttributeListFileRecord";
 
 std::vector<Ntfs::SRun> DecodeRuns(const Ntfs::SAttribute& attribute) {
     std::vector<Ntfs::SRun> runs;
@@ -50,7 +56,7 @@ bool CNtfs::ReadBootSector() {
     const std::span<uint8_t> sector = scratch_.Take(Ntfs::kMaxSectorSize);
     if (const HRESULT result = ReadFileRange(0, sector); FAILED(result)) {
         LOG(1, L"ReadFileRange failed with error code %d.", HRESULT_CODE(result));
-        return false;
+        throw CAtlException(result);
     }
     geometry_ = Ntfs::ParseBootSector(Ntfs::CByteView{sector});
     return true;
@@ -60,9 +66,12 @@ bool CNtfs::ReadBootSector() {
 bool CNtfs::ReadMftRecord() {
     constexpr const char* kLogFunction = "CNtfs::LoadMft";
     const std::span<uint8_t> clusters = scratch_.Take(InWholeClusters(geometry_.recordSize));
+    // A read outside the volume would fail as if the drive did, while it is the boot sector that is wrong.
+    Ntfs::Require(geometry_.mftLcn <= volume_.GetClusterCount() - ClustersFor(static_cast<int64_t>(clusters.size())),
+                  "it lies outside its volume");
     if (const HRESULT result = ReadFileRange(geometry_.mftLcn * geometry_.clusterSize, clusters); FAILED(result)) {
         LOG(1, L"ReadSector failed with error code %d.", HRESULT_CODE(result));
-        return false;
+        throw CAtlException(result);
     }
     Ntfs::CFileRecord record{clusters.first(geometry_.recordSize)};
     Ntfs::Require(record.IsInUse(), "its first record is missing");
@@ -100,7 +109,7 @@ bool CNtfs::LocateMft(std::span<const Ntfs::SAttribute> attributes, const Ntfs::
     ExtentList extents;
     if (const HRESULT result = GetFileLocationByPath(GetRootPath(letter) + L"$MFT", extents, volume_); FAILED(result)) {
         LOG(1, L"Cannot read MFT location for volume %c. Error code: 0x%08x.", letter, result);
-        return false;
+        throw CAtlException(result);
     }
     for (const SFileFragment& extent : extents)
         mftRuns_.push_back({extent.lcn, extent.LcnCount});
@@ -121,12 +130,18 @@ HRESULT CNtfs::ReadFileRecords(Ntfs::RecordNumber first, uint32_t count, CReadBu
     return result;
 }
 
+// Records smaller than a cluster are read a cluster at a time, so that the read starts where a cluster does.
 std::vector<uint8_t> CNtfs::ReadFileRecord(Ntfs::RecordNumber number) {
-    std::span<uint8_t> record;
-    if (const HRESULT result = ReadFileRecords(number, 1, scratch_, record); FAILED(result)) {
-        LOG(1, L"Failed to read %I64d file records starting from %I64d. HRESULT 0x%08x", int64_t{1}, number, result);
-        return {};
+    const uint32_t perCluster = std::max<uint32_t>(geometry_.clusterSize / geometry_.recordSize, 1);
+    const Ntfs::RecordNumber first = number / perCluster * perCluster;
+    std::span<uint8_t> records;
+    if (const HRESULT result = ReadFileRecords(first, perCluster, scratch_, records); FAILED(result)) {
+        LOG_AS(kListReader, 1, L"Failed to read %I64d file records starting from %I64d. HRESULT 0x%08x",
+               int64_t{perCluster}, first, result);
+        throw CAtlException(result);
     }
+    const auto record =
+        records.subspan(static_cast<size_t>(number - first) * geometry_.recordSize, geometry_.recordSize);
     return {record.begin(), record.end()};
 }
 
@@ -134,8 +149,18 @@ std::vector<uint8_t> CNtfs::ReadAttributeValue(const Ntfs::SAttribute& nonReside
     Ntfs::Require(nonResident.size <= kMaxAttributeListSize, "an attribute list is too long");
     const auto size = static_cast<size_t>(nonResident.size);
     const std::span<uint8_t> clusters = scratch_.Take(InWholeClusters(size));
-    if (FAILED(ReadVcnsByRuns(DecodeRuns(nonResident), 0, clusters, ETrace::No)))
-        return {};
+    const std::vector<Ntfs::SRun> runs = DecodeRuns(nonResident);
+    // Runs that end too soon or leave the volume are the record's own damage; any other failure is the drive's.
+    for (const Ntfs::SRun& run : runs)
+        Ntfs::Require(!run.lcn || *run.lcn <= volume_.GetClusterCount() - run.length,
+                      "an attribute list is off the volume");
+    const HRESULT result = ReadVcnsByRuns(runs, 0, clusters, ETrace::No);
+    Ntfs::Require(result != E_INVALIDARG, "an attribute list lies outside its runs");
+    if (FAILED(result)) {
+        LOG_AS(kListReader, 1, L"Failed to read an attribute list of %I64d bytes. HRESULT 0x%08x", nonResident.size,
+               result);
+        throw CAtlException(result);
+    }
     return {clusters.begin(), clusters.begin() + size};
 }
 
@@ -187,6 +212,20 @@ HRESULT CNtfs::ReadVcnsByRuns(const Runs& runs, int64_t vcn, std::span<uint8_t> 
 }
 
 HRESULT CNtfs::ReadFileRange(int64_t offset, std::span<uint8_t> bytes) const {
+    HRESULT result = ReadOnce(offset, bytes);
+    for (int tries = 2; FAILED(result) && tries <= kReadTries; ++tries) {
+        const HRESULT failure = result;
+        result = ReadOnce(offset, bytes);
+        if (SUCCEEDED(result)) {
+            LOG(1, L"Reading %d bytes at %I64d failed with error code 0x%08x, and succeeded on try %d.",
+                static_cast<int>(bytes.size()), offset, failure, tries);
+        }
+    }
+    return result;
+}
+
+HRESULT CNtfs::ReadOnce(int64_t offset, std::span<uint8_t> bytes) const {
+    constexpr const char* kLogFunction = "CNtfs::ReadFileRange";
     const HANDLE volume = volume_.GetHandle();
     const std::lock_guard lock(readLock_);
     if (!::SetFilePointerEx(volume, {.QuadPart = offset}, nullptr, FILE_BEGIN)) {

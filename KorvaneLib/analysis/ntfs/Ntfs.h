@@ -19,7 +19,8 @@ class CNtfs final : public Ntfs::IRecordSource {
 public:
     explicit CNtfs(const CVolume& volume) : volume_(volume) {}
 
-    // Finds the MFT; nothing else works before it. False when it can't be read or the volume is no NTFS.
+    // Finds the MFT; nothing else works before it. False when the volume is no NTFS or its MFT is damaged; throws the
+    // error of a read or a question that the drive keeps failing.
     bool LoadMft();
 
     uint32_t GetRecordSize() const { return geometry_.recordSize; }
@@ -28,9 +29,11 @@ public:
     Ntfs::RecordNumber GetMftRecordCount() const { return recordCount_; }
     Ntfs::RecordNumber GetInitializedRecordCount() const override { return initializedRecordCount_; }
 
-    // The bytes are as on the disk. They lie in the buffer, which grows as needed.
+    // The bytes are as on the disk. They lie in the buffer, which grows as needed. A read that fails is tried again
+    // before the error is given.
     HRESULT ReadFileRecords(Ntfs::RecordNumber first, uint32_t count, CReadBuffer& buffer, std::span<uint8_t>& records);
 
+    // Both throw the error of a read that the drive keeps failing.
     std::vector<uint8_t> ReadFileRecord(Ntfs::RecordNumber number) override;
     std::vector<uint8_t> ReadAttributeValue(const Ntfs::SAttribute& nonResident) override;
 
@@ -44,6 +47,7 @@ private:
     enum class ETrace { No, EachRead };
     HRESULT ReadVcnsByRuns(const Runs& runs, int64_t vcn, std::span<uint8_t> clusters, ETrace trace) const;
     HRESULT ReadFileRange(int64_t offset, std::span<uint8_t> bytes) const;
+    HRESULT ReadOnce(int64_t offset, std::span<uint8_t> bytes) const;
     int64_t ClustersFor(int64_t bytes) const;
     size_t InWholeClusters(size_t bytes) const;
 

@@ -119,10 +119,10 @@ bool CNtfsAnalysis::Scan() {
         if (batch.exception)
             std::rethrow_exception(batch.exception);
         if (FAILED(batch.result)) {
+            // Without these records files would be missing, and a collection without them must not pass for whole.
             LOG(1, L"CNtfs::ReadFileRecords for volume %c failed with error code 0x%08x.", run_.volume.GetLetter(),
                 batch.result);
-            run_.Report(EOperationState::Failed);
-            return false;
+            throw CAtlException(batch.result);
         }
         LOG(1, L"ReadFileRecords for %I64d/%d took %.3f seconds.", int64_t{current_}, batch.count, batch.seconds);
 

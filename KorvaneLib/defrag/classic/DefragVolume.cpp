@@ -104,7 +104,9 @@ bool WalkAndCloseGaps(CVolume& volume, SDefragContext& run) {
     context.reporter.Report(kType, EOperationState::Started);
     if (!CClassicWalk(run, context).Run())
         return false;
-    // Before a free-space pass the drive's work is not done yet.
+    // Before a free-space pass the drive's work is not done yet: a finished record now would tell the front ends, and
+    // whoever waits to shut the computer down, that the run is over while the pass still moves data. The run's last
+    // record says how it ended.
     if (!run.freeSpacePass)
         context.reporter.Report(kType, EOperationState::Finished);
     for (const auto* list : {&run.pathListA, &run.pathListB}) {

@@ -39,6 +39,9 @@ public:
     // Where the part lies on the volume.
     ExtentList ExtentsOf(const SFilePart& part) const;
 
+    const std::vector<SFileRun>& All() const { return runs_; }
+    bool MovesInUnits() const { return unit_ > 1; }
+
 private:
     int64_t ClustersBefore(int64_t vcn) const;
     // The VCN of the file's nth allocated cluster, counted from 0; past the last one, a VCN beyond every file.

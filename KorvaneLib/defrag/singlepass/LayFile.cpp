@@ -146,7 +146,9 @@ HRESULT LayFileAt(SPassState& pass, const Item& item, int64_t startLcn, double p
     const SFileFragment& first = file.Extents().front();
     LOG(2, L"Laying file \"%s\" (start at %I64d, %I64d, %I64d) at %I64d, length: %I64d.", file.Path(), first.lcn,
         int64_t{0}, first.LcnCount, startLcn, item.allocatedClusters);
-    return CUpwardLaying(pass, {item, file, progressTarget}, startLcn).Run(endLcn);
+    return pass.KeepingPieces(file, [&] {
+        return CUpwardLaying(pass, {item, file, progressTarget}, startLcn).Run(endLcn);
+    });
 }
 
 }  // namespace DefragVolumeSinglePassHelper

@@ -9,6 +9,7 @@
 #include "KorvaneLib/defrag/DefragParameters.h"
 #include "KorvaneLib/defrag/DefragResults.h"
 #include "KorvaneLib/defrag/move/MoveContext.h"
+#include "KorvaneLib/defrag/move/MoveFilePart.h"
 #include "KorvaneLib/defrag/move/OpenFile.h"
 #include "KorvaneLib/defrag/singlepass/PassFiles.h"
 
@@ -50,6 +51,22 @@ struct SPassState {
     // but the place is no longer free, be it taken by some of the part or by something else.
     HRESULT LayPart(COpenFile& file, const SFilePart& part, int64_t targetLcn, double progressTarget,
                     const char* logName);
+
+    // Lays a file that is open and located, and leaves it in no more pieces than it had should the laying fail.
+    template <typename Laying>
+    HRESULT KeepingPieces(COpenFile& file, Laying laying) {
+        const Item* item = file.FindItem();
+        return CDefragmentation::KeepingPieces(context, file, progress, laying, [&](const auto& look) {
+            if (!item)
+                return look();
+            // The collection is told where the file is found, as a laying that goes on again needs.
+            files.Changing(*item, [&] {
+                look();
+                if (file.Extents().IsLoaded())
+                    collection.UpdateFragments(*item, file.Extents());
+            });
+        });
+    }
 
     // The piece that holds the VCN; null, and logged, when the collection has none.
     const Fragment* FindPiece(const Item& file, int64_t vcn, const char* logName) const;

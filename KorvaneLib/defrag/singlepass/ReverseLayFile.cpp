@@ -150,7 +150,9 @@ HRESULT ReverseLayFileAt(SPassState& pass, const Item& item, double progressTarg
            first.lcn, int64_t{0}, first.LcnCount, pass.currentBackLcn, item.allocatedClusters);
     pass.ReportSinglePassProgress();
 
-    const HRESULT result = CDownwardLaying(pass, {item, file, progressTarget}, skipLcn).Run();
+    const HRESULT result = pass.KeepingPieces(file, [&] {
+        return CDownwardLaying(pass, {item, file, progressTarget}, skipLcn).Run();
+    });
     if (SUCCEEDED(result))
         LOG_AS(logName, 3, L"Reverse laying %s \"%s\" finished at %I64d.", kind, file.Path(), skipLcn);
     return result;

@@ -37,7 +37,8 @@ HRESULT HandleFileAtFront(SPassState& pass, const Fragment first) {
 
     if (result == S_OK || EndsThePass(result))
         return result;
-    if (FAILED(result)) {
+    // A file with no room here stays movable and may yet be laid elsewhere.
+    if (FAILED(result) && !pass.files.IsMovable(file)) {
         LOG(3, L"Marking file %s as unmovable.", file.GetFullPath());
         LOG(2, L"LayFileAt failed, skipping fragment");
     }
@@ -124,9 +125,6 @@ HRESULT DefragRemainingFilesUsingOldMethod(SPassState& pass) {
 
 HRESULT DefragInternal(SMoveContext& context, const SAdditionalDefragParameters& parameters) {
     const bool keepsLargeFilesApart = parameters.mode == EDefragMode::LargeFilesToEnd;
-    if (!keepsLargeFilesApart && parameters.mode != EDefragMode::SinglePass)
-        return S_OK;
-
     ThrowIfMetadataIsShownFree(context.volume);
     SPassState pass(context, parameters);
     if (keepsLargeFilesApart)
@@ -141,6 +139,8 @@ HRESULT DefragInternal(SMoveContext& context, const SAdditionalDefragParameters&
 
 HRESULT Defrag(SMoveContext& context, const SAdditionalDefragParameters& parameters) {
     context.reporter.Report(kType, EOperationState::Started);
+    if (parameters.mode != EDefragMode::SinglePass && parameters.mode != EDefragMode::LargeFilesToEnd)
+        return ReportEnd(context.reporter, kType, true) ? S_OK : E_ABORT;
     const bool reachedEnd = ReportingExceptions("DefragVolumeSinglePassHelper::Defrag", context.reporter, kType, [&] {
         const HRESULT result = DefragInternal(context, parameters);
         LOG_AS("DefragVolumeSinglePassHelper::Defrag", 1,

@@ -124,8 +124,9 @@ void FileCollection::ReplaceFragments(Item& item, const ExtentList& extents) {
     size_t next = 0;  // the first old node that a later fragment may still reuse
     SNode* first = nullptr;
     item.virtualClusters = item.allocatedClusters = item.fragmentCount = 0;
+    // In the log this is the adding of the new fragments.
     if (!extents.IsLoaded())
-        LOG(1, L"No fragments for file \"%s\".", std::wstring{item.name});
+        LOG_AS("FileCollection::AddFragments", 1, L"No fragments for file \"%s\".", std::wstring{item.name});
     for (size_t position = 0; position < wanted.size(); ++position) {
         const SFileFragment& extent = wanted[position];
         SNode* node = nullptr;

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "KorvaneGUI/drivemap/model/DriveMap.h"
+#include "KorvaneLib/status/OperationStatus.h"
 #include "KorvaneLib/volume/files/FileCollection.h"
 #include "tests/KorvaneGUI/drivemap/AnalyzedDrives.h"
 #include "tests/KorvaneGUI/shell/Pumping.h"
@@ -66,6 +67,13 @@ struct SMappedDrives : CAnalyzedDrives {
         PumpUntil([&] { return Marks(flag) == marks; });
     }
 
+    // Whatever was asked of the map before has been computed.
+    void WaitForComputation() {
+        const auto computed = std::make_shared<bool>(false);
+        map.WhenComputed([this, computed] { navigator->GetDispatcher()([computed] { *computed = true; }); });
+        PumpUntil([&] { return *computed; });
+    }
+
     CDriveMap& map = navigator->GetDriveMap();
     CVolume& volume = *navigator->GetCurrentVolume();
 };
@@ -124,6 +132,44 @@ TEST_CASE_FIXTURE(SMappedDrives, "a move that ends before the worker gets to it 
     PumpUntil([&] { return shown.load(); });
     Expect(&CDriveMapBlockInfo::beingWritten, "..........");
     map.Shutdown();
+}
+
+TEST_CASE_FIXTURE(SMappedDrives, "a run that sits out a pause in the middle of a move shows it only once it goes on") {
+    const auto report = [&](EOperationState state) {
+        volume.PublishStatus(std::make_shared<OperationStatus>(EOperationType::Defrag, state));
+    };
+    volume.MoveStartedSignal({.id = 1, .sources = {{199, 1}, {300, 1}}, .targetLcn = 699, .clusters = 2});
+    Expect(&CDriveMapBlockInfo::beingRead, ".x.x......");
+    report(EOperationState::Paused);
+    CHECK(Marks(&CDriveMapBlockInfo::beingRead) == "..........");
+    CHECK(Marks(&CDriveMapBlockInfo::beingWritten) == "..........");
+
+    // A drive chosen again while the run sits still shows no move either.
+    navigator->SelectVolume(L'E');
+    navigator->SelectVolume(L'D');
+    volume.MoveStartedSignal({.id = 2, .sources = {{0, 1}}, .targetLcn = 900, .clusters = 1});
+    WaitForComputation();
+    CHECK(Marks(&CDriveMapBlockInfo::beingRead) == "..........");
+
+    report(EOperationState::Resumed);
+    Expect(&CDriveMapBlockInfo::beingRead, "x.........");
+    Expect(&CDriveMapBlockInfo::beingWritten, ".........x");
+}
+
+TEST_CASE_FIXTURE(SMappedDrives,
+                  "a run that has ended leaves no move shown, and the map says when it is computed afresh") {
+    volume.MoveStartedSignal({.id = 1, .sources = {{199, 1}, {300, 1}}, .targetLcn = 699, .clusters = 2});
+    Expect(&CDriveMapBlockInfo::beingWritten, "......xx..");
+    {
+        // The worker can't compute while it waits for the files, and the marks go all the same.
+        const std::lock_guard holdUpWorker{volume.GetFileCollection()};
+        map.ForgetMoves();
+        CHECK(Marks(&CDriveMapBlockInfo::beingRead) == "..........");
+        CHECK(Marks(&CDriveMapBlockInfo::beingWritten) == "..........");
+    }
+    WaitForComputation();
+    CHECK(Marks(&CDriveMapBlockInfo::beingWritten) == "..........");
+    CHECK(Marks(&CDriveMapBlockInfo::pageFile) == ".......xx.");
 }
 
 TEST_CASE_FIXTURE(SMappedDrives, "a move that the last drive reports as the user goes on to another is not shown") {

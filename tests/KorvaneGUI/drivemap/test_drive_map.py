@@ -1,11 +1,13 @@
 from tests.harness.drives import Call, Memory, join_runs
+from tests.harness.gui_controls import Dialog
 from tests.harness.waiting import wait_until
 from tests.KorvaneGUI.drivemap.map_view import (BACKGROUND, BEING_READ, BEING_WRITTEN, CONTIGUOUS, FRAGMENTED, FREE,
                                                 MFT_ZONE, ORIGINAL_VIEW, PAGE_FILE, SPARSE, SPARSE_FRAGMENTED, MapView,
                                                 faded, gray)
-from tests.KorvaneGUI.korvane import ANALYZE, DEFRAGMENT, KorvaneTest
+from tests.KorvaneGUI.korvane import ANALYZE, DEFRAGMENT, SHUTDOWN_AFTER_DEFRAG, KorvaneTest, scattered_drive
 
 CLUSTERS = 100_000
+CHUNK = 0x1000  # the most clusters that the program moves in one call
 
 
 def every_fourth(start):
@@ -94,6 +96,35 @@ class DriveMapTest(KorvaneTest):
         self.assertEqual(colors[view.block_of(lcn + 500)], BEING_WRITTEN)
         view.wait_for({lcn + 500: CONTIGUOUS, lcn + count - 500: CONTIGUOUS, 60_500: FREE, 80_500: FREE})
         self.assertLessEqual(set(view.colors()), {CONTIGUOUS, SPARSE, FREE})
+
+    def moves_shown(self, view):
+        return {BEING_READ, BEING_WRITTEN} & set(view.colors())
+
+    def test_a_run_that_sits_out_a_pause_in_the_middle_of_a_move_shows_no_move(self):
+        self.start_with(D=Memory(CLUSTERS, {"split.dat": [(80_000, 3 * CHUNK), (20_000, 3 * CHUNK)]}))
+        view, drive = self.analyze("D"), self.drives["D"]
+        drive.allow_moves(0)
+        self.main.choose(*DEFRAGMENT)
+        drive.wait_for_held_move()
+        wait_until(lambda: self.moves_shown(view), "the move to be shown")
+        # The run stops before the next part of the move.
+        self.main.pause_button.click()
+        drive.allow_moves()
+        self.main.wait_for_status("D", "Defrag Paused")
+        wait_until(lambda: not self.moves_shown(view), "the paused run to show no move")
+
+        self.main.pause_button.click()
+        self.main.wait_for_end("D", "Defrag Complete")
+        self.assertEqual(len(join_runs(drive.runs("split.dat"))), 1)
+
+    def test_the_countdown_opens_over_the_map_of_the_finished_run(self):
+        self.start_with(D=scattered_drive())
+        view = self.analyze("D")
+        self.main.choose(*SHUTDOWN_AFTER_DEFRAG)
+        self.main.choose(*DEFRAGMENT)
+        countdown = self.gui.window("Automatic system shutdown", kind=Dialog)
+        self.assertLessEqual(set(view.colors()), {CONTIGUOUS, SPARSE, FREE})
+        countdown.answer("Cancel")
 
     def test_a_legend_button_highlights_its_blocks_and_fades_the_others(self):
         self.start_with(D=PREPARED)

@@ -1,8 +1,8 @@
 from tests.harness.drives import Memory
 from tests.harness.gui_controls import ComboBox, Dialog, Tabs
 from tests.harness.waiting import wait_until
-from tests.KorvaneGUI.drivemap.map_view import (BACKGROUND, BEING_READ, BEING_WRITTEN, CONTIGUOUS, FRAGMENTED, FREE,
-                                                MFT_ZONE, ORIGINAL_VIEW, PAGE_FILE, MapView)
+from tests.KorvaneGUI.drivemap.map_view import (BACKGROUND, BEING_READ, BEING_WRITTEN, BLACK, CONTIGUOUS, FRAGMENTED,
+                                                FREE, MFT_ZONE, ORIGINAL_VIEW, PAGE_FILE, MapView)
 from tests.KorvaneGUI.korvane import ANALYZE, KorvaneTest
 
 CLUSTERS, WHOLE, SPLIT = 100_000, 5000, 22_000
@@ -38,6 +38,10 @@ class SettingsSheet(Dialog):
     def pick_default_color(self, button):
         picker = self._open_picker(button)
         self._pick(picker, picker.client_rect.center[0], 12)
+
+    def color_shown(self, identifier):
+        button = self.color_button(identifier)
+        return button.pixel(button.rect.width // 4, button.rect.height // 2)
 
     def _open_picker(self, button):
         self.color_button(button).click()
@@ -116,6 +120,22 @@ class DriveMapSettingsTest(KorvaneTest):
         self.store_settings(DriveMapDrawingMode=0)
         self.start_analyzed()
         MapView(self.main, CLUSTERS, block_size=(10, 14)).wait_for({WHOLE: MODERN_CONTIGUOUS})
+
+    def test_a_view_that_no_version_stores_edits_and_shows_the_custom_colors(self):
+        self.store_settings(DriveMapSettingsMode=5, DriveMapColors="6:197121;", DriveMapDrawingMode=0)
+        self.start_analyzed()
+        sheet = self.open_sheet()
+        self.assertTrue(sheet.child(id=CUSTOM_VIEW).checked)
+        self.assertEqual([sheet.color_shown(button) for button in (FRAGMENTED_BUTTON, NOT_FRAGMENTED_BUTTON)],
+                         [(1, 2, 3), BLACK])
+        picked = sheet.pick_color(FRAGMENTED_BUTTON)
+        self.assertEqual(sheet.color_shown(FRAGMENTED_BUTTON), picked)
+        sheet.answer("OK")
+
+        legend_button = self.main.child("Fragmented")
+        wait_until(lambda: legend_button.pixel(12, legend_button.rect.height // 2) == picked, "the legend's colour")
+        map_window = MapView(self.main, CLUSTERS).window
+        wait_until(lambda: any(picked in row for row in map_window.pixels()), "the picked colour on the map")
 
     def test_the_legend_window_lists_seven_colors_and_opens_again_after_closing(self):
         self.store_settings(**ORIGINAL_VIEW)

@@ -3,12 +3,13 @@ from tests.harness.drives import Memory
 from tests.harness.gui_controls import Dialog
 from tests.harness.images import File
 from tests.harness.waiting import wait_until
+from tests.harness.window import WM_COMMAND
 from tests.KorvaneGUI.drivemap.map_view import CONTIGUOUS, FRAGMENTED, ORIGINAL_VIEW, MapView, faded
 from tests.KorvaneGUI.filelists.file_list import FRAGMENTS, NAME, PATH, SIZE, FileList
 from tests.KorvaneGUI.korvane import ANALYZE, KorvaneTest
 
 MIB = 2**20
-SAVE = "Save List to Text File..."
+SAVE, SAVE_LIST = "Save List to Text File...", 32798
 NO_FILES = ["No fragmented files"]
 HDF_SORTDOWN, HDF_SORTUP = 0x200, 0x400
 
@@ -31,9 +32,9 @@ IN_B, IN_C, WHOLE, SHARED = 10_250, 31_000, 52_000, 70_000
 
 
 class FileListTest(KorvaneTest):
-    def show_list(self, letter="D", **settings):
+    def show_list(self, letter="D", arguments=(), **settings):
         self.store_settings(**ORIGINAL_VIEW, ShowCleanupPrompt=0, **settings)
-        self.main = self.start()
+        self.main = self.start(*arguments)
         # The first drive is selected already, and a change of drives would reset its order.
         if letter != "C":
             self.main.select_drives(letter)
@@ -204,6 +205,19 @@ class FileListTest(KorvaneTest):
         dialog.enter("C:\\list.txt")
         self.answer("Exception: ", "OK")
         self.assertFalse(self.computer.host_path("C:\\list.txt").exists())
+
+    def test_every_save_command_is_logged_and_only_one_from_a_menu_or_a_key_opens_the_dialog(self):
+        self.computer.attach("D", PREPARED)
+        files = self.show_list(arguments=["/debug2"])
+        files.parent.post(WM_COMMAND, 1 << 16 | SAVE_LIST, files)
+        self.assertEqual(self.gui.windows(class_name="#32770"), [])
+        files.parent.post(WM_COMMAND, SAVE_LIST)
+        self.gui.file_dialog().answer("Cancel")
+
+        said = f"wNotifyCode: 1, wID: {SAVE_LIST}, hWndCtl: {files.handle}.", f"wNotifyCode: 0, wID: {SAVE_LIST}, hWndCtl: 0."
+        wait_until(lambda: all(self.logged(line) for line in said), "both commands to be logged")
+        self.assertEqual([self.logged(line) for line in said],
+                         [["CGeneralFileListForm<class CFilesListViewImpl>::OnFileListSaveToTextFile"]] * 2)
 
     def test_checked_files_are_defragmented_also_when_the_progress_window_cannot_be_made(self):
         drive = self.computer.attach("D", PREPARED)

@@ -191,20 +191,28 @@ TEST_CASE("a tab's text is set only for a tab that is there, and a closable one 
     CHECK(textOf(1) == L"Marked     ");
 }
 
-TEST_CASE("the drive list's columns fill the room, and shrink alike when they are too wide for it") {
+TEST_CASE("the drive list's columns fill the room, and what their texts leave over goes first when it is short") {
+    const std::vector<int> designed{150, 80, 170};
     const struct {
-        std::vector<int> designed;
+        std::vector<int> needed;
         int room;
         std::vector<int> fitted;
     } cases[] = {
-        {{150, 80, 170}, 500, {150, 80, 270}},
-        {{150, 80, 170}, 400, {150, 80, 170}},
+        {{100, 60, 90}, 500, {150, 80, 270}},
+        {{100, 60, 90}, 400, {150, 80, 170}},
+        // The first and the last column have 50 and 80 pixels to spare, the second 20.
+        {{100, 60, 90}, 350, {133, 73, 144}},
+        {{100, 60, 90}, 250, {100, 60, 90}},
+        {{100, 60, 90}, 125, {50, 30, 45}},
         {{150, 80, 170}, 200, {75, 40, 85}},
-        {{150, 80, 170}, 0, {150, 80, 170}},
+        // A column too narrow for its texts gets the spare room before the last one.
+        {{100, 95, 90}, 420, {150, 95, 175}},
+        {{100, 95, 90}, 405, {150, 85, 170}},
+        {{100, 60, 90}, 0, {150, 80, 170}},
     };
     for (const auto& c : cases) {
         CAPTURE(c.room);
-        CHECK(FitColumnWidths(c.designed, c.room) == c.fitted);
+        CHECK(FitColumnWidths(designed, c.needed, c.room) == c.fitted);
     }
 }
 

@@ -19,7 +19,10 @@ extern "C" DWORD WINAPI GetFileVersionInfoSizeW(const wchar_t* path, DWORD* hand
 }
 
 TEST_CASE("the program's version is read from its file once, however often a menu asks for it") {
+    // The first question may read the file. Other tests of this program, and the logger, may have read it before.
+    CHECK(GetProgramVersionText() == L"1.00.000");
+    const int readsBefore = versionReads;
     for (int highlight = 0; highlight < 3; ++highlight)
         CHECK(GetProgramVersionText() == L"1.00.000");
-    CHECK(versionReads <= 1);
+    CHECK(versionReads == readsBefore);
 }

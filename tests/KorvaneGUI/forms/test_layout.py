@@ -4,12 +4,15 @@ cut off by a parent or outside its group. The window has the size that a placeme
 from tests.harness.drives import Memory
 from tests.harness.waiting import wait_until
 from tests.harness.window import Rect
+from tests.KorvaneGUI.filelists.file_list import FileList
+from tests.KorvaneGUI.filelists.test_search import SearchTab
 from tests.KorvaneGUI.korvane import ANALYZE, KorvaneTest, scattered_drive
 
-WS_HSCROLL, LVM_GETCOUNTPERPAGE = 0x00100000, 0x1028
+WS_HSCROLL, LVM_GETCOUNTPERPAGE, LVM_GETITEMSTATE, LVIS_FOCUSED = 0x00100000, 0x1028, 0x102C, 1
 STATUS_GROUP, PROPERTIES_GROUP, VIEW_FILES = 1012, 1013, 1014
 LEGEND_GROUP, LEGEND_BUTTONS, EDIT_SETTINGS = 1135, range(1064, 1073), 32837
 UNSCALED_SIZE = (790, 680)
+MAP = 1001
 
 
 def inside(inner, outer):
@@ -56,6 +59,19 @@ class LayoutTest(KorvaneTest):
         for button in [main.child(id=id) for id in LEGEND_BUTTONS] + [main.child(id=EDIT_SETTINGS)]:
             self.assert_whole(button, group)
 
+        search = SearchTab(main, "D")
+        search.find(["file0.txt"], name="file0.txt")
+        self.assert_whole(search.control(1079))
+
+    def test_tabbing_onto_an_empty_file_list_shows_where_the_focus_is(self):
+        self.computer.attach("D", Memory())
+        main = self.start()
+        main.run("D", ANALYZE, until="Analysis Complete")
+        files = FileList.on_tab(main, "File list")
+        wait_until(lambda: files.column(0) == ["No fragmented files"], "the list's message")
+        files.focus()
+        self.assertEqual(files.send(LVM_GETITEMSTATE, 0, LVIS_FOCUSED), LVIS_FOCUSED)
+
 
 class ShippedLayoutTest(LayoutTest):
     """The same in the 32-bit programs, which are those that ship."""
@@ -82,3 +98,31 @@ class TruncatedScaleTest(KorvaneTest):
         view_left, view_top = tabs.parent.to_screen(0, 0)
         self.assertEqual((tabs.rect.left - view_left, tabs.rect.top - view_top), (3, 3))
         self.assertEqual(tabs.parent.client_rect.width - tabs.rect.width, 5)
+
+
+class SmallestWindowTest(KorvaneTest):
+    def test_the_map_grows_again_with_the_window(self):
+        self.computer.attach("D", scattered_drive())
+        main = self.start()
+        main.run("D", ANALYZE, until="Analysis Complete")
+        size = main.rect.width, main.rect.height
+        main.resize(1, 1)
+        main.resize(*size)
+        # Growing, the map's pane takes up to 78 pixels at 96 dpi, of which borders and margins take a few.
+        self.assertGreaterEqual(main.child(id=MAP, class_name="Static").rect.height, 0.8 * 78 * self.DPI / 96)
+
+    def test_the_figures_of_the_properties_stay_whole(self):
+        self.computer.attach("D", Memory(36_000))
+        main = self.start()
+        main.run("D", ANALYZE, until="Analysis Complete")
+        main.resize(1, 1)
+        usage = main.child(class_name="Korvane_DriveUsage")
+        # The pie is hidden where there is no room for it.
+        pies = main.children(class_name="Korvane_PieChart")
+        legend = usage.pixels()[pies[0].rect.bottom - usage.rect.top if pies else 0:]
+        background = legend[0][-1]
+        self.assertEqual({row[column] for row in legend for column in (-2, -1)}, {background}, "a figure is cut off")
+
+
+class ScaledSmallestWindowTest(SmallestWindowTest):
+    DPI = 144

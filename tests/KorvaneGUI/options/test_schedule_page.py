@@ -104,7 +104,10 @@ class SchedulePageTest(SheetTest):
         self.begin("D", cwd="C:\\windows")
         page = self.open_page()
         page.schedule("D", "Daily", MONDAY_5TH)
+        # The scheduler's service reads each new item at once, and a write meanwhile would fail.
+        self.computer.set_switch("scheduler-reads-new-items", "on")
         self.confirm(self.main, page)
+        self.assertEqual(self.gui.message_boxes(), [])
         _, program, parameters, *_ = self.stored("D").split("|")
         self.main.quit()
 

@@ -80,3 +80,10 @@ TEST_CASE("the taskbar button shows no bar until an operation reports, and then 
         CHECK(std::exchange(taskbarList.notes, {}) == c.shown);
     }
 }
+
+TEST_CASE("without a navigator the taskbar button is left alone") {
+    CFakeTaskbarList taskbarList;
+    CTaskBarProgressUpdater updater;
+    updater.Initialize(nullptr, nullptr, Lend(taskbarList));
+    CHECK(taskbarList.notes.empty());
+}

@@ -4,7 +4,9 @@ import socket
 from datetime import datetime, timezone
 
 from tests.harness.waiting import PATIENCE_SECONDS, wait_until
-from tests.KorvaneGUI.korvane import KorvaneTest
+from tests.KorvaneGUI import korvane
+from tests.KorvaneGUI.filelists.test_search import SearchTab
+from tests.KorvaneGUI.korvane import KorvaneTest, scattered_drive
 
 WM_MENUSELECT, MENU_CLOSED = 0x11F, 0xFFFF0000
 NEVER = "19700101"
@@ -66,6 +68,37 @@ class UpdateCheckTest(KorvaneTest):
         stored = self.stored_settings()
         self.assertIn(stored["UpdateKey"], (first_day, today()))
         self.assertEqual(stored["UpdateFrequency"], 0)
+
+    def test_the_offer_waits_until_an_open_box_is_answered(self):
+        self.store_settings(UpdateFrequency=0)
+        self.computer.attach("D", scattered_drive())
+
+        def verify(main):
+            main.begin("D", korvane.CHECK_DRIVE)
+            return self.gui.message_box("Korvane")
+
+        def refuse_a_search(main):
+            # The search page shows this box of itself, not through the main window.
+            SearchTab(main, "D").search(smaller=0)
+            return self.gui.message_box("Invalid parameters")
+
+        for first_box in (verify, refuse_a_search):
+            main, connection = self.start_and_take_request("/debug")
+            box = first_box(main)
+            body = "$$$|1|1.20.310|$$$"
+            connection.sendall(f"HTTP/1.1 200 OK\r\nContent-Length: {len(body)}\r\n\r\n{body}".encode())
+            connection.close()
+            wait_until(lambda: self.logged("CheckForUpdate succeeded"), "the reply to be read")
+            main.settle()
+            self.assertEqual(self.gui.message_boxes(), [box])
+            box.answer("OK")
+            self.dismiss("New version available", "New version of Korvane (1.20.310) is available", "No")
+            main.quit()
+            for log in self.computer.program_folder.glob("Korvane.exe.[[]*.txt"):
+                log.unlink()
+
+    def logged(self, text):
+        return any(text in log.read_text() for log in self.computer.program_folder.glob("Korvane.exe.[[]*.txt"))
 
     def test_a_debug_run_always_checks_and_says_that_there_is_nothing_new(self):
         self.store_settings(UpdateCheck=0, UpdateKey=today())

@@ -35,6 +35,9 @@ TEST_CASE_FIXTURE(SProgramFolder, "each language is listed once, and a file that
     CHECK(CLanguageManager{path}.GetLanguages() == std::vector{CLanguageManager::kEnglish, kGerman});
     Install(L"GermanTexts.dll", L"lang\\lang-1031.dll");
     CHECK(CLanguageManager{path}.GetLanguages() == std::vector{CLanguageManager::kEnglish, kGerman});
+    // Each entry of the list loads the library of its number, so a second library of that number would only repeat it.
+    Install(L"GermanTexts.dll", L"lang\\lang-1031-old.dll");
+    CHECK(CLanguageManager{path}.GetLanguages() == std::vector{CLanguageManager::kEnglish, kGerman});
 }
 
 TEST_CASE_FIXTURE(SProgramFolder,

@@ -188,8 +188,39 @@ TEST_CASE("whichever call fails, an NTFS analysis is either complete or says tha
         if (d.drive.Calls(Rig::ECall::Any) < nth)
             break;
     }
-    CHECK(endings[Failed] == 3);  // the boot sector, the MFT's own record, and the one batch
+    CHECK(endings[Failed] == 0);  // a read of the MFT that fails once is made again
     CHECK(endings[FailedByException] > 0);
+}
+
+TEST_CASE("a read of the MFT that fails once is made again, and one that keeps failing fails with its error") {
+    const Rig::SLayout layout = Aged(Rig::EFileSystem::Ntfs, 20);
+    const int reads = [&] {
+        CAnalyzedDrive d(layout);
+        d.Analyze();
+        return static_cast<int>(d.drive.Calls(Rig::ECall::ReadVolume));
+    }();
+    CHECK(reads == 3);  // the boot sector, the MFT's own record, and the one batch
+    for (const DWORD error : {ERROR_IO_DEVICE, ERROR_CRC}) {
+        for (const int times : {1, 2, Rig::kForever}) {
+            for (int nth = 1; nth <= reads; ++nth) {
+                CAPTURE(error);
+                CAPTURE(times);
+                CAPTURE(nth);
+                CAnalyzedDrive d(layout);
+                d.drive.Fail({.call = Rig::ECall::ReadVolume, .nth = nth, .times = times, .error = error});
+                HRESULT outcome = S_OK;
+                try {
+                    CHECK(d.Analyze());
+                } catch (const CAtlException& failure) {
+                    outcome = failure.Result();
+                }
+                CHECK(outcome == (times == Rig::kForever ? HRESULT_FROM_WIN32(error) : S_OK));
+                CHECK(d.states.back() == (SUCCEEDED(outcome) ? Finished : FailedByException));
+                CHECK(d.volume->IsAnalyzed() == SUCCEEDED(outcome));
+                CHECK(d.Knows(layout) == SUCCEEDED(outcome));
+            }
+        }
+    }
 }
 
 TEST_CASE("a FAT analysis passes over a file in use, but fails when the drive fails a call on a file") {

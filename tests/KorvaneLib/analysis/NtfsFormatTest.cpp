@@ -3,6 +3,7 @@
 
 #include "KorvaneLib/analysis/ntfs/format/BootSector.h"
 #include "KorvaneLib/analysis/ntfs/format/FileParser.h"
+#include "WinKit/Error.h"
 #include "WinKit/Format.h"
 #include "tests/KorvaneLib/analysis/RecordBuilder.h"
 #include "tests/support/Test.h"
@@ -16,14 +17,19 @@ using Record = CRecordBuilder;
 constexpr Ntfs::RecordNumber kBase = 30;
 constexpr int64_t kVolumeClusters = 0x10000;
 constexpr uint8_t kDosName = 2;
+const HRESULT kUnreadable = HRESULT_FROM_WIN32(ERROR_CRC);
 
-// A record that isn't in the map can't be read.
+// A record that isn't in the map can't be read: the drive fails it.
 struct SMft : Ntfs::IRecordSource {
     std::map<Ntfs::RecordNumber, Bytes> records;
     Bytes nonResidentList;
 
     Ntfs::RecordNumber GetInitializedRecordCount() const override { return 100; }
-    Bytes ReadFileRecord(Ntfs::RecordNumber number) override { return records[number]; }
+    Bytes ReadFileRecord(Ntfs::RecordNumber number) override {
+        const auto found = records.find(number);
+        ThrowIf(found == records.end(), kUnreadable);
+        return found->second;
+    }
     Bytes ReadAttributeValue(const Ntfs::SAttribute&) override { return nonResidentList; }
 
     // One for all the records of a test, as for all those of a volume, so that nothing of one may stay for the next.
@@ -155,8 +161,13 @@ TEST_CASE_FIXTURE(SMft, "a listed record that isn't the file's own lends it noth
     records[45] = records[100] = piece(Record().ExtensionOf(kBase), 45);
     CHECK(Parse(Record().List({40, 41, 42, 43, 100, 44}).Name(L"f")) == "f 0 [44+1]");
 
-    // An unreadable record ends the list.
-    CHECK(Parse(Record().List({44, 99, 45}).Name(L"f")) == "f 0 [44+1]");
+    // An unreadable record leaves no file that would pass for whole without what it holds.
+    try {
+        Parse(Record().List({44, 99, 45}).Name(L"f"));
+        FAIL("the file was parsed without its record 99");
+    } catch (const CAtlException& failure) {
+        CHECK(failure.Result() == kUnreadable);
+    }
 }
 
 TEST_CASE_FIXTURE(SMft, "a name is found in an extension record, also behind a non-resident list") {

@@ -1,4 +1,6 @@
 #include <functional>
+#include <map>
+#include <string>
 
 #include "tests/KorvaneLib/defrag/Invariants.h"
 #include "tests/support/Test.h"
@@ -20,13 +22,37 @@ const Rig::SLayout kLayout{
     .mftZone = {100, 20},
 };
 
+// Nearly full, with a file that moves in several calls and others in its way.
+const Rig::SLayout kTightLayout{
+    .clusters = 12000,
+    .files = {{L"a", {{0, 10}, {5000, 10}}},
+              {L"huge", {{20, 3000}, {6000, 5000}}},
+              {L"b", {{3020, 30}, {11500, 20}}},
+              {L"c", {{3100, 1500}}},
+              {L"d.iso", {{4700, 200}, {11100, 300}}},
+              {L"e", {{4950, 40}, {11000, 50}}}},
+};
+
+// A file that moves whole in three calls, with room for it above, and a piece of it that moves in two.
+const Rig::SLayout kChunkedLayout{
+    .clusters = 24000,
+    .files = {{L"base", {{0, 100}}}, {L"big", {{100, 4500}, {9200, 4500}}}, {L"small", {{4600, 10}, {13700, 10}}}},
+};
+
+Rig::SLayout NearlyFull(Rig::EFileSystem fileSystem) {
+    Rig::SLayout layout = RandomLayout({.seed = 3, .clusters = 3000, .fullPercent = 95, .awkward = false});
+    layout.fileSystem = fileSystem;
+    return layout;
+}
+
 // Runs every method with a disturbance at its first call of that kind, then at its second, and so on to its last.
-void ForEveryCall(ECall kind, const std::function<void(CTestDrive&, EMethod, int nth)>& runAndCheck) {
+void ForEveryCall(ECall kind, const std::function<void(CTestDrive&, EMethod, int nth)>& runAndCheck,
+                  const Rig::SLayout& layout = kLayout) {
     for (const auto& [method, name] : kMethods) {
         bool reached = true;
         for (int nth = 1; reached; ++nth) {
             INFO(std::string{name}, ", call ", nth);
-            CTestDrive test(kLayout);
+            CTestDrive test(layout);
             const int64_t callsBefore = test.drive.Calls(kind);
             runAndCheck(test, method, nth);
             CheckInvariants(test, method);
@@ -109,6 +135,59 @@ TEST_CASE("a file in use is left and the run finishes, but a file that the drive
                 CHECK(outcome == (reached && error == ERROR_IO_DEVICE ? HRESULT_FROM_WIN32(error) : S_OK));
                 CheckOutcomeIsReported(test, outcome);
             });
+        }
+    }
+}
+
+TEST_CASE("a failed call leaves no file in more pieces than it had, unless the run stops and names the file") {
+    const struct {
+        ECall kind;
+        DWORD error;
+        int times;
+    } cases[] = {
+        {ECall::Move, ERROR_IO_DEVICE, 1},
+        {ECall::Move, ERROR_ACCESS_DENIED, 1},
+        {ECall::Bitmap, ERROR_NOT_READY, 1},
+        {ECall::RetrievalPointers, ERROR_IO_DEVICE, 1},
+        {ECall::Move, ERROR_IO_DEVICE, Rig::kForever},
+    };
+    const Rig::SLayout layouts[] = {kLayout, kTightLayout, kChunkedLayout, NearlyFull(Rig::EFileSystem::Ntfs),
+                                    NearlyFull(Rig::EFileSystem::Fat)};
+    for (const auto& c : cases) {
+        for (const Rig::SLayout& layout : layouts) {
+            const auto runAndCheck = [&](CTestDrive& test, EMethod method, int nth) {
+                INFO("call kind ", static_cast<int>(c.kind), ", error ", c.error, ", times ", c.times, ", clusters ",
+                     layout.clusters, ", FAT ", layout.fileSystem == Rig::EFileSystem::Fat);
+                // Splitting fragments is one method's way, so what it may leave is told by how the files lay when
+                // the call failed; after that, nothing more can move.
+                const bool splits = method == EMethod::FreeSpaceSplitting;
+                if (splits && c.times != Rig::kForever)
+                    return;
+                std::map<std::wstring, int> piecesBefore;
+                for (const Rig::SFileLayout& file : test.layout.files)
+                    piecesBefore[file.path] = Rig::CountFragments(file.runs);
+                bool failed = false;
+                test.drive.BeforeCall([&, calls = 0](ECall call) mutable {
+                    if (splits && call == c.kind && ++calls == nth) {
+                        failed = true;
+                        for (auto& [path, pieces] : piecesBefore)
+                            pieces = test.drive.Fragments(path);
+                    }
+                });
+                test.drive.Fail({.call = c.kind, .nth = nth, .times = c.times, .error = c.error});
+                const HRESULT outcome = test.Run(method);
+                test.drive.BeforeCall({});
+                if (splits && !failed)
+                    return;
+                for (const auto& [path, pieces] : piecesBefore) {
+                    CAPTURE(path);
+                    if (test.drive.Fragments(path) > pieces) {
+                        CHECK(FAILED(outcome));
+                        CHECK(test.fileLeftInPieces == L"D:\\" + path);
+                    }
+                }
+            };
+            ForEveryCall(c.kind, runAndCheck, layout);
         }
     }
 }

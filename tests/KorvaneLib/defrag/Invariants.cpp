@@ -124,7 +124,8 @@ void CheckFile(const CTestDrive& test, const Rig::SFileLayout& file, EMethod met
     const bool heedsExclusions = method != EMethod::Classic && method != EMethod::ChosenFiles;
     if (file.path.ends_with(L".dmp") || (heedsExclusions && file.path.ends_with(L".keep")))
         CHECK(DescribeFragments(test.drive.RunsOf(file.path)) == DescribeFragments(file.runs));
-    if (method == EMethod::FreeSpace)
+    // Unless the run ended on it, naming it.
+    if (method == EMethod::FreeSpace && test.fileLeftInPieces != L"D:\\" + file.path)
         CHECK(test.drive.Fragments(file.path) <= Rig::CountFragments(file.runs));
 }
 

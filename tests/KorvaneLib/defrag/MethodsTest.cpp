@@ -52,9 +52,10 @@ TEST_CASE("the runs that need an analysis make one when asked, and otherwise lea
     CHECK(test.Run(EMethod::FreeSpace) == S_FALSE);
     CHECK(test.reports.empty());
 
-    test.drive.Fail({.call = Rig::ECall::ReadVolume, .nth = 1});
-    CHECK_FALSE(DefragVolumeSinglePass(test.volume, test.context, {}, {.analyzeFirst = true}));
+    test.drive.Fail({.call = Rig::ECall::ReadVolume, .times = Rig::kForever});
+    CHECK_THROWS_AS(DefragVolumeSinglePass(test.volume, test.context, {}, {.analyzeFirst = true}), CAtlException);
     CHECK(test.drive.Moves().empty());
+    test.drive.Fail({.times = 0});
 
     CHECK(DefragVolumeSinglePass(test.volume, test.context, {}, {.analyzeFirst = true}));
     CHECK(test.CountReports(EOperationType::FileList, EOperationState::Finished) == 1);
@@ -67,4 +68,20 @@ TEST_CASE("a mode that doesn't exist finishes without a move") {
     CHECK(test.Run(EMethod::SinglePass) == S_OK);
     CHECK(test.reports.size() == 2);
     CHECK(test.drive.Moves().empty());
+}
+
+TEST_CASE("a volume that cannot be opened fails the file-by-file runs with the error that stopped it") {
+    for (const EMethod method : {EMethod::Classic, EMethod::ChosenFiles}) {
+        const Rig::CMemoryDrive drive(L'D', kLayout);
+        const auto volume = VolumeToDefragment(L'D');
+        _SExecutionContext context;
+        drive.Fail({.call = Rig::ECall::OpenVolume, .times = Rig::kForever, .error = ERROR_ACCESS_DENIED});
+        try {
+            RunMethod(method, volume, context, {});
+            FAIL("the run went on");
+        } catch (const CAtlException& failure) {
+            CHECK(failure.Result() == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+        }
+        CHECK(drive.Moves().empty());
+    }
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "KorvaneLib/analysis/Analysis.h"
+#include "KorvaneLib/defrag/move/FileLeftInPieces.h"
 #include "WinKit/Error.h"
 #include "tests/support/Test.h"
 
@@ -14,9 +15,12 @@ namespace {
 constexpr int64_t kMostCalls = 2'000'000;
 
 template <typename Run>
-HRESULT OutcomeOf(Run run) {
+HRESULT OutcomeOf(Run run, std::wstring& fileLeftInPieces) {
     try {
         return run() ? S_OK : S_FALSE;
+    } catch (const CFileLeftInPieces& exception) {
+        fileLeftInPieces = exception.Path();
+        return exception.Result();
     } catch (const CAtlException& exception) {
         return exception.Result();
     }
@@ -40,14 +44,16 @@ CTestDrive::CTestDrive(Rig::SLayout driveLayout) : layout(std::move(driveLayout)
 }
 
 HRESULT CTestDrive::Run(EMethod method) {
-    return OutcomeOf([&] { return RunMethod(method, volume, context, parameters); });
+    return OutcomeOf([&] { return RunMethod(method, volume, context, parameters); }, fileLeftInPieces);
 }
 
 HRESULT CTestDrive::RunOn(std::vector<std::wstring> paths, int32_t depth) {
-    return OutcomeOf([&] {
-        return CDefragmentation::DefragFiles(volume, std::make_shared<std::vector<std::wstring>>(paths), depth,
-                                             CDefragmentation::EWow64Redirection::Keep, context);
-    });
+    return OutcomeOf(
+        [&] {
+            return CDefragmentation::DefragFiles(volume, std::make_shared<std::vector<std::wstring>>(paths), depth,
+                                                 CDefragmentation::EWow64Redirection::Keep, context);
+        },
+        fileLeftInPieces);
 }
 
 std::string CTestDrive::Describe() const {

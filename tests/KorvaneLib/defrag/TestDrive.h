@@ -35,6 +35,8 @@ public:
     SAdditionalDefragParameters parameters;
     std::vector<StatusPtr> reports;
     int movesUnderWay = 0;
+    // The file that a run ended on, since it was left in more pieces than it had.
+    std::wstring fileLeftInPieces;
 
 private:
     CConnections connections_;

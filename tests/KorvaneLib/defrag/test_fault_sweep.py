@@ -1,7 +1,9 @@
-"""A sample of the fault sweep: for each mode on aged NTFS and FAT images, two volume calls of different kinds fail in
-turn as a failing drive fails them, and one as for a file in use. Each run must end with every file's bytes and times as
-they were and a sound volume. After a drive's fault it must have done the job or shown a failure with a non-zero exit
-code; after a file in use it may leave just that file. The whole sweep is fault_sweep.py."""
+"""A sample of the fault sweep. For each mode on aged NTFS and FAT images, two volume calls of different kinds fail in
+turn as a failing drive fails them, and one as for a file in use; then the weak places: the raw reads of the master file
+table among thousands of files, the read of a name in an extension record, a bitmap read while a file is being laid and
+a move in the middle of a file. Each run must end with every file's bytes and times as they were, a sound volume and no
+file in more pieces than before, and either have done its job as a run without faults did, but for the file of the
+failed call, or have failed with that call's own error and said so. The whole sweep is fault_sweep.py."""
 
 import unittest
 from types import SimpleNamespace
@@ -9,8 +11,8 @@ from types import SimpleNamespace
 from tests.harness.drives import Call
 from tests.harness.judges import Seen
 from tests.harness.sandbox import SandboxTest
-from tests.KorvaneLib.defrag.fault_sweep import (IMAGES, IO_DEVICE, LEFT_ALONE, MODES, Case, Reference, Sweep,
-                                                 free_space_left)
+from tests.KorvaneLib.defrag.fault_sweep import (CRC, IO_DEVICE, MODES, NOT_READY, Case, Reference, Sweep,
+                                                 free_space_left, held, split_files, wrong_failure)
 from tools.build import BUILD
 
 CASES_PER_MODE = 2
@@ -18,6 +20,43 @@ CASES_PER_MODE = 2
 ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION = 5, 32
 IN_USE = [(Call.OPEN_FILE, ERROR_SHARING_VIOLATION), (Call.RETRIEVAL_POINTERS, ERROR_SHARING_VIOLATION),
           (Call.MOVE, ERROR_ACCESS_DENIED)]
+SAMPLED_IMAGES = ["ntfs", "fat"]
+
+# Where a failed call once lost files or gave the wrong error while the run said that it was done, and where one may
+# split a file, grouped so that each group runs in a few modes.
+WEAK_PLACES = {
+    "ntfs_many_reads": [
+        # The raw reads of the master file table. A stride tried the first and the last, but the records that the
+        # 4th and 5th read hold were dropped, with 16 fragmented files among them, and the run said "Defrag Complete".
+        Case("ntfs-many", "drive", Call.READ_VOLUME, 4),
+        Case("ntfs-many", "quick", Call.READ_VOLUME, 5, error=CRC),
+        # The read of the records of an attribute list lost their file.
+        Case("ntfs-many", "drive", Call.READ_VOLUME, 8),
+        # A failed read in a chosen folder ended as a failure, but with an error of its own and no "ERROR:" line.
+        Case("ntfs-many", "folder", Call.READ_VOLUME, 2),
+    ],
+    "ntfs_many_large_files": [
+        # The read of an extension record, which holds a file's name, lost that file.
+        Case("ntfs-many", "large files", Call.READ_VOLUME, 7, error=NOT_READY),
+        # A move, and the bitmap read after it, amid the hundred moves that lay the file of 300 pieces.
+        Case("ntfs-many", "large files", Call.MOVE, 566),
+        Case("ntfs-many", "large files", Call.BITMAP, 572, error=NOT_READY),
+    ],
+    "fat12_full": [
+        # A nearly full FAT12 drive: a failed move, or bitmap read, while a file was being laid left it in more pieces
+        # than it had.
+        Case("fat12-full", "drive", Call.MOVE, 241),
+        Case("fat12-full", "drive", Call.BITMAP, 245, error=CRC),
+    ],
+    "fat_full": [
+        # A move that failed as a file was laid left it split.
+        Case("fat-full", "drive", Call.MOVE, 414, error=NOT_READY),
+        # On a nearly full drive the file that fills the gaps is laid in some 140 moves: one amid them, and the bitmap
+        # read after it.
+        Case("fat-full", "drive", Call.MOVE, 471),
+        Case("fat-full", "drive", Call.BITMAP, 2564, error=CRC),
+    ],
+}
 
 
 def sample(index, calls):
@@ -41,21 +80,75 @@ class FaultSweep(SandboxTest):
             case = Case(name, mode, kind, nth, error=error)
             with self.subTest(str(case)):
                 cause = sweep.judge(box, case)
-                # A drive that fails a call must fail the run, unless the run still did all of its job.
-                if cause and error == IO_DEVICE:
-                    self.fail(cause)
-                elif cause:
-                    self.assertTrue(cause.startswith(LEFT_ALONE), cause)
+                self.assertTrue(held(cause), cause)
 
 
 def add_tests():
-    pairs = [(name, mode) for name in IMAGES for mode in MODES]
+    pairs = [(name, mode) for name in SAMPLED_IMAGES for mode in MODES]
     for index, (name, mode) in enumerate(pairs):
         method = f"test_{name}_{mode.replace(', ', '_').replace(' ', '_')}"
         setattr(FaultSweep, method, lambda self, index=index, name=name, mode=mode: self.check(index, name, mode))
 
 
 add_tests()
+
+
+class WeakPlaces(SandboxTest):
+    def check(self, group):
+        box = self.sandbox()
+        sweep = Sweep(BUILD / "sweep")
+        cases = WEAK_PLACES[group]
+        sweep.prepare(box, sorted({case.image for case in cases}), sorted({case.mode for case in cases}))
+        for case in cases:
+            with self.subTest(str(case)):
+                cause = sweep.judge(box, case)
+                self.assertTrue(held(cause), cause)
+
+
+for group in WEAK_PLACES:
+    setattr(WeakPlaces, f"test_{group}", lambda self, group=group: self.check(group))
+
+
+class Judge(unittest.TestCase):
+    """The sweep's rules for what a run may leave, on made-up outcomes."""
+
+    def test_a_failed_run_exits_with_the_error_of_its_call_and_tells_it(self):
+        error_line = ["Defrag Failed", "ERROR: I/O device error."]
+        cases = [
+            (IO_DEVICE, 0x8007045D, error_line, True),
+            (CRC, 0x80070017, ["ERROR: Data error (cyclic redundancy check)."], True),
+            (IO_DEVICE, 0x80004005, ["Building File List Failed", "Finish"], False),
+            (NOT_READY, 0x8007045D, error_line, False),
+            (IO_DEVICE, 0x8007045D, ["Defrag Failed", "Finish"], False),
+        ]
+        for error, code, lines, told in cases:
+            with self.subTest(error=error, code=hex(code), lines=lines):
+                case = Case("ntfs", "drive", Call.READ_VOLUME, 4, error=error)
+                self.assertEqual(wrong_failure(case, code, lines) is None, told)
+
+    def test_only_the_file_that_the_failed_call_concerned_is_its_own(self):
+        sweep = Sweep(BUILD / "sweep")
+        sweep.names["ntfs"] = {30: ["Docs\\A.txt", "Other\\Link to a.txt"], 31: ["Docs"]}
+        cases = [
+            (("runs", "", (30, "")), {"docs\\a.txt", "other\\link to a.txt"}),
+            (("move", "", (30, "summary")), {"docs\\a.txt", "other\\link to a.txt"}),
+            (("find", "Docs\\A.TXT", (0, "")), {"docs\\a.txt"}),
+            (("find", "Docs\\", (0, "")), {"docs"}),
+            (("list", "", (31, "")), {"docs"}),
+            (("read bitmap", "", (0, "")), set()),
+            (("", "", (0, "")), set()),
+            (None, set()),
+        ]
+        for call, own in cases:
+            with self.subTest(call=call):
+                self.assertEqual(sweep.own_paths("ntfs", call), own)
+
+    def test_a_file_in_more_pieces_than_before_is_harm_unless_a_run_that_could_not_mend_it_names_it(self):
+        before = layout(a=[(10, 5), (20, 5)], b=[(40, 5)], c=[(60, 5), (70, 5)])
+        clean = layout(a=[(100, 10)], b=[(40, 5)], c=[(60, 5), (70, 5)])
+        after = layout(a=[(100, 5), (20, 5)], b=[(40, 2), (80, 3)], c=[(60, 2), (70, 5), (90, 3)])
+        self.assertEqual(split_files(before, after, clean), ["b", "c"])
+        self.assertEqual(split_files(before, after, clean, "Could not bring back D:\\b"), ["c"])
 
 
 class FreeSpaceLeft(unittest.TestCase):
@@ -68,17 +161,20 @@ class FreeSpaceLeft(unittest.TestCase):
         reference = Reference(set(), 1, {}, clean, loose_free=0)
         cases = [
             ("a stayed, and the others filled the first gap", {"b": [(10, 5)], "c": [(15, 5)]},
-             [(30, 10), (70, 30)], (10, 10, ["a"], True)),
-            ("a stayed, and its gap was given up", {"b": [(30, 5)], "c": [(35, 5)]}, [(10, 10), (70, 30)],
+             [(30, 10), (70, 30)], {"a"}, (10, 10, ["a"], True)),
+            ("a stayed, and its gap was given up", {"b": [(30, 5)], "c": [(35, 5)]}, [(10, 10), (70, 30)], {"a"},
              (10, 10, ["a"], True)),
-            ("the run ended when a failed", {}, [(10, 10), (30, 10), (80, 20)], (20, 20, ["a", "b", "c"], False)),
+            ("a stayed, but the failed call was b's", {"b": [(30, 5)], "c": [(35, 5)]}, [(10, 10), (70, 30)], {"b"},
+             (10, 10, ["a"], False)),
+            ("the run ended when a failed", {}, [(10, 10), (30, 10), (80, 20)], {"a"},
+             (20, 20, ["a", "b", "c"], False)),
         ]
         volume = SimpleNamespace(clusters=100, mft_zone=(0, 0))
-        for name, moved, free_runs, expected in cases:
+        for name, moved, free_runs, own, expected in cases:
             with self.subTest(name):
                 after = {**before, **layout(**moved)}
                 left = free_space_left(free_runs, volume, before, after, reference, split=False)
-                self.assertEqual((left.more_free, left.clusters, left.movable, left.excused), expected)
+                self.assertEqual((left.more_free, left.clusters, left.movable, left.excused(own)), expected)
 
 
 def layout(**runs):

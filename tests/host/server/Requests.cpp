@@ -53,9 +53,17 @@ void CRequests::Dispatch(CMessage& request, CMessage& reply) {
 }
 
 void CRequests::OfferToPrograms(CDrive& drive) {
-    Offer(L"admit", &drive, &IDrive::Admit);
-    handlers_[kAdmitted] = [this, &drive](CMessage& request, CMessage& reply) {
-        const bool admitted = drive.Admit(request.Take<ECall>());
+    const auto admit = [this, &drive](ECall call, CMessage* guarded) {
+        try {
+            return drive.Admit(call);
+        } catch (const SRefusal&) {
+            NoteFailedCall(guarded);
+            throw;
+        }
+    };
+    Offer(L"admit", std::function([admit](ECall call) { return admit(call, nullptr); }));
+    handlers_[kAdmitted] = [this, admit](CMessage& request, CMessage& reply) {
+        const bool admitted = admit(request.Take<ECall>(), &request);
         reply.Put(admitted);
         if (admitted)
             Dispatch(request, reply);
@@ -83,9 +91,33 @@ void CRequests::OfferToPrograms(CDrive& drive) {
           }));
 }
 
+// A guarded request names its file or folder first.
+void CRequests::NoteFailedCall(CMessage* guarded) {
+    if (failedCall_)
+        return;
+    SFailedCall& failed = failedCall_.emplace();
+    if (!guarded)
+        return;
+    failed.request = guarded->Take<std::wstring>();
+    if (failed.request == L"find")
+        failed.path = guarded->Take<std::wstring>();
+    else if (failed.request == L"list" || failed.request == L"streams")
+        failed.stream.node = guarded->Take<Node>();
+    else if (failed.request == L"runs" || failed.request == L"move" || failed.request == L"read")
+        failed.stream = guarded->Take<SStreamId>();
+}
+
 void CRequests::OfferToTests(CDrive& drive) {
     CSupervisor* supervisor = &drive.Supervisor();
-    Offer(L"fail", supervisor, &CSupervisor::Fail);
+    Offer(L"fail", std::function([this, supervisor](SFailure failure) {
+              failedCall_.reset();
+              supervisor->Fail(failure);
+          }));
+    // Fails when no call has failed since the order.
+    Offer(L"failed call", std::function([this] {
+              RefuseIf(!failedCall_, kInvalidFunction);
+              return *failedCall_;
+          }));
     Offer(L"take target", supervisor, &CSupervisor::TakeTarget);
     Offer(L"hold vacated", supervisor, &CSupervisor::HoldVacated);
     Offer(L"slow moves", supervisor, &CSupervisor::SlowMoves);
@@ -93,6 +125,7 @@ void CRequests::OfferToTests(CDrive& drive) {
     Offer(L"is move waiting", std::function([supervisor] { return supervisor->IsMoveWaiting(); }));
     Offer(L"calls", std::function([supervisor](ECall call) { return supervisor->Calls(call); }));
     Offer(L"moves", std::function([&drive] { return drive.Moves().size(); }));
+    Offer(L"move records", std::function([&drive] { return drive.Moves(); }));
     Offer(L"clusters moved", std::function([&drive] { return drive.ClustersMoved(); }));
     Offer(L"free runs", &drive, &CDrive::FreeRuns);
 }

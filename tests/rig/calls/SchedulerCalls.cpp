@@ -1,5 +1,7 @@
 // Wine's Task Scheduler, with the methods that it lacks put into its tables. While the switch "scheduler-refuses" names
-// one of CoCreateInstance, SetPriority, GetPriority, Save and Delete, that call is denied.
+// one of CoCreateInstance, SetPriority, GetPriority, Save (the writing of a new item) and Delete, that call is denied.
+// While the switch "scheduler-reads-new-items" is set, an item that the program adds is held open as Wine's service
+// holds it while reading it, until the program turns to the scheduler again.
 
 #include <windows.h>
 
@@ -7,6 +9,9 @@
 #include <mstask.h>
 
 #include <cstring>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "WinKit/ComPtr.h"
 #include "tests/rig/StandIn.h"
@@ -16,6 +21,8 @@ namespace {
 
 ITaskSchedulerVtbl wineScheduler;
 ITaskVtbl wineTask;
+HANDLE itemBeingRead = INVALID_HANDLE_VALUE;
+std::set<const void*> newItems;  // begun by the program, rather than read back
 
 // Kept as the item's private data, which Wine does save.
 struct SExtras {
@@ -26,6 +33,11 @@ struct SExtras {
 
 bool Refuses(const wchar_t* call) {
     return Switch(L"scheduler-refuses") == call;
+}
+
+void FinishReading() {
+    if (itemBeingRead != INVALID_HANDLE_VALUE)
+        ::CloseHandle(std::exchange(itemBeingRead, INVALID_HANDLE_VALUE));
 }
 
 // Wine calls its own methods through the same tables.
@@ -88,24 +100,23 @@ HRESULT WINAPI GetAccountInformation(ITask* task, wchar_t** name) {
     return S_OK;
 }
 
-HRESULT WINAPI QueryTask(ITask* task, REFIID interfaceId, void** object) {
-    if (interfaceId == IID_IPersistFile && IsInProgram(__builtin_return_address(0)) && Refuses(L"Save"))
-        return E_ACCESSDENIED;
-    return wineTask.QueryInterface(task, interfaceId, object);
-}
-
 // Windows begins no item under a name that is in use.
 HRESULT WINAPI NewWorkItem(ITaskScheduler* scheduler, const wchar_t* name, REFCLSID classId, REFIID interfaceId,
                            IUnknown** item) {
+    FinishReading();
     CComPtr<IUnknown> existing;
     if (IsInProgram(__builtin_return_address(0)) &&
         SUCCEEDED(wineScheduler.Activate(scheduler, name, IID_ITask, existing.Put())))
         return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
-    return wineScheduler.NewWorkItem(scheduler, name, classId, interfaceId, item);
+    const HRESULT result = wineScheduler.NewWorkItem(scheduler, name, classId, interfaceId, item);
+    if (SUCCEEDED(result) && IsInProgram(__builtin_return_address(0)))
+        newItems.insert(*item);
+    return result;
 }
 
 // Wine's service reads each new item at once, and is in the way while it does.
 HRESULT WINAPI Delete(ITaskScheduler* scheduler, const wchar_t* name) {
+    FinishReading();
     if (Refuses(L"Delete"))
         return E_ACCESSDENIED;
     HRESULT result;
@@ -114,9 +125,22 @@ HRESULT WINAPI Delete(ITaskScheduler* scheduler, const wchar_t* name) {
     return result;
 }
 
+HRESULT WINAPI AddWorkItem(ITaskScheduler* scheduler, const wchar_t* name, IScheduledWorkItem* item) {
+    if (IsInProgram(__builtin_return_address(0)) && Refuses(L"Save") && newItems.contains(item))
+        return E_ACCESSDENIED;
+    const HRESULT result = wineScheduler.AddWorkItem(scheduler, name, item);
+    if (SUCCEEDED(result) && Switch(L"scheduler-reads-new-items")) {
+        wchar_t folder[MAX_PATH] = L"";
+        ::GetWindowsDirectoryW(folder, MAX_PATH);
+        const std::wstring path = std::wstring(folder) + L"\\Tasks\\" + name + L".job";
+        itemBeingRead = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    }
+    return result;
+}
+
 void CompleteTasks(const ITaskVtbl& table) {
     wineTask = table;
-    Replace(table.QueryInterface, QueryTask);
     Replace(table.SetIdleWait, SetIdleWait);
     Replace(table.GetIdleWait, GetIdleWait);
     Replace(table.SetPriority, SetTaskPriority);
@@ -130,6 +154,7 @@ void CompleteScheduler(ITaskScheduler* scheduler) {
         return;
     wineScheduler = table;
     Replace(table.NewWorkItem, NewWorkItem);
+    Replace(table.AddWorkItem, AddWorkItem);
     Replace(table.Delete, Delete);
 
     CComPtr<IUnknown> sample;
@@ -142,6 +167,8 @@ void CompleteScheduler(ITaskScheduler* scheduler) {
 STAND_IN(HRESULT, CoCreateInstance,
          (const CLSID* classId, IUnknown* outer, DWORD context, const IID* interfaceId, void** object)) {
     const bool isScheduler = *classId == CLSID_CTaskScheduler;
+    if (isScheduler)
+        FinishReading();
     if (isScheduler && Refuses(L"CoCreateInstance"))
         return E_ACCESSDENIED;
     const HRESULT result = ::CoCreateInstance(*classId, outer, context, *interfaceId, object);

@@ -12,4 +12,15 @@ STAND_IN(BOOL, InitiateSystemShutdownW, (wchar_t*, wchar_t*, DWORD seconds, BOOL
     return TRUE;
 }
 
+// A test may name another Windows folder than Wine's.
+STAND_IN(UINT, GetSystemWindowsDirectoryW, (wchar_t * buffer, UINT capacity)) {
+    const std::wstring folder = Switch(L"windows-folder").value_or(std::wstring());
+    if (folder.empty())
+        return ::GetSystemWindowsDirectoryW(buffer, capacity);
+    if (folder.size() >= capacity)
+        return static_cast<UINT>(folder.size() + 1);
+    buffer[folder.copy(buffer, capacity)] = L'\0';
+    return static_cast<UINT>(folder.size());
+}
+
 }  // namespace Rig

@@ -43,7 +43,11 @@ std::wstring FindResourceIdFromOrdinal(int index, HMODULE module, const wchar_t*
     return search.name;
 }
 
+// The lookup of a drive's icon is a step of the disk icon's change of drive, and logs under its name.
+constexpr const char* kDriveIconLog = "CDiskIconCtrl::OnCurrentVolumeChanged";
+
 IconHandle LoadIconFromFile(const wchar_t* file, int index, CSize size) {
+    constexpr const char* kLogFunction = kDriveIconLog;
     const LibraryHandle module{::LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE)};
     if (!module) {
         LOG(1, L"LoadLibraryEx(\"%s\") failed (hr=0x%08x)", file, LastErrorResult());
@@ -69,6 +73,7 @@ IconHandle GetSmallFolderIcon() {
 }
 
 IconHandle LoadDriveIcon(wchar_t letter, CSize size) {
+    constexpr const char* kLogFunction = kDriveIconLog;
     const std::wstring root = GetRootPath(letter);
     SHFILEINFOW location{};
     if (!::SHGetFileInfoW(root.c_str(), 0, &location, sizeof location, SHGFI_ICONLOCATION | SHGFI_SHELLICONSIZE)) {

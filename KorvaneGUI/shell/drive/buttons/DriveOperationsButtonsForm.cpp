@@ -39,6 +39,8 @@ void CDriveOperationsButtonsForm::OnInitDialog() {
 
 void CDriveOperationsButtonsForm::SetVolumeNavigator(std::shared_ptr<CVolumeNavigator> navigator) {
     navigator_ = std::move(navigator);
+    if (!navigator_)
+        return;
     connections_ += navigator_->LongTaskStartedSignal.Connect([this] { OnStarted(); });
     connections_ += navigator_->LongTaskFinishedSignal.Connect([this](HRESULT) { OnFinished(); });
     connections_ += navigator_->LongTaskAbortingSignal.Connect([this] { UpdateButtons(); });

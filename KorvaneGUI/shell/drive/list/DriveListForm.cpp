@@ -1,5 +1,6 @@
 #include "KorvaneGUI/shell/drive/list/DriveListForm.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -23,20 +24,54 @@ namespace {
 
 constexpr int kDriveLetters = 26;
 
+// The names of drives and statuses read well enough when cut short; the figures don't.
+enum class ECut { Figures, Cells };
+
 // In the order of EColumn.
 constexpr struct {
     UINT title;
     int width;
     int alignment;
+    ECut cut = ECut::Figures;
 } kColumns[] = {
-    {IDS_COLUMN_DRIVE, 150, LVCFMT_LEFT},       {IDS_COLUMN_FILE_SYSTEM, 80, LVCFMT_LEFT},
-    {IDS_COLUMN_CAPACITY, 80, LVCFMT_RIGHT},    {IDS_COLUMN_USED, 100, LVCFMT_RIGHT},
-    {IDS_COLUMN_FREE_SPACE, 100, LVCFMT_RIGHT}, {IDS_COLUMN_FRAGMENTATION, 90, LVCFMT_RIGHT},
-    {IDS_COLUMN_STATUS, 170, LVCFMT_LEFT},
+    {IDS_COLUMN_DRIVE, 150, LVCFMT_LEFT, ECut::Cells},
+    {IDS_COLUMN_FILE_SYSTEM, 80, LVCFMT_LEFT},
+    {IDS_COLUMN_CAPACITY, 80, LVCFMT_RIGHT},
+    {IDS_COLUMN_USED, 100, LVCFMT_RIGHT},
+    {IDS_COLUMN_FREE_SPACE, 100, LVCFMT_RIGHT},
+    {IDS_COLUMN_FRAGMENTATION, 90, LVCFMT_RIGHT},
+    {IDS_COLUMN_STATUS, 170, LVCFMT_LEFT, ECut::Cells},
 };
 
 int ImageOf(wchar_t letter) {
     return letter - L'A';
+}
+
+int TextWidth(const CListViewRef& list, const std::wstring& text) {
+    return static_cast<int>(list.Send(LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+}
+
+std::wstring CellText(const CListViewRef& list, int row, int column) {
+    wchar_t text[256] = {};
+    LVITEMW item{.iSubItem = column, .pszText = text, .cchTextMax = static_cast<int>(std::size(text))};
+    list.Send(LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+// What the title and the cells of each column take, with the room around them that the control keeps. A column whose
+// cells may be cut short needs the room of its title only.
+std::vector<int> NeededWidths(const CListViewRef& list) {
+    constexpr int kPadding = 14;
+    std::vector<int> needed;
+    for (size_t column = 0; column < std::size(kColumns); ++column) {
+        int widest = TextWidth(list, LoadText(kColumns[column].title));
+        for (int row = 0; row < list.RowCount() && kColumns[column].cut == ECut::Figures; ++row)
+            widest = std::max(widest, TextWidth(list, CellText(list, row, static_cast<int>(column))));
+        if (column == 0)
+            widest += ::GetSystemMetrics(SM_CXSMICON);
+        needed.push_back(widest + ScaleX(kPadding));
+    }
+    return needed;
 }
 
 }  // namespace
@@ -60,14 +95,18 @@ void CDriveListForm::OnInitDialog() {
 
 void CDriveListForm::Initialize(std::shared_ptr<CVolumeNavigator> navigator) {
     navigator_ = std::move(navigator);
+    if (!navigator_)
+        return;
     connections_ += navigator_->VolumesChangedSignal.Connect([this] { OnVolumesMapChange(); });
     connections_ += navigator_->CurrentVolumeChangedSignal.Connect([this](auto&&...) { SelectCurrentVolumeRow(); });
     connections_ += navigator_->SelectCurrentVolumeSignal.Connect([this] { SelectCurrentVolumeRow(); });
     connections_ +=
         navigator_->StatusChangedSignal.Connect(std::bind_front(&CDriveListForm::ShowOperationStatus, this));
     connections_ += navigator_->FileListInfoSignal.Connect(std::bind_front(&CDriveListForm::OnFileListInfo, this));
-    connections_ += navigator_->PropertiesChangedSignal.Connect(
-        [this](wchar_t letter, const auto& volume) { UpdateDriveInformation(letter, volume->GetProperties()); });
+    connections_ += navigator_->PropertiesChangedSignal.Connect([this](wchar_t letter, const auto& volume) {
+        UpdateDriveInformation(letter, volume->GetProperties());
+        FitColumns();
+    });
     connections_ += navigator_->LongTaskStartedSignal.Connect([this] {
         listView_.SetBusy(true);
         SelectCurrentVolumeRow();
@@ -81,6 +120,7 @@ MessageResult CDriveListForm::OnMessage(const SMessage& message) {
         return Forward(message, Parent());
     if (message.id == WM_SIZE) {
         FitColumns();
+        KeepCurrentRowInView();
         NeededHeightSignal(GetNeededHeight());
     } else if (message.id == WM_DESTROY)
         connections_.Clear();
@@ -108,8 +148,10 @@ void CDriveListForm::OnLanguageChanged() {
         OnVolumesMapChange();
 }
 
-// Room for a vertical scroll bar is always kept. Kept only when the rows needed it, it came too late for a list that
-// had just taken more rows, which then showed a horizontal bar until its columns were fitted again.
+// The widths follow the texts when the list is filled or resized, not at every change of a status, so that they don't
+// shift during a run. Room for a vertical scroll bar is always kept. Kept only when the rows needed it, it came too
+// late for a list that had just taken more rows, which then showed a horizontal bar until its columns were fitted
+// again.
 void CDriveListForm::FitColumns() const {
     const CListViewRef list = listView_.List();
     int room = listView_.ClientRect().Width();
@@ -118,9 +160,17 @@ void CDriveListForm::FitColumns() const {
     std::vector<int> designed;
     for (const auto& column : kColumns)
         designed.push_back(ScaleX(column.width));
-    const std::vector<int> widths = FitColumnWidths(designed, room);
+    const std::vector<int> widths = FitColumnWidths(designed, NeededWidths(list), room);
     for (size_t column = 0; column < widths.size(); ++column)
         list.SetColumnWidth(static_cast<int>(column), widths[column]);
+}
+
+// A list cut down to a row and a half would otherwise hide the current drive's row behind the lower edge.
+void CDriveListForm::KeepCurrentRowInView() const {
+    if (!navigator_)
+        return;
+    if (const auto row = listView_.FindRow(navigator_->GetCurrentLetter()))
+        listView_.List().EnsureVisible(*row);
 }
 
 // A horizontal scroll bar takes the room of one more row.
@@ -190,6 +240,8 @@ void CDriveListForm::ShowOperationStatus(wchar_t letter, const StatusPtr& status
         SetCell(letter, EColumn::Status, status->GetText());
         FollowAnalysis(letter, *status);
     }
+    if (!navigator_)
+        return;
     for (const PendingOperation& entry : navigator_->GetDefragSchedule().GetEntries()) {
         // Another drive may have taken the letter since.
         if (navigator_->GetVolume(entry.volume->GetLetter()) == entry.volume)

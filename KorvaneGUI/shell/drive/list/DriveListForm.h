@@ -44,6 +44,7 @@ private:
     void OnLanguageChanged();
     int GetNeededHeight() const;
     void FitColumns() const;
+    void KeepCurrentRowInView() const;
 
     void OnVolumesMapChange();
     void AddRow(wchar_t letter, const CVolume& volume);

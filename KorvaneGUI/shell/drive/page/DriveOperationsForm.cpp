@@ -36,11 +36,13 @@ void CDriveOperationsForm::OnInitDialog() {
 
 void CDriveOperationsForm::SetVolumeNavigator(std::shared_ptr<CVolumeNavigator> navigator) {
     navigator_ = std::move(navigator);
-    connections_ += navigator_->CurrentVolumeChangedSignal.Connect([this](auto&&...) { ShowProperties(); });
-    connections_ += navigator_->PropertiesChangedSignal.Connect([this](wchar_t letter, const auto&) {
-        if (letter == navigator_->GetCurrentLetter())
-            ShowProperties();
-    });
+    if (navigator_) {
+        connections_ += navigator_->CurrentVolumeChangedSignal.Connect([this](auto&&...) { ShowProperties(); });
+        connections_ += navigator_->PropertiesChangedSignal.Connect([this](wchar_t letter, const auto&) {
+            if (letter == navigator_->GetCurrentLetter())
+                ShowProperties();
+        });
+    }
     ShowProperties();
     statusCtrl_.Initialize(navigator_);
 }
@@ -118,7 +120,7 @@ void CDriveOperationsForm::UpdateCaptions() const {
 }
 
 void CDriveOperationsForm::ShowProperties() {
-    const auto volume = navigator_->GetCurrentVolume();
+    const auto volume = navigator_ ? navigator_->GetCurrentVolume() : nullptr;
     const SVolumeProperties properties = volume ? volume->GetProperties() : SVolumeProperties();
     usageForm_.SetDiskSpace(properties.size, properties.freeBytes);
 }

@@ -35,6 +35,16 @@ constexpr int kShortMargin = 3;
 constexpr UINT kLabelFormat = DT_WORDBREAK | DT_NOPREFIX;
 constexpr UINT kFigureFormat = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP;
 
+int WidestWord(CDCRef dc, const std::wstring& text) {
+    int widest = 0;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find(L' ', start), text.size());
+        widest = std::max<int>(widest, dc.Measure(text.substr(start, end - start)).cx);
+        start = end + 1;
+    }
+    return widest;
+}
+
 COLORREF BoxColor(SRgba slice, uint8_t opacity) {
     return BlendWithBackground(opacity, RGB(slice.red, slice.green, slice.blue));
 }
@@ -73,7 +83,7 @@ int CDriveUsageForm::GetLegendHeight() const {
     const CClientDC dc(handle_);
     const CSelection font(dc, DefaultGuiFont());
     const SLegendLine last = LayOutLegend(dc, 0).back();
-    return last.top + last.labelHeight + units_.Y(kLineGap);
+    return last.top + last.height + units_.Y(kLineGap);
 }
 
 void CDriveUsageForm::LayOut() {
@@ -92,14 +102,37 @@ CDriveUsageForm::Legend CDriveUsageForm::LayOutLegend(CDCRef dc, int top) const 
     top += units_.Y(kGapAboveLegend);
     for (SLegendLine& line : legend) {
         line.top = line.box ? top : top + units_.Y(kGapAboveCapacity);
-        line.labelHeight = dc.Measure(line.label, kLabelFormat, LabelRect(0, 0).Width()).cy;
-        top = line.top + line.labelHeight + units_.Y(kLineGap);
+        line.labelRight = LabelRect(0, 0).right;
+        line.figureTop = line.top;
+        // A narrow form keeps the figure whole: the label wraps before it, or, when even one of its words would run
+        // into it, the figure goes below the label.
+        int figureHeight = 0;
+        if (!ShowsExactFigures()) {
+            const CSize figure = dc.Measure(FormatByteSize(line.bytes, 1));
+            const int labelEnd = ShortFigureRight() - figure.cx - units_.X(kShortMargin);
+            const int narrowest = units_.X(kLabelLeft) + WidestWord(dc, line.label);
+            line.labelRight = std::clamp(labelEnd, std::min(narrowest, line.labelRight), line.labelRight);
+            if (labelEnd < narrowest)
+                figureHeight = figure.cy;
+        }
+        line.labelHeight = dc.Measure(line.label, kLabelFormat, line.labelRight - units_.X(kLabelLeft)).cy;
+        line.figureTop = line.top + (figureHeight > 0 ? line.labelHeight : 0);
+        line.height = line.labelHeight + figureHeight;
+        top = line.top + line.height + units_.Y(kLineGap);
     }
     return legend;
 }
 
 CRect CDriveUsageForm::LabelRect(int top, int height) const {
     return {units_.X(kLabelLeft), top, units_.X(kLabelRight), top + height};
+}
+
+bool CDriveUsageForm::ShowsExactFigures() const {
+    return ClientRect().Width() > units_.X(kBytesWordRight);
+}
+
+int CDriveUsageForm::ShortFigureRight() const {
+    return ShowsExactFigures() ? units_.X(kShortRight) : ClientRect().Width() - units_.X(kShortMargin);
 }
 
 void CDriveUsageForm::Paint(CDCRef dc) {
@@ -111,7 +144,9 @@ void CDriveUsageForm::Paint(CDCRef dc) {
 
 void CDriveUsageForm::DrawLine(CDCRef dc, const SLegendLine& line) const {
     const int rise = (line.labelHeight - dc.Measure(line.label).cy) / 2;
-    dc.Write(line.label, LabelRect(line.top - rise, line.labelHeight), kLabelFormat, ::GetSysColor(COLOR_WINDOWTEXT));
+    CRect label = LabelRect(line.top - rise, line.labelHeight);
+    label.right = line.labelRight;
+    dc.Write(line.label, label, kLabelFormat, ::GetSysColor(COLOR_WINDOWTEXT));
     DrawFigures(dc, line);
     if (line.box) {
         const CRect box{CPoint(units_.X(kBoxLeft), line.top - ScaleY(1)),
@@ -125,21 +160,23 @@ void CDriveUsageForm::DrawLine(CDCRef dc, const SLegendLine& line) const {
 void CDriveUsageForm::DrawFigures(CDCRef dc, const SLegendLine& line) const {
     const int width = ClientRect().Width();
     const auto write = [&](const std::wstring& text, int left, int right, UINT alignment) {
-        dc.Write(text, {left, line.top, right, line.top + line.labelHeight}, kFigureFormat | alignment,
+        dc.Write(text, {left, line.figureTop, right, line.figureTop + line.labelHeight}, kFigureFormat | alignment,
                  ::GetSysColor(COLOR_WINDOWTEXT));
     };
-    const bool exactFits = width > units_.X(kBytesWordRight);
+    const bool exactFits = ShowsExactFigures();
     if (exactFits) {
         write(FormatByteSize(line.bytes, 0, EByteScale::Bytes, EUnitName::Hidden), units_.X(kExactLeft),
               units_.X(kExactRight), DT_RIGHT);
         write(LoadText(IDS_USAGE_BYTES), units_.X(kBytesWordLeft), width, DT_LEFT);
     }
     if (!exactFits || width > units_.X(kShortRight)) {
-        const int right = exactFits ? units_.X(kShortRight) : width - units_.X(kShortMargin);
+        const int right = ShortFigureRight();
         const std::wstring figure = FormatByteSize(line.bytes, 1);
+        // Beside the exact figure, rather cut off at the edge than written over the label; alone, the label has
+        // made room for it.
         const int labelEnd = units_.X(kLabelLeft) + dc.Measure(line.label, kLabelFormat, LabelRect(0, 0).Width()).cx;
-        // Rather cut off at the edge than written over the label.
-        const int left = std::max<int>(right - dc.Measure(figure).cx, labelEnd + units_.X(kShortMargin));
+        const int left = exactFits ? std::max<int>(right - dc.Measure(figure).cx, labelEnd + units_.X(kShortMargin))
+                                   : right - dc.Measure(figure).cx;
         write(figure, left, right, DT_LEFT);
     }
 }

@@ -25,6 +25,9 @@ private:
         std::optional<COLORREF> box;
         int top = 0;
         int labelHeight = 0;
+        int labelRight = 0;
+        int figureTop = 0;  // below the label when the two don't fit side by side
+        int height = 0;
     };
     using Legend = std::array<SLegendLine, 3>;
 
@@ -34,6 +37,9 @@ private:
     // The lines as they lie below the given height, in the selected font.
     Legend LayOutLegend(CDCRef dc, int top) const;
     CRect LabelRect(int top, int height) const;
+    // Narrow, the form shows only the short figures, each right-aligned at this edge.
+    bool ShowsExactFigures() const;
+    int ShortFigureRight() const;
     void DrawLine(CDCRef dc, const SLegendLine& line) const;
     void DrawFigures(CDCRef dc, const SLegendLine& line) const;
 

@@ -51,6 +51,8 @@ void COperationStatusCtrl::Create(HWND parent) {
 
 void COperationStatusCtrl::Initialize(std::shared_ptr<CVolumeNavigator> navigator) {
     navigator_ = std::move(navigator);
+    if (!navigator_)
+        return;
     connections_ += navigator_->CurrentVolumeChangedSignal.Connect([this](auto&&...) { OnCurrentVolumeChanged(); });
     connections_ +=
         navigator_->StatusChangedSignal.Connect(std::bind_front(&COperationStatusCtrl::OnStatusChanged, this));
@@ -73,8 +75,9 @@ void COperationStatusCtrl::OnCurrentVolumeChanged() {
     Refresh();
 }
 
+// Without a navigator no volume is current, and no status concerns it.
 void COperationStatusCtrl::OnStatusChanged(wchar_t letter, const std::shared_ptr<IStatus>& status) {
-    if (letter != navigator_->GetCurrentLetter())
+    if (!navigator_ || letter != navigator_->GetCurrentLetter())
         return;
     summary_.Follow(status);
     Refresh();

@@ -55,14 +55,14 @@ KernelHandle CreateCmdTerminateEvent() {
     return CreateGlobalEvent(L"Global\\KrCmdTerminate");
 }
 
-KernelHandle CreateTaskScheduleMutex(EGlobalAccess access) {
+KernelHandle CreateTaskScheduleMutex(EGlobalAccess access, const char* logName) {
     const bool create = access == EGlobalAccess::Create;
     auto mutex =
         create
             ? CreateForAdministrators([](auto* security) { return ::CreateMutexW(security, TRUE, kTaskScheduleMutex); })
             : KernelHandle{::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kTaskScheduleMutex)};
     if (!mutex)
-        LOG(1, L"Failed to %s mutex %s (code 0x%x)", create ? L"create" : L"open", kTaskScheduleMutex,
-            ::GetLastError());
+        LOG_AS(logName ? logName : LOG_FUNCTION_NAME, 1, L"Failed to %s mutex %s (code 0x%x)",
+               create ? L"create" : L"open", kTaskScheduleMutex, ::GetLastError());
     return mutex;
 }

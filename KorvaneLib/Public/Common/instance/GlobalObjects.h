@@ -15,5 +15,6 @@ KernelHandle CreateCmdPresentEvent(EGlobalAccess access);
 KernelHandle CreateGuiTerminateEvent();
 KernelHandle CreateCmdTerminateEvent();
 
-// Held by the scheduled run whose turn it is. Whoever creates it first owns it.
-KernelHandle CreateTaskScheduleMutex(EGlobalAccess access);
+// Held by the scheduled run whose turn it is. Whoever creates it first owns it. A failure is logged under the name of
+// the caller's choice, or else under this function's.
+KernelHandle CreateTaskScheduleMutex(EGlobalAccess access, const char* logName = nullptr);

@@ -19,7 +19,9 @@ public:
     bool IsGuiPresent() override { return static_cast<bool>(CreateGuiPresentEvent(EGlobalAccess::Open)); }
     bool IsCmdPresent() override { return static_cast<bool>(CreateCmdPresentEvent(EGlobalAccess::Open)); }
     bool IsTaskScheduleJobPresent() override { return static_cast<bool>(GetTaskScheduleMutex(EGlobalAccess::Open)); }
-    KernelHandle GetTaskScheduleMutex(EGlobalAccess access) override { return CreateTaskScheduleMutex(access); }
+    KernelHandle GetTaskScheduleMutex(EGlobalAccess access) override {
+        return CreateTaskScheduleMutex(access, "CProgramInstanceMonitorHelper::GetTaskScheduleMutex");
+    }
 
 private:
     void PauseIfCmdPresent() {

@@ -52,12 +52,6 @@ CComPtr<ITask> Draft(ITaskScheduler& scheduler, const STaskData& data) {
     return task;
 }
 
-void Persist(ITask& task) {
-    CComPtr<IPersistFile> file;
-    ThrowIfFailed(task.QueryInterface(IID_IPersistFile, file.PutVoid()));
-    ThrowIfFailed(file->Save(nullptr, FALSE));
-}
-
 std::wstring ReadText(ITask& task, HRESULT (STDMETHODCALLTYPE ITask::*getter)(LPWSTR*)) {
     wchar_t* text = nullptr;
     ThrowIfFailed((task.*getter)(&text));
@@ -101,18 +95,19 @@ bool SaveScheduledTask(const STaskData& data) {
     const wchar_t* name = data.name.c_str();
     if (data.replace)
         scheduler->Delete(name);
+    // Adding writes the whole item, trigger and all. The scheduler's service reads a new item as soon as it is
+    // written, and a second write then would find the file in use.
     const HRESULT added = scheduler->AddWorkItem(name, task.Get());
     // The earlier item is still there, and must not be taken for a half-made one.
     ThrowIf(added == HRESULT_FROM_WIN32(ERROR_FILE_EXISTS), added);
 
-    ScopeExit restore{[&] {
+    if (FAILED(added)) {
+        // What was half written goes, and the earlier item comes back.
         scheduler->Delete(name);
         if (previous)
             scheduler->AddWorkItem(name, previous.Get());
-    }};
-    ThrowIfFailed(added);
-    Persist(*task.Get());
-    restore.Dismiss();
+        ThrowIfFailed(added);
+    }
     return true;
 }
 

@@ -40,14 +40,16 @@ void UninitializeComIfInitialized(bool initialized) {
         ::CoUninitialize();
 }
 
-wchar_t GetSystemVolumeId() {
+wchar_t GetSystemVolumeId(const char* logName) {
+    const char* const as = NameOr(logName, __PRETTY_FUNCTION__);
     wchar_t folder[MAX_PATH] = {};
-    if (!::GetSystemWindowsDirectoryW(folder, MAX_PATH)) {
-        LOG(1, L"GetSystemWindowsDirectory failed with error code %d.", ::GetLastError());
+    // A folder too long for the buffer is not written into it: the answer is then the length it would need.
+    if (const UINT length = ::GetSystemWindowsDirectoryW(folder, MAX_PATH); length == 0 || length >= MAX_PATH) {
+        LOG_AS(as, 1, L"GetSystemWindowsDirectory failed with error code %d.", ::GetLastError());
         return L'C';
     }
     const wchar_t letter = ToUpper(folder[0]);
-    LOG(1, L"GetSystemWindowsDirectory returned \"%s\" (system volume is %c:).", folder, letter);
+    LOG_AS(as, 1, L"GetSystemWindowsDirectory returned \"%s\" (system volume is %c:).", folder, letter);
     return letter;
 }
 

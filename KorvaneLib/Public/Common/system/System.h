@@ -5,8 +5,9 @@
 // For the owner of a COM initialisation: undoes it when it succeeded.
 void UninitializeComIfInitialized(bool initialized);
 
-// The upper-case letter of the drive that holds Windows.
-wchar_t GetSystemVolumeId();
+// The upper-case letter of the drive that holds Windows, and C: when the system doesn't say. The lines are logged under
+// the caller's name, or else under this function's.
+wchar_t GetSystemVolumeId(const char* logName = nullptr);
 
 // A privilege, and how the log calls it, as in {SE_BACKUP_NAME, L"SE_BACKUP_NAME"}.
 struct SPrivilege {

@@ -86,10 +86,7 @@ void CFileParser::ReadExtensionRecords(RecordNumber base, const SAttribute& list
     for (const RecordNumber number : ListExtensionRecords(list.isResident ? list.content : CByteView{value}, base)) {
         if (number >= source_.GetInitializedRecordCount())
             continue;
-        std::vector<uint8_t> bytes = source_.ReadFileRecord(number);
-        if (bytes.empty())
-            break;
-        TakeExtensionRecord(base, std::move(bytes));
+        TakeExtensionRecord(base, source_.ReadFileRecord(number));
     }
     std::ranges::stable_sort(attributes_, {}, &SAttribute::firstVcn);
 }

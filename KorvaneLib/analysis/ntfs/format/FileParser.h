@@ -17,7 +17,7 @@ public:
 
     virtual RecordNumber GetInitializedRecordCount() const = 0;
 
-    // Both are empty when the read fails.
+    // Both throw when the read fails: a file whose records could not all be read must not pass for whole.
     virtual std::vector<uint8_t> ReadFileRecord(RecordNumber number) = 0;
     virtual std::vector<uint8_t> ReadAttributeValue(const SAttribute& nonResident) = 0;
 };

@@ -1,4 +1,5 @@
-// ListVolume D [full]: analyses the drive, and prints its last status and then a line of UTF-8 for every item.
+// ListVolume D [full]: analyses the drive, and prints its last status and then a line of UTF-8 for every item. An
+// analysis that throws prints "error: " and its HRESULT first.
 // With "full", folders are rows too, a line holds every value of the item and of its fragments, and the fragmented-file
 // rows follow.
 
@@ -10,6 +11,7 @@
 #include "KorvaneLib/analysis/Analysis.h"
 #include "KorvaneLib/status/ExecutionContext.h"
 #include "KorvaneLib/volume/files/FileCollection.h"
+#include "WinKit/Error.h"
 #include "WinKit/Format.h"
 #include "WinKit/Text.h"
 #include "tests/support/Volumes.h"
@@ -61,7 +63,11 @@ int wmain(int count, wchar_t** arguments) {
         if (status->GetState() == EOperationState::Running)
             progress = std::max(progress, status->GetProgress());
     });
-    CAnalysis::AnalyzeVolume(volume, EOperationType::Analysis, _SExecutionContext{}, full);
+    try {
+        CAnalysis::AnalyzeVolume(volume, EOperationType::Analysis, _SExecutionContext{}, full);
+    } catch (const CAtlException& failure) {
+        PrintLine(Format(L"error: 0x%08x", failure.Result()));
+    }
     if (asked(L"progress"))
         PrintLine(Format(L"progress: %.4f", progress));
     PrintLine(volume->GetLastStatus()->GetText());
