@@ -44,6 +44,7 @@ public:
         folders_.emplace(root.serial, file.extents);
         if (file.extents.empty())
             return;  // The file system says nothing to compare, and can't move what it doesn't show.
+        enteredFirstClusters_.insert(first);
         if (const char* damage = Check(root, file, S_OK))
             ThrowUnrecognized(damage);
         if (file.extents.front().lcn + Fat::kFirstCluster != first)
@@ -58,7 +59,50 @@ public:
         if (FAILED(located) && item.parent)
             foldersWithUnlocated_.insert(item.parent->serial);
         if (const char* damage = Check(item, file, located))
-            MarkDamaged(path, damage);
+            MarkDamaged(item.serial, path, damage);
+        // Such a folder is left where it is too, as its clusters may be another's.
+        if (const char* reason = file.isDirectory ? WhyNotEnter(item, file) : nullptr) {
+            notEntered_.emplace(item.serial, reason);
+            if (!damagedSerials_.contains(item.serial))
+                MarkDamaged(item.serial, path, reason);
+        }
+    }
+
+    // Where the boot sector puts the data is only known right when the folders begin there as the file system says;
+    // one changed since the volume was mounted would have every raw read miss its mark.
+    void ThrowIfNoFolderBeginsInPlace() const {
+        if (foldersInPlace_ == 0 && foldersOutOfPlace_ > 0)
+            ThrowUnrecognized("no folder begins where the boot sector and the file system put it");
+    }
+
+    // A folder that leads into another chain, or back into one that the walk has listed, would be listed without end
+    // and hold the bytes of other files as entries.
+    bool MayEnter(const std::wstring& path, const Item& folder) const {
+        const auto reason = notEntered_.find(folder.serial);
+        if (reason == notEntered_.end())
+            return true;
+        LOG(1, L"Folder \"%s\" is not entered, since %S.", path, reason->second);
+        return false;
+    }
+
+    // An entry in a damaged folder may lie in the bytes of another file, which a move would write over.
+    void MarkWhatDamagedFoldersHold() {
+        for (const Item& item : volume_.GetFileCollection().Items()) {
+            if (item.parent && damagedSerials_.contains(item.parent->serial) && !damagedSerials_.contains(item.serial))
+                MarkDamaged(item.serial, GetDrivePath(volume_.GetLetter()) + item.GetFullPath(),
+                            "its folder is damaged");
+        }
+    }
+
+    // As many entries as the volume has room for; a walk that finds more is going round.
+    uint64_t MostEntries() const {
+        return static_cast<uint64_t>((Geometry().clusters * Geometry().clusterSize + Geometry().rootBytes) /
+                                     static_cast<int64_t>(kEntryBytes));
+    }
+
+    [[noreturn]] void ThrowUnrecognized(const char* damage) const {
+        LOG(1, L"Volume %c: is no FAT that can be trusted: %S.", volume_.GetLetter(), damage);
+        throw CAtlException(HRESULT_FROM_WIN32(ERROR_UNRECOGNIZED_VOLUME));
     }
 
     // A cluster that a chain links to, or that a folder entry names as its first, while the table shows it free, would
@@ -92,9 +136,39 @@ public:
             ThrowUnrecognized("a file claims clusters of the root folder");
     }
 
-    uint64_t DamagedFiles() const { return damaged_; }
+    uint64_t DamagedFiles() const { return damagedSerials_.size(); }
 
 private:
+    static constexpr size_t kEntryBytes = 32;
+
+    // Null for a folder that may be listed.
+    const char* WhyNotEnter(const Item& item, const SFile& file) {
+        if (damagedSerials_.contains(item.serial))
+            return "its chain is damaged";
+        if (!file.extents.IsLoaded() || file.extents.empty())
+            return nullptr;
+        const auto first = static_cast<uint32_t>(file.extents.front().lcn + Fat::kFirstCluster);
+        if (linkedTo_.empty())
+            linkedTo_ = layout_.table.ClustersLinkedTo();
+        if (first < linkedTo_.size() && linkedTo_[first])
+            return "it begins inside another chain";
+        if (!enteredFirstClusters_.insert(first).second)
+            return "another folder begins where it does";
+        const std::vector<uint8_t> bytes =
+            Fat::ReadFolderBytes(volume_, Geometry(), file.extents, Geometry().clusterSize);
+        switch (Fat::FindOwnEntry(bytes, first, Geometry().width)) {
+        case Fat::EOwnEntry::Yes:
+            ++foldersInPlace_;
+            break;
+        case Fat::EOwnEntry::No:
+            ++foldersOutOfPlace_;
+            return "its first cluster doesn't begin with its own entry";
+        case Fat::EOwnEntry::Unknown:
+            break;
+        }
+        return nullptr;
+    }
+
     // Null for a sound chain.
     const char* Check(const Item& item, const SFile& file, HRESULT located) {
         if (located == HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT))
@@ -146,13 +220,13 @@ private:
         }
         const std::wstring path = GetDrivePath(volume_.GetLetter()) + owner.GetFullPath();
         if (!volume_.IsDamagedFile(path))
-            MarkDamaged(path, "another file or folder claims its clusters");
+            MarkDamaged(serial, path, "another file or folder claims its clusters");
     }
 
-    void MarkDamaged(const std::wstring& path, const char* damage) {
+    void MarkDamaged(uint32_t serial, const std::wstring& path, const char* damage) {
         LOG(1, L"File \"%s\" is left where it is, since %S.", path, damage);
         volume_.MarkDamagedFile(path);
-        ++damaged_;
+        damagedSerials_.insert(serial);
     }
 
     static bool SameClusters(const std::vector<uint32_t>& chain, const ExtentList& extents) {
@@ -168,17 +242,17 @@ private:
 
     int64_t ClustersFor(int64_t bytes) const { return (bytes + Geometry().clusterSize - 1) / Geometry().clusterSize; }
 
-    [[noreturn]] void ThrowUnrecognized(const char* damage) const {
-        LOG(1, L"Volume %c: is no FAT that can be trusted: %S.", volume_.GetLetter(), damage);
-        throw CAtlException(HRESULT_FROM_WIN32(ERROR_UNRECOGNIZED_VOLUME));
-    }
-
     CVolume& volume_;
     Fat::SVolumeLayout layout_;
     std::vector<uint32_t> owners_;             // the serial of the first item to claim each cluster, plus 1
     std::map<uint32_t, ExtentList> folders_;   // by serial; no extents for a root with a region of its own
     std::set<uint32_t> foldersWithUnlocated_;  // by serial
-    uint64_t damaged_ = 0;
+    std::set<uint32_t> damagedSerials_;
+    std::map<uint32_t, const char*> notEntered_;  // why, by serial
+    std::set<uint32_t> enteredFirstClusters_;
+    std::vector<bool> linkedTo_;  // by cluster number, once a folder asks
+    uint64_t foldersInPlace_ = 0;
+    uint64_t foldersOutOfPlace_ = 0;
     bool rootShared_ = false;
 };
 
@@ -191,18 +265,22 @@ public:
         run_.Report(EOperationState::Started);
         CChainCheck chains(run_.volume, Fat::ReadVolumeLayout(run_.volume));
         chains_ = &chains;
-        const bool walked = EnumerateVolumeFiles(GetDrivePath(run_.volume.GetLetter()), &AddRoot(),
-                                                 std::bind_front(&CFatAnalysis::AnalyzeFatFile, this));
+        const bool walked = EnumerateVolumeFiles(
+            GetDrivePath(run_.volume.GetLetter()), &AddRoot(), std::bind_front(&CFatAnalysis::AnalyzeFatFile, this),
+            [&chains](const SFolderEntry& entry, const Item* folder) { return chains.MayEnter(entry.path, *folder); });
         collection_.Dump();
         chains.ThrowIfRootShared();
         if (walked) {
+            chains.ThrowIfNoFolderBeginsInPlace();
+            chains.MarkWhatDamagedFoldersHold();
             chains.MarkContestedClusters();
             ThrowIfVolumeStoppedAnswering();
             run_.Finish();
         } else {
             run_.Report(EOperationState::Aborted);
         }
-        LOG(1, L"Processed (%I64u/%I64u) files; %I64u left where they are.", rows_, files_, chains.DamagedFiles());
+        LOG(1, L"Processed (%I64u/%I64u) files.", rows_, files_);
+        LOG(1, L"Files left where they are: %I64u.", chains.DamagedFiles());
         return walked;
     }
 
@@ -225,7 +303,8 @@ private:
             LOG(1, L"Aborting...");
             return false;
         }
-        ++files_;
+        if (++files_ > chains_->MostEntries())
+            chains_->ThrowUnrecognized("its folders list more entries than it has room for");
         SFile file{.name = entry.Name(), .isDirectory = entry.IsFolder()};
         const HRESULT located = CAnalysis::GetFileFragmentsAndSize(file, entry.path, run_.volume);
         if (FAILED(located))

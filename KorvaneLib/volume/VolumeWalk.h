@@ -23,15 +23,17 @@ bool ForEachFolderEntry(const std::wstring& folder, const std::function<bool(con
 
 // Walks the tree below the root ("D:") breadth first; links are visited but not followed. The visitor is called as
 // visit(entry, value of the entry's folder, out value for the entry's children) and ends the walk by returning false.
-template <typename Value, typename Visitor>
-bool EnumerateVolumeFiles(const std::wstring& root, Value rootValue, Visitor visit) {
+// A folder is entered only when enter(entry, its value) says so, as a damaged volume can hold a folder that leads back
+// into itself.
+template <typename Value, typename Visitor, typename Enter>
+bool EnumerateVolumeFiles(const std::wstring& root, Value rootValue, Visitor visit, Enter enter) {
     std::queue<std::pair<std::wstring, Value>> pending;
     for (pending.emplace(root, std::move(rootValue)); !pending.empty(); pending.pop()) {
         const bool goOn = ForEachFolderEntry(pending.front().first, [&](const SFolderEntry& entry) {
             Value value{};
             if (!visit(entry, std::as_const(pending.front().second), value))
                 return false;
-            if (entry.IsFolder() && !entry.IsReparsePoint())
+            if (entry.IsFolder() && !entry.IsReparsePoint() && enter(entry, std::as_const(value)))
                 pending.emplace(entry.path, std::move(value));
             return true;
         });
@@ -39,4 +41,10 @@ bool EnumerateVolumeFiles(const std::wstring& root, Value rootValue, Visitor vis
             return false;
     }
     return true;
+}
+
+template <typename Value, typename Visitor>
+bool EnumerateVolumeFiles(const std::wstring& root, Value rootValue, Visitor visit) {
+    return EnumerateVolumeFiles(root, std::move(rootValue), std::move(visit),
+                                [](const SFolderEntry&, const Value&) { return true; });
 }

@@ -97,4 +97,13 @@ bool CTable::HasLinkTo(uint32_t cluster) const {
     return false;
 }
 
+std::vector<bool> CTable::ClustersLinkedTo() const {
+    std::vector<bool> linked(end_);
+    for (uint32_t cluster = kFirstCluster; cluster < end_; ++cluster) {
+        if (const uint32_t link = Link(cluster); IsCluster(link))
+            linked[link] = true;
+    }
+    return linked;
+}
+
 }  // namespace Fat

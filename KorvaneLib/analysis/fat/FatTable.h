@@ -35,6 +35,8 @@ public:
 
     // Whether any cluster links to this one, which makes it the middle of a chain.
     bool HasLinkTo(uint32_t cluster) const;
+    // The same for every cluster at once, by cluster number.
+    std::vector<bool> ClustersLinkedTo() const;
 
     bool IsFree(uint32_t cluster) const;
 

@@ -16,15 +16,19 @@ FileHandle OpenItself(const std::wstring& path, DWORD access) {
         ::CreateFileW(ToExactPath(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr)};
 }
 
-// Holes are runs too.
+// Holes are runs too. No file holds more clusters than its volume.
 template <typename Take>
-HRESULT ReadRuns(HANDLE file, Take take) {
+HRESULT ReadRuns(HANDLE file, const CVolume& volume, Take take) {
     const auto query = [file](int64_t vcn, SRetrievalPointers& reply) {
         return QueryDevice(file, FSCTL_GET_RETRIEVAL_POINTERS, vcn, reply);
     };
-    return ReadRetrievalPointers(query, [&](int64_t vcn, int64_t lcn, int64_t count) {
-        take(SFileRun{vcn, lcn, count});
-    });
+    const int64_t clusters = volume.GetClusterCount();
+    return ReadRetrievalPointers(
+        query,
+        [&](int64_t vcn, int64_t lcn, int64_t count) {
+            take(SFileRun{vcn, lcn, count});
+        },
+        clusters > 0 ? clusters : INT64_MAX);
 }
 
 bool LiesOn(const CVolume& volume, const SFileRun& run) {
@@ -50,7 +54,7 @@ HRESULT OpenFileForDefrag(const std::wstring& path, FileHandle& file) {
 HRESULT GetFileLocation(HANDLE file, ExtentList& extents, const CVolume& volume) {
     extents.Clear();
     extents.MarkLoaded();
-    return ReadRuns(file, [&](const SFileRun& run) {
+    return ReadRuns(file, volume, [&](const SFileRun& run) {
         if (run.lcn == kHoleLcn && !volume.IsFat())
             extents.AddSparse(run.count);
         else if (LiesOn(volume, run))
@@ -60,7 +64,7 @@ HRESULT GetFileLocation(HANDLE file, ExtentList& extents, const CVolume& volume)
 
 HRESULT GetFileRuns(HANDLE file, std::vector<SFileRun>& runs, const CVolume& volume) {
     runs.clear();
-    return ReadRuns(file, [&](const SFileRun& run) {
+    return ReadRuns(file, volume, [&](const SFileRun& run) {
         if (LiesOn(volume, run))
             runs.push_back(run);
     });

@@ -26,9 +26,12 @@ struct SRetrievalPointers {
 
 // Reads a file's runs, holes included, by asking query(vcn, reply) for one reply after another until the file system
 // has no more. Take gets (vcn, lcn, count) of each run. A reply whose runs go backwards, or that asks to go on but
-// brings nothing new, ends the reading with a failure instead of a wrong answer or a loop without end.
+// brings nothing new, ends the reading with a failure instead of a wrong answer or a loop without end; so do more
+// clusters than the volume has, or more runs than so many clusters and the holes between them make, as a chain that
+// goes round gives.
 template <typename Query, typename Take>
-HRESULT ReadRetrievalPointers(Query query, Take take) {
+HRESULT ReadRetrievalPointers(Query query, Take take, int64_t mostClusters = INT64_MAX) {
+    int64_t allocated = 0, runs = 0;
     for (int64_t vcn = 0;;) {
         SRetrievalPointers reply{};
         const DWORD error = query(vcn, reply);
@@ -40,9 +43,11 @@ HRESULT ReadRetrievalPointers(Query query, Take take) {
         const int64_t asked = vcn;
         vcn = reply.startingVcn;
         for (const SRetrievalPointers::SRun& run : reply.Delivered()) {
-            if (run.nextVcn < vcn)
+            const int64_t count = run.nextVcn - vcn;
+            if (count < 0 || (run.lcn >= 0 && count > mostClusters - allocated) || ++runs / 2 > mostClusters)
                 return HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
-            take(vcn, run.lcn, run.nextVcn - vcn);
+            allocated += run.lcn >= 0 ? count : 0;
+            take(vcn, run.lcn, count);
             vcn = run.nextVcn;
         }
         if (error == ERROR_SUCCESS || reply.Delivered().empty())

@@ -18,9 +18,9 @@ def fragmented_files(cluster):
 
 
 class DamagedFat(SandboxTest):
-    def make(self, bits):
+    def make(self, bits, more_files=()):
         self.box = self.sandbox()
-        self.image = images.fat(self.box.folder / "d.img", fragmented_files(CLUSTERS[bits]), bits=bits,
+        self.image = images.fat(self.box.folder / "d.img", [*fragmented_files(CLUSTERS[bits]), *more_files], bits=bits,
                                 cluster=CLUSTERS[bits])
         self.layout = FatLayout.of(self.image)
         self.runs = {path: seen.runs for path, seen in judges.files(self.image).items()}
@@ -78,6 +78,12 @@ class ImpossibleGeometry(DamagedFat):
             "root cluster inside a file": (0x2C, struct.pack("<I", inside_a_file)),
             "mirroring off, active table 5": (0x28, struct.pack("<H", 0x85)),
         })
+
+    def test_a_data_region_that_moved_since_attach_is_refused(self):
+        """Sixteen root entries fewer put the data a sector earlier, and leave as many clusters. Each folder, read
+        where the boot sector now puts it, begins with another's bytes."""
+        self.make(16, [File("Docs\\p.dat", 4 * CLUSTERS[16], fragments=2), File("Docs\\Sub\\q.dat", CLUSTERS[16])])
+        self.assert_each_is_refused_untouched({"16 root entries fewer": (0x11, struct.pack("<H", 512 - 16))})
 
     def test_an_image_written_so_from_the_start_is_refused_untouched(self):
         """The file system then follows the impossible geometry too."""
@@ -174,3 +180,79 @@ class DamagedChains(DamagedFat):
         self.box.detach("D")
         after = judges.files(self.image)
         self.assertEqual(judges.contents({path: after.get(path) for path in before}), judges.contents(before))
+
+
+class CrossedFolders(DamagedFat):
+    """A folder whose chain or entries lead back into itself, damaged once attached. The walk through it ends, and
+    nothing that it reaches moves."""
+
+    # Far more than a run over these few files takes; a walk without end is given up on.
+    MOST_SECONDS = 120
+
+    def make_tree(self, bits):
+        self.box = self.sandbox()
+        cluster = CLUSTERS[bits]
+        files = fragmented_files(cluster) + [File(f"Docs\\{name}.dat", 4 * cluster, fragments=2) for name in "pq"]
+        files += [File(f"Docs\\Sub\\{name}.dat", 4 * cluster, fragments=2) for name in "xy"]
+        self.image = images.fat(self.box.folder / "d.img", files, bits=bits, cluster=cluster)
+        self.layout = FatLayout.of(self.image)
+        self.runs = {path: seen.runs for path, seen in judges.files(self.image).items()}
+        self.folders = {path: [lcn + 2 + offset for lcn, count in seen.runs for offset in range(count)]
+                        for path, seen in judges.folders(self.image).items()}
+
+    def sub_entry(self):
+        docs = self.layout.offset_of(self.folders["Docs"][0] - 2)
+        entries = self.image.read_bytes()[docs:docs + self.layout.cluster]
+        return docs + next(offset for offset in range(0, len(entries), 32) if entries[offset:offset + 11] == b"SUB        ")
+
+    def run_damaged(self, damage):
+        """kr D: on the image damaged once attached by damage(), which gives the (offset, bytes) that it wrote. The
+        damage is undone once the run has ended, so that the files can be compared with those of the sound image."""
+        sound = self.image.read_bytes()
+        seen = judges.files(self.image)
+        drive = self.box.attach("D", self.image)
+        process, undo = None, []
+        try:
+            undo = [(offset, write(self.image, offset, data)) for offset, data in damage()]
+            process = self.box.start("ExitCode", "C:\\Korvane\\kr.exe", "D:", "/debug")
+            lines, moves = process.wait(self.MOST_SECONDS).output.splitlines(), drive.moves
+        finally:
+            if process and process.running:
+                process.kill()
+            self.box.detach("D")
+            for offset, data in reversed(undo):
+                write(self.image, offset, data)
+        after = judges.files(self.image)
+        self.image.write_bytes(sound)
+        self.assertEqual(judges.contents({path: after.get(path) for path in seen}), judges.contents(seen))
+        return lines, moves, seen, after
+
+    def check(self, bits):
+        self.make_tree(bits)
+        sub, docs = self.sub_entry(), self.folders["Docs"][0]
+        inside = {path for path in self.runs if path.startswith("Docs\\")}
+
+        def contains_itself():
+            return [(sub + 0x1A, struct.pack("<H", docs & 0xFFFF)), (sub + 0x14, struct.pack("<H", docs >> 16))]
+
+        def last_link_into_its_file():
+            link = struct.pack("<H" if bits == 16 else "<I", self.clusters("Docs\\p.dat")[1])
+            return [(self.layout.table(number) + self.folders["Docs"][-1] * len(link), link)
+                    for number in range(self.layout.tables)]
+
+        cases = {"a folder that contains itself": (contains_itself, r'Folder "D:\\Docs\\Sub" is not entered, since '),
+                 "its last link into its own file": (last_link_into_its_file, r'File "D:\\Docs" is left where it is')}
+        for name, (damage, logged) in cases.items():
+            with self.subTest(name):
+                lines, moves, seen, after = self.run_damaged(damage)
+                self.assertGreater(moves, 0, lines)
+                self.assertEqual({path: after[path].runs for path in inside}, {path: seen[path].runs for path in inside})
+                self.assertRegex(self.log(), logged)
+                self.assertEqual({path: after[path].fragments for path in seen if path not in inside},
+                                 {path: 1 for path in seen if path not in inside})
+
+    def test_fat16(self):
+        self.check(16)
+
+    def test_fat32(self):
+        self.check(32)

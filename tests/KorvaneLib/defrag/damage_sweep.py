@@ -349,6 +349,18 @@ class FatDamage:
     def chain_past_end(self):
         return self.chain("past the end")
 
+    def folder_into_its_file(self):
+        """The folder then holds the file's data as entries, and reaches itself again through the file's chain."""
+        folders = judges.folders(self.image)
+        pairs = [(folder, path) for folder in sorted(folders) for path in sorted(self.chains)
+                 if path.rpartition("\\")[0] == folder]
+        folder, path = self.random.choice(pairs)
+        last = [lcn + offset for lcn, count in folders[folder].runs for offset in range(count)][-1] + 2
+        chain = self.chains[path]
+        index = self.random.randrange(len(chain))
+        self.set_link(last, chain[index])
+        return f"{folder}: its last link into link {index} of {len(chain)} of {path}"
+
     def tables_differ(self):
         path, chain, index = self.pick_chain()
         table = self.random.randrange(self.layout.tables)
@@ -438,6 +450,7 @@ FAT_KINDS = {
     "chain to bad": FatDamage.chain_to_bad,
     "chain in a cycle": FatDamage.chain_cycle,
     "chain past the end": FatDamage.chain_past_end,
+    "folder into its file": FatDamage.folder_into_its_file,
     "tables differ": FatDamage.tables_differ,
     "entry first cluster": FatDamage.entry_first_cluster,
     "entry size": FatDamage.entry_size,
@@ -508,11 +521,20 @@ class Sweep:
         return kinds[case.kind](damager)
 
     def judge(self, sandbox, case):
+        # A FAT image is damaged once attached, as the file system of a mounted volume comes across damage. The NTFS
+        # image's server may keep what it read of the records, so it is damaged first.
         image = self.copy(case.image, sandbox.folder)
-        outcome = Outcome(self.damage(case, image))
-        before, crossed = judged_files(image)
-        was_clean = is_clean(image) and not is_unmirrored(image)
+        if case.image == "ntfs":
+            outcome = Outcome(self.damage(case, image))
         sandbox.attach("D", image)
+        try:
+            if case.image != "ntfs":
+                outcome = Outcome(self.damage(case, image))
+            before, crossed = judged_files(image)
+            was_clean = is_clean(image) and not is_unmirrored(image)
+        except BaseException:
+            sandbox.detach("D")
+            raise
         started = time.monotonic()
         try:
             result = run_kr(sandbox, MODES[case.mode])

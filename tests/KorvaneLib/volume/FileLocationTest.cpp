@@ -85,6 +85,7 @@ TEST_CASE("a retrieval reply that makes no sense ends the reading, and never run
         std::vector<SReply> replies;
         HRESULT result;
         std::string runs;
+        int64_t mostClusters = INT64_MAX;
     } cases[] = {
         {"two replies", {{ERROR_MORE_DATA, 1, 0, {{4, 100}}}, {0, 1, 4, {{6, 200}}}}, S_OK, "100+4 200+2"},
         {"a count beyond the buffer", {{0, 1000, 0, FullBuffer()}}, S_OK, Rig::Describe(Scattered(20))},
@@ -95,6 +96,20 @@ TEST_CASE("a retrieval reply that makes no sense ends the reading, and never run
          "100+4 100+4"},
         {"a run that goes backwards", {{0, 2, 10, {{12, 5}, {11, 9}}}}, HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), "5+2"},
         {"nothing allocated", {{ERROR_HANDLE_EOF, 0, 0, {}}}, S_OK, ""},
+        // A chain that goes round, which a file system may follow for as long as it is asked.
+        {"more clusters than the volume has",
+         {{ERROR_MORE_DATA, 1, 0, {{4, 100}}},
+          {ERROR_MORE_DATA, 1, 4, {{8, 100}}},
+          {ERROR_MORE_DATA, 1, 8, {{12, 100}}}},
+         HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT),
+         "100+4 100+4",
+         10},
+        {"as many as it has", {{ERROR_MORE_DATA, 1, 0, {{4, 100}}}, {0, 1, 4, {{10, 100}}}}, S_OK, "100+4 100+6", 10},
+        {"more holes than clusters can lie between",
+         {{ERROR_MORE_DATA, 2, 0, {{1, 100}, {2, -1}}}, {ERROR_MORE_DATA, 2, 2, {{3, -1}, {4, -1}}}},
+         HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT),
+         "100+1 hole+1 hole+1",
+         1},
     };
     for (const auto& c : cases) {
         INFO(std::string{c.name});
@@ -109,7 +124,7 @@ TEST_CASE("a retrieval reply that makes no sense ends the reading, and never run
         };
         Rig::Runs runs;
         const auto take = [&](int64_t, int64_t lcn, int64_t count) { runs.push_back({lcn, count}); };
-        CHECK(ReadRetrievalPointers(query, take) == c.result);
+        CHECK(ReadRetrievalPointers(query, take, c.mostClusters) == c.result);
         CHECK(Rig::Describe(runs) == c.runs);
         CHECK(asked == c.replies.size());
     }

@@ -67,7 +67,9 @@ int64_t ToFileTime(uint64_t stamp) {
     return (timegm(&time) + kSecondsFrom1601To1970) * kTicksPerSecond;
 }
 
-SFatEntry ParseEntry(Slot slot, size_t offset, const std::wstring& longName) {
+}  // namespace
+
+SFatEntry ParseFatEntry(std::span<const uint8_t> slot, size_t offset, const std::wstring& longName) {
     return {.entry = {.name = longName.empty() ? ShortName(slot) : longName,
                       .attributes = static_cast<uint32_t>(slot[kAttributes] & kAllAttributes),
                       .size = static_cast<int64_t>(LoadNumber(slot, kSize, 4)),
@@ -79,7 +81,10 @@ SFatEntry ParseEntry(Slot slot, size_t offset, const std::wstring& longName) {
                                                   LoadNumber(slot, kFirstClusterLow, 2))};
 }
 
-}  // namespace
+bool IsFileEntry(std::span<const uint8_t> slot) {
+    return slot.size() >= kFatEntrySize && slot[0] != kEndMark && slot[0] != kDeletedMark && slot[0] != '.' &&
+           (slot[kAttributes] & kAllAttributes) != kLongNameAttributes && !(slot[kAttributes] & kLabelAttribute);
+}
 
 SFatFolder ParseFatFolder(std::span<const uint8_t> bytes) {
     SFatFolder folder;
@@ -98,7 +103,7 @@ SFatFolder ParseFatFolder(std::span<const uint8_t> bytes) {
         if (isLive && slot[kAttributes] & kLabelAttribute)
             folder.label = PaddedText(slot.first(kShortNameLength), false);
         else if (isLive && slot[0] != '.')
-            folder.entries.push_back(ParseEntry(slot, offset, checksum == Checksum(slot) ? longName : L""));
+            folder.entries.push_back(ParseFatEntry(slot, offset, checksum == Checksum(slot) ? longName : L""));
         longName.clear();
     }
     return folder;

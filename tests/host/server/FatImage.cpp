@@ -16,6 +16,7 @@ constexpr uint32_t kFree = 0;
 constexpr uint32_t kEndOfChain = 0x0FFFFFFF;
 constexpr int64_t kMostFat12Clusters = 4084;
 constexpr size_t kBootSectorSize = 512;
+constexpr int64_t kTableBlockBytes = 32 << 10;  // Read at a time, so that a long chain costs few reads.
 
 // Where a link lies in the table. FAT32 keeps the top four bits for itself.
 struct SLinkField {
@@ -33,9 +34,21 @@ struct SLinkField {
 
 CFatImage::CFatImage(const std::string& path) : CImageDrive(path) {
     ReadBootSector();
+    info_.label = ParseFatFolder(FolderBytes(0)).label;
+    Info();
+}
+
+SDriveInfo CFatImage::Info() {
+    info_.freeClusters = 0;
     for (int64_t lcn = 0; lcn < info_.clusters; ++lcn)
         info_.freeClusters += Link(lcn + kFirstCluster) == kFree;
-    info_.label = ParseFatFolder(FolderBytes(0)).label;
+    return info_;
+}
+
+void CFatImage::Forget() {
+    ForgetFolders();
+    loaded_.assign(loaded_.size(), false);
+    changedSectors_.clear();
 }
 
 void CFatImage::ReadBootSector() {
@@ -66,19 +79,38 @@ void CFatImage::ReadBootSector() {
         tablesOffset_ += (field(0x28, 2) & kActiveTable) * tableSize_;
         tableCount_ = 1;
     }
-    table_ = image_.Read(tablesOffset_, tableSize_);
-    nodes_.push_back({0, 0, static_cast<uint32_t>(isFat32 ? field(0x2C, 4) : 0), 0, true});
+    blockSize_ = sectorSize * std::max<int64_t>(kTableBlockBytes / sectorSize, 1);
+    table_.assign(tableSize_, 0);
+    loaded_.assign(DivideRoundingUp(tableSize_, blockSize_), false);
+    rootCluster_ = static_cast<uint32_t>(isFat32 ? field(0x2C, 4) : 0);
+    nodes_.push_back({0, 0});
 }
 
 std::vector<SEntry> CFatImage::ReadFolder(Node folder) {
     std::vector<SEntry> entries;
     for (auto& [entry, offset, firstCluster] : ParseFatFolder(FolderBytes(folder)).entries) {
-        entry.node = nodes_.size();
-        const uint32_t cluster = width_ == 32 ? firstCluster : firstCluster & 0xFFFF;
-        nodes_.push_back({folder, offset, cluster, static_cast<uint32_t>(entry.size), entry.IsFolder()});
+        entry.node = NodeAt(folder, offset);
         entries.push_back(entry);
     }
     return entries;
+}
+
+Node CFatImage::NodeAt(Node folder, size_t entryOffset) {
+    const auto [known, isNew] = nodesByPlace_.try_emplace({folder, entryOffset}, nodes_.size());
+    if (isNew)
+        nodes_.push_back({folder, entryOffset});
+    return known->second;
+}
+
+CFatImage::SNodeEntry CFatImage::EntryOf(Node node) {
+    if (node == 0)
+        return {rootCluster_, 0, true};
+    RefuseIf(node >= nodes_.size(), kInvalidParameter);
+    const Bytes slot = image_.Read(ImageOffset(nodes_[node].folder, nodes_[node].entryOffset), kFatEntrySize);
+    RefuseIf(!IsFileEntry(slot), kFileNotFound);
+    const SFatEntry parsed = ParseFatEntry(slot, nodes_[node].entryOffset);
+    return {width_ == 32 ? parsed.firstCluster : parsed.firstCluster & 0xFFFF, static_cast<uint32_t>(parsed.entry.size),
+            parsed.entry.IsFolder()};
 }
 
 Bytes CFatImage::FolderBytes(Node folder) {
@@ -90,13 +122,14 @@ Bytes CFatImage::FolderBytes(Node folder) {
 }
 
 std::vector<SStream> CFatImage::Streams(Node node) {
-    return nodes_[node].isFolder ? std::vector<SStream>{} : std::vector<SStream>{{L"", nodes_[node].size}};
+    const SNodeEntry entry = EntryOf(node);
+    return entry.isFolder ? std::vector<SStream>{} : std::vector<SStream>{{L"", entry.size}};
 }
 
 Runs CFatImage::RunsOf(const SStreamId& stream) {
     Runs runs;
     int64_t length = 0;
-    for (uint32_t cluster = nodes_[stream.node].firstCluster;
+    for (uint32_t cluster = EntryOf(stream.node).firstCluster;
          cluster >= kFirstCluster && cluster < info_.clusters + kFirstCluster; cluster = Link(cluster)) {
         RefuseIf(++length > info_.clusters || Link(cluster) == kFree, kFileCorrupt);
         Append(runs, {cluster - kFirstCluster, 1});
@@ -123,7 +156,8 @@ void CFatImage::ReadAllocation(int64_t firstByte, std::span<uint8_t> bits) {
 }
 
 CDrive::SMoveRules CFatImage::RulesFor(const SStreamId& stream) {
-    return IsFixedRoot(stream.node) ? kNeverMoves : SMoveRules{.firstMovableVcn = nodes_[stream.node].isFolder ? 1 : 0};
+    return IsFixedRoot(stream.node) ? kNeverMoves
+                                    : SMoveRules{.firstMovableVcn = EntryOf(stream.node).isFolder ? 1 : 0};
 }
 
 void CFatImage::Relocate(const SStreamId& stream, const SRelocation& relocation) {
@@ -134,34 +168,48 @@ void CFatImage::Relocate(const SStreamId& stream, const SRelocation& relocation)
             SetLink(lcn + kFirstCluster, kFree);
     }
     WriteTables();
-    SetFirstCluster(nodes_[stream.node], relocation.result.front().lcn + kFirstCluster);
+    SetFirstCluster(stream.node, relocation.result.front().lcn + kFirstCluster);
 }
 
-void CFatImage::SetFirstCluster(SNode& node, uint32_t cluster) {
-    if (cluster == node.firstCluster)
+void CFatImage::SetFirstCluster(Node node, uint32_t cluster) {
+    if (cluster == EntryOf(node).firstCluster)
         return;
-    const int64_t offset = ImageOffset(node.folder, node.entryOffset);
+    const int64_t offset = ImageOffset(nodes_[node].folder, nodes_[node].entryOffset);
     Bytes entry = image_.Read(offset, kFatEntrySize);
     StoreNumber(entry, kFirstClusterLow, 2, cluster);
     if (width_ == 32)
         StoreNumber(entry, kFirstClusterHigh, 2, cluster >> 16);
     image_.Write(offset, entry);
-    node.firstCluster = cluster;
 }
 
 int64_t CFatImage::ImageOffset(Node node, int64_t offset) {
     if (IsFixedRoot(node))
         return rootOffset_ + offset;
-    return OffsetOf(Slice(RunsOf({node}), offset / info_.clusterSize).front().lcn) + offset % info_.clusterSize;
+    const Runs rest = Slice(RunsOf({node}), offset / info_.clusterSize);
+    RefuseIf(rest.empty(), kFileNotFound);  // Its folder no longer reaches so far.
+    return OffsetOf(rest.front().lcn) + offset % info_.clusterSize;
 }
 
-uint32_t CFatImage::Link(uint32_t cluster) const {
+void CFatImage::LoadTable(size_t firstByte, size_t endByte) {
+    for (size_t block = firstByte / blockSize_; block < loaded_.size() && block * blockSize_ < endByte; ++block) {
+        if (loaded_[block])
+            continue;
+        const int64_t offset = block * blockSize_;
+        const Bytes bytes = image_.Read(tablesOffset_ + offset, std::min(blockSize_, tableSize_ - offset));
+        std::ranges::copy(bytes, table_.begin() + offset);
+        loaded_[block] = true;
+    }
+}
+
+uint32_t CFatImage::Link(uint32_t cluster) {
     const SLinkField field(cluster, width_);
+    LoadTable(field.offset, field.offset + field.bytes);
     return LoadNumber(table_, field.offset, field.bytes) >> field.shift & field.mask;
 }
 
 void CFatImage::SetLink(uint32_t cluster, uint32_t link) {
     const SLinkField field(cluster, width_);
+    LoadTable(field.offset, field.offset + field.bytes);
     const uint64_t before = LoadNumber(table_, field.offset, field.bytes);
     const uint64_t after = (before & ~(field.mask << field.shift)) | (link & field.mask) << field.shift;
     if (after == before)

@@ -31,13 +31,16 @@ public:
     // Programs read the image themselves.
     size_t ReadVolume(int64_t offset, std::span<uint8_t> bytes) override;
     std::vector<SEntry> List(Node folder) override { return Folder(folder).entries; }
+    // Called before each request. A file system that reads the image afresh drops what it kept of it.
+    virtual void Forget() {}
 
 protected:
     explicit CImageDrive(const std::string& path) : image_(path) {}
 
     std::optional<SEntry> Child(Node folder, const std::wstring& name) override;
-    // Called once for each folder: moves change no entry.
+    // Called once for each folder until the listings are forgotten: moves change no entry.
     virtual std::vector<SEntry> ReadFolder(Node folder) = 0;
+    void ForgetFolders() { folders_.clear(); }
 
     int64_t OffsetOf(int64_t lcn) const { return firstClusterOffset_ + lcn * info_.clusterSize; }
     void CopyClusters(const SRelocation& relocation) const;

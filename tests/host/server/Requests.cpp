@@ -1,5 +1,6 @@
 #include "tests/host/server/Requests.h"
 
+#include "tests/host/server/ImageDrive.h"
 #include "tests/host/server/NtfsImage.h"
 #include "tests/host/server/NtfsWriter.h"
 
@@ -23,6 +24,8 @@ void CRequests::Offer(const std::wstring& name, Object object, Result (Class::*m
 }
 
 CRequests::CRequests(CDrive& drive) {
+    if (auto* image = dynamic_cast<CImageDrive*>(&drive))
+        forget_ = [image] { image->Forget(); };
     OfferToPrograms(drive);
     OfferToTests(drive);
     if (auto* ntfs = dynamic_cast<CNtfsImage*>(&drive))
@@ -32,6 +35,8 @@ CRequests::CRequests(CDrive& drive) {
 CMessage CRequests::Answer(CMessage& request) {
     CMessage reply;
     try {
+        if (forget_)
+            forget_();
         reply.Put(0);
         Dispatch(request, reply);
     } catch (const SRefusal& refusal) {

@@ -48,6 +48,7 @@ private:
     void Offer(const std::wstring& name, Object object, Result (Class::*method)(Parameters...));
 
     std::map<std::wstring, std::function<void(CMessage& request, CMessage& reply)>> handlers_;
+    std::function<void()> forget_;  // What a drive kept of its image, which a test may since have changed.
     std::optional<SFailedCall> failedCall_;
 };
 

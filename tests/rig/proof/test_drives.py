@@ -1,4 +1,4 @@
-"""What is particular to NTFS images, to folders, and to attaching drives."""
+"""What is particular to NTFS and FAT images, to folders, and to attaching drives."""
 
 import struct
 
@@ -6,6 +6,7 @@ from tests.harness import drives, images, judges
 from tests.harness.images import File
 from tests.harness.sandbox import SandboxTest
 from tests.harness.waiting import wait_until
+from tests.KorvaneLib.analysis.fat_layout import FatLayout, entry_offset, set_link, write
 from tests.rig.proof.probe.probe import (
     DISK_FULL, GET_BITMAP, GET_PARTITION, GET_RETRIEVAL_POINTERS, INVALID_FUNCTION, INVALID_PARAMETER, MORE_DATA,
     SHARING_VIOLATION, SUCCESS, WRITE_PROTECT, Probe, spread)
@@ -98,6 +99,58 @@ class NtfsImages(DriveTest):
 
         judges.assert_clean(self.image)
         self.assertEqual(judges.contents(judges.files(self.image)), judges.contents(before))
+
+
+class FatImages(DriveTest):
+    """The server reads the table and the folders from the image for each request, so that what a test changes once the
+    image is attached is what a program sees, and what a move of another file writes back."""
+
+    def check(self, bits, cluster):
+        files = [File(f"{name}.dat", 6 * cluster, fragments=3) for name in "abc"] + [File("Docs\\d.dat", cluster)]
+        images.fat(self.image, files, bits=bits, cluster=cluster)
+        layout, seen = FatLayout.of(self.image), judges.files(self.image)
+        chain = {path: [lcn + 2 + i for lcn, count in file.runs for i in range(count)] for path, file in seen.items()}
+        end = 0xFFFF if bits == 16 else 0x0FFFFFFF
+        with drives.Drive(self.image) as drive:
+            self.assertEqual(drive.runs("a.dat"), seen["a.dat"].runs)
+            self.assertEqual([entry.name for entry in drive.entries()], ["a.dat", "b.dat", "c.dat", "Docs"])
+            free_before = drive.info.free_clusters
+
+            set_link(self.image, layout, chain["a.dat"][1], end)
+            for freed in chain["a.dat"][2:]:
+                set_link(self.image, layout, freed, 0)
+            b = entry_offset(self.image, layout, b"B       DAT")
+            write(self.image, b + 0x1A, struct.pack("<H", chain["Docs\\d.dat"][0] & 0xFFFF))
+            write(self.image, b + 0x14, struct.pack("<H", chain["Docs\\d.dat"][0] >> 16))
+            write(self.image, b + 0x1C, struct.pack("<I", cluster))
+            write(self.image, entry_offset(self.image, layout, b"C       DAT"), b"\xE5")
+
+            self.assertEqual(drive.runs("a.dat"), [(chain["a.dat"][0] - 2, 2)])
+            self.assertEqual(drive.info.free_clusters, free_before + 4)
+            self.assertEqual(drive.runs("b.dat"), seen["Docs\\d.dat"].runs)
+            self.assertEqual(drive.ask("streams", drive.stream("b.dat")[0], result=list[tuple[str, int]]),
+                             [("", cluster)])
+            self.assertEqual([entry.name for entry in drive.entries()], ["a.dat", "b.dat", "Docs"])
+            with self.assertRaises(drives.Refusal):
+                drive.runs("c.dat")
+
+            # A move of the sound file writes back the table sectors that hold the damage too.
+            drive.move("Docs\\d.dat", 0, self.largest_gap(drive), 1)
+            self.assertEqual(drive.runs("a.dat"), [(chain["a.dat"][0] - 2, 2)])
+        after = judges.files(self.image)
+        self.assertEqual(after["a.dat"].runs, [(chain["a.dat"][0] - 2, 2)])
+        self.assertNotIn("c.dat", after)
+        self.assertEqual(judges.contents({"d": after["Docs\\d.dat"]}), judges.contents({"d": seen["Docs\\d.dat"]}))
+
+    @staticmethod
+    def largest_gap(drive):
+        return max(drive.free_runs(), key=lambda run: run[1])[0]
+
+    def test_fat16(self):
+        self.check(16, 2048)
+
+    def test_fat32(self):
+        self.check(32, 512)
 
 
 class Attaching(DriveTest):
