@@ -111,6 +111,22 @@ class SmallestWindowTest(KorvaneTest):
         # Growing, the map's pane takes up to 78 pixels at 96 dpi, of which borders and margins take a few.
         self.assertGreaterEqual(main.child(id=MAP, class_name="Static").rect.height, 0.8 * 78 * self.DPI / 96)
 
+    def test_the_drive_list_gives_way_before_the_map_and_grows_back(self):
+        self.computer.attach("D", scattered_drive())
+        for letter in "EF":
+            self.computer.attach(letter, Memory(2**20))
+        main = self.start()
+        main.run("D", ANALYZE, until="Analysis Complete")
+        drive_map, pane = main.child(id=MAP, class_name="Static"), main.drive_list.parent
+        width, height = main.rect.width, main.rect.height
+        listed = pane.rect.height
+        for smaller in range(height, 0, -height // 40):
+            main.resize(width, smaller)
+            # A row of the smallest blocks, between the map's edges.
+            self.assertGreaterEqual(drive_map.rect.height, 8 + 3, f"the map at a height of {main.rect.height}")
+        main.resize(width, height)
+        self.assertEqual(pane.rect.height, listed, "the drive list's pane at the window's first size")
+
     def test_the_figures_of_the_properties_stay_whole(self):
         self.computer.attach("D", Memory(36_000))
         main = self.start()
