@@ -73,6 +73,34 @@ class LayoutTest(KorvaneTest):
         self.assertEqual(files.send(LVM_GETITEMSTATE, 0, LVIS_FOCUSED), LVIS_FOCUSED)
 
 
+    def test_an_empty_file_list_has_no_horizontal_scroll_bar_and_a_full_one_its_widths(self):
+        self.computer.attach("D", scattered_drive())
+        self.computer.attach("E", Memory())
+        main = self.start()
+        main.resize(*UNSCALED_SIZE)
+        main.run("D", ANALYZE, until="Analysis Complete")
+        main.run("E", ANALYZE, until="Analysis Complete")
+        files = FileList.on_tab(main, "File list")
+        wait_until(lambda: files.column(0) == ["No fragmented files"], "the list's message")
+        self.assertFalse(files.style & WS_HSCROLL, "a list of one message scrolls")
+        main.select_drives("D")
+        def listed():
+            wait_until(lambda: len(files.names) == 20, "the drive's files")
+
+        listed()
+        widths = files.widths
+        self.assertGreater(sum(widths), files.client_rect.width, "the columns are as wide as the test needs")
+        main.select_drives("E")
+        wait_until(lambda: files.column(0) == ["No fragmented files"], "the list's message")
+        main.select_drives("D")
+        listed()
+        self.assertEqual(files.widths, widths)
+
+        search = SearchTab(main, "D")
+        search.find(["No files found"], name="nothing.txt")
+        self.assertFalse(search.list.style & WS_HSCROLL, "the search's message scrolls")
+
+
 class ShippedLayoutTest(LayoutTest):
     """The same in the 32-bit programs, which are those that ship."""
 
