@@ -205,10 +205,13 @@ MessageResult CFilesListViewImpl::OnMessage(const SMessage& message) {
     }
 }
 
-// Widths that the user sets while the list is empty are those that the user wants for the records too.
+// A width that the user sets while the columns are narrowed is the one that the records get; the others stay.
 MessageResult CFilesListViewImpl::OnNotify(NMHDR& header) {
-    if (header.code == HDN_ENDTRACKW || header.code == HDN_DIVIDERDBLCLICKW)
-        recordWidths_.reset();
+    if (header.code == HDN_ITEMCHANGEDW && recordWidths_ && !fitHeld_) {
+        const auto& change = NotificationAs<NMHEADERW>(header);
+        if (change.pitem && change.pitem->mask & HDI_WIDTH && recordWidths_->contains(change.iItem))
+            (*recordWidths_)[change.iItem] = change.pitem->cxy;
+    }
     return kNotHandled;
 }
 

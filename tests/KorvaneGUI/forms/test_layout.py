@@ -9,10 +9,15 @@ from tests.KorvaneGUI.filelists.test_search import SearchTab
 from tests.KorvaneGUI.korvane import ANALYZE, KorvaneTest, scattered_drive
 
 WS_HSCROLL, LVM_GETCOUNTPERPAGE, LVM_GETITEMSTATE, LVIS_FOCUSED = 0x00100000, 0x1028, 0x102C, 1
+LVM_GETCOLUMNWIDTH, LVM_SETCOLUMNWIDTH, NAME = 0x101D, 0x101E, 0
 STATUS_GROUP, PROPERTIES_GROUP, VIEW_FILES = 1012, 1013, 1014
 LEGEND_GROUP, LEGEND_BUTTONS, EDIT_SETTINGS = 1135, range(1064, 1073), 32837
 UNSCALED_SIZE = (790, 680)
 MAP = 1001
+
+
+def column_widths(list_view):
+    return [list_view.send(LVM_GETCOLUMNWIDTH, column) for column in range(list_view.header.count)]
 
 
 def inside(inner, outer):
@@ -99,6 +104,10 @@ class LayoutTest(KorvaneTest):
         search = SearchTab(main, "D")
         search.find(["No files found"], name="nothing.txt")
         self.assertFalse(search.list.style & WS_HSCROLL, "the search's message scrolls")
+        # A width that the user sets on the empty list is the one that the results get, and the others stay.
+        search.list.send(LVM_SETCOLUMNWIDTH, NAME, 100)
+        search.find(["file0.txt"], name="file0.txt")
+        self.assertEqual(column_widths(search.list), [100] + widths[1:])
 
 
 class ShippedLayoutTest(LayoutTest):
