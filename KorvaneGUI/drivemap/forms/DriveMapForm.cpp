@@ -1,5 +1,6 @@
 #include "KorvaneGUI/drivemap/forms/DriveMapForm.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "KorvaneGUI/drivemap/model/DriveMap.h"
@@ -27,6 +28,12 @@ std::shared_ptr<IDriveMapBlockAbstractFactory> MakeBlockFactory(const SDriveMapL
         return std::make_shared<CGradientDriveMapBlockFactory>(look.minBlockWidth, look.minBlockHeight);
     }
     return nullptr;
+}
+
+int SmallestBuiltInBlockHeight() {
+    CDriveMapSettings original;
+    original.settingsMode = EDriveMapSettingsMode::Original;
+    return original.Resolve().minBlockHeight;
 }
 
 std::wstring DescribeBlock(std::optional<int64_t> files) {
@@ -57,6 +64,10 @@ void CDriveMapForm::Initialize(std::shared_ptr<CVolumeNavigator> navigator) {
     connections_ += navigator_->GetDriveMap().GetSelectionHandler().DisplayModeChangedSignal.Connect(
         [this](CDriveMapSelectionHandler::EDisplayMode mode) { selectionFilter_->displayMode = mode; });
     BuildProviderChain();
+}
+
+int CDriveMapForm::GetMinimumRowHeight() const {
+    return std::max(renderer_.GetCellHeight(), SmallestBuiltInBlockHeight() + CBasicRenderer::kGap);
 }
 
 void CDriveMapForm::Rebuild() {

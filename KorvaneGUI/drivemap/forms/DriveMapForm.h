@@ -27,7 +27,9 @@ public:
     // Paints the map at once, if its volume has been analysed.
     void Redraw() const;
 
-    int GetRowHeight() const { return renderer_.GetCellHeight(); }
+    // The height of one row of blocks, and never less than a row of the smallest built-in view, so that a stored size
+    // that no view offers cannot squeeze the map out of the window.
+    int GetMinimumRowHeight() const;
 
 private:
     void OnInitDialog() override;

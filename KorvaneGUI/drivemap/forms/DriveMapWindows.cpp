@@ -41,7 +41,7 @@ void CDriveMapWindows::ApplyDriveMapSettings() {
     legendTab_.SetColorStorage(colors);
     if (driveMapLegendDlg_)
         driveMapLegendDlg_->Invalidate();
-    RowHeightSignal(driveMapForm_.GetRowHeight());
+    RowHeightSignal(driveMapForm_.GetMinimumRowHeight());
 }
 
 void CDriveMapWindows::OnDriveMapSettings() {

@@ -17,6 +17,8 @@ namespace GraphicalDriveMap {
 // it. Points are relative to the top left corner of the map.
 class CBasicRenderer {
 public:
+    static constexpr int kGap = 1;
+
     void SetDataProvider(std::shared_ptr<IDataProvider> provider) { provider_ = std::move(provider); }
     void SetBlockFactory(std::shared_ptr<IDriveMapBlockAbstractFactory> factory) { factory_ = std::move(factory); }
     void SetColorStorage(std::shared_ptr<IColorStorage> colors) { colors_ = std::move(colors); }
@@ -37,8 +39,6 @@ public:
     int GetDrawnHeight() const { return GetCellHeight() * GetRows() + kGap; }
 
 private:
-    static constexpr int kGap = 1;
-
     struct SCell {
         int column;
         int row;

@@ -8,6 +8,7 @@
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/Public/Common/Stopwatch.h"
 #include "KorvaneLib/Public/Common/text/LanguageManager.h"
+#include "WinKit/ScopeExit.h"
 #include "WinKit/ui/DeviceContext.h"
 
 namespace {
@@ -46,6 +47,7 @@ void CFilesListViewImpl::ShowRecords(FragmentedFiles records) {
     header_.ShowHeaderCheckBox(true);
     records_ = std::move(records);
     Send(LVM_SETITEMCOUNT, records_.size());
+    FitColumnsWhileEmpty();
     Invalidate();
 }
 
@@ -54,6 +56,7 @@ void CFilesListViewImpl::AddRecords(FragmentedFiles records) {
     header_.ShowHeaderCheckBox(true);
     order_.Merge(records_, std::move(records), sort_);
     Send(LVM_SETITEMCOUNT, records_.size(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    FitColumnsWhileEmpty();
     SetHeaderCheck(false);
     Invalidate();
 }
@@ -67,6 +70,7 @@ void CFilesListViewImpl::ShowMessage(std::wstring text) {
     Send(LVM_SETITEMCOUNT, 1);
     // The row of the message shows where the focus is when the user tabs onto the list.
     List().SetRowState(0, LVIS_FOCUSED, LVIS_FOCUSED);
+    FitColumnsWhileEmpty();
     ClearChecked();
     Invalidate();
 }
@@ -107,16 +111,51 @@ void CFilesListViewImpl::DoSort(FragmentedFiles& records) {
 }
 
 ListViewState CFilesListViewImpl::CaptureListViewState() const {
-    ListViewState state{.widths = {}, .sort = sort_};
-    for (int column = 0; column < List().ColumnCount(); ++column)
-        state.widths[column] = List().ColumnWidth(column);
-    return state;
+    return {.widths = recordWidths_ ? *recordWidths_ : ColumnWidths(), .sort = sort_};
 }
 
 void CFilesListViewImpl::ApplyListViewState(const ListViewState& state) {
-    for (const auto& [column, width] : state.widths)
-        List().SetColumnWidth(column, LOWORD(width));
+    // A list that a wider column gives a scroll bar is resized, and would be fitted before the widths are all in.
+    {
+        fitHeld_ = true;
+        const ScopeExit done([this] { fitHeld_ = false; });
+        for (const auto& [column, width] : state.widths) {
+            List().SetColumnWidth(column, LOWORD(width));
+            if (recordWidths_ && recordWidths_->contains(column))
+                (*recordWidths_)[column] = List().ColumnWidth(column);
+        }
+    }
+    FitColumnsWhileEmpty();
     SetSort(state.sort);
+}
+
+std::map<int, int> CFilesListViewImpl::ColumnWidths() const {
+    std::map<int, int> widths;
+    for (int column = 0; column < List().ColumnCount(); ++column)
+        widths[column] = List().ColumnWidth(column);
+    return widths;
+}
+
+void CFilesListViewImpl::SetColumnWidths(const std::map<int, int>& widths) const {
+    for (const auto& [column, width] : widths)
+        List().SetColumnWidth(column, width);
+}
+
+// Columns wider than the list would give a list without records a horizontal scroll bar, and nothing to scroll to.
+// They are narrowed for the while, and the widths that they have for records are what is kept and stored.
+void CFilesListViewImpl::FitColumnsWhileEmpty() {
+    if (fitHeld_)
+        return;
+    fitHeld_ = true;
+    const ScopeExit done([this] { fitHeld_ = false; });
+    if (!records_.empty()) {
+        if (const auto widths = std::exchange(recordWidths_, std::nullopt))
+            SetColumnWidths(*widths);
+        return;
+    }
+    if (!recordWidths_)
+        recordWidths_ = ColumnWidths();
+    SetColumnWidths(NarrowWidthsToFit(*recordWidths_, ClientRect().Width()));
 }
 
 void CFilesListViewImpl::LoadConfiguration() {
@@ -150,6 +189,11 @@ MessageResult CFilesListViewImpl::OnMessage(const SMessage& message) {
         return 0;
     case WM_COMMAND:
         return Forward(message, Parent());
+    case WM_SIZE: {
+        const MessageResult result = Default(message);
+        FitColumnsWhileEmpty();
+        return result;
+    }
     case WM_ERASEBKGND:
         return TRUE;
     case WM_PAINT:
@@ -159,6 +203,16 @@ MessageResult CFilesListViewImpl::OnMessage(const SMessage& message) {
     default:
         return CVirtualListViewImpl::OnMessage(message);
     }
+}
+
+// A width that the user sets while the columns are narrowed is the one that the records get; the others stay.
+MessageResult CFilesListViewImpl::OnNotify(NMHDR& header) {
+    if (header.code == HDN_ITEMCHANGEDW && recordWidths_ && !fitHeld_) {
+        const auto& change = NotificationAs<NMHEADERW>(header);
+        if (change.pitem && change.pitem->mask & HDI_WIDTH && recordWidths_->contains(change.iItem))
+            (*recordWidths_)[change.iItem] = change.pitem->cxy;
+    }
+    return kNotHandled;
 }
 
 // A click on a check mark leaves the selection alone, and the second one of a double click does nothing.

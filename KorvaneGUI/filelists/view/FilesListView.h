@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 
 #include "KorvaneGUI/filelists/view/CheckGlyphs.h"
@@ -44,8 +46,12 @@ public:
 private:
     std::wstring GetItemText(int column, int row) const override;
     MessageResult OnMessage(const SMessage& message) override;
+    MessageResult OnNotify(NMHDR& header) override;
     MessageResult OnReflected(const SMessage& message) override;
 
+    std::map<int, int> ColumnWidths() const;
+    void SetColumnWidths(const std::map<int, int>& widths) const;
+    void FitColumnsWhileEmpty();
     void OnColumnClick(EFileColumn column);
     void DoSort(FragmentedFiles& records);
     void ShowRecords(FragmentedFiles records);
@@ -62,6 +68,9 @@ private:
     SSortState sort_;
     CRecordOrder order_;
     std::wstring message_;
+    // While there are no records, the widths that the columns have for them.
+    std::optional<std::map<int, int>> recordWidths_;
+    bool fitHeld_ = false;  // a change of widths resizes the list, which is not to be fitted again meanwhile
     bool contextMenuEnabled_ = true;
     CConnections connections_;
 };

@@ -1,6 +1,7 @@
 #include "KorvaneGUI/filelists/view/ListViewState.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <utility>
 #include <vector>
@@ -41,6 +42,18 @@ ListViewState ParseListViewState(std::wstring text) {
     for (size_t i = 2; i + 1 < numbers.size(); i += 2)
         state.widths[numbers[i]] = numbers[i + 1];
     return state;
+}
+
+std::map<int, int> NarrowWidthsToFit(const std::map<int, int>& widths, int room) {
+    int64_t total = 0;
+    for (const auto& [column, width] : widths)
+        total += std::max(width, 0);
+    if (total <= room)
+        return widths;
+    std::map<int, int> narrowed;
+    for (const auto& [column, width] : widths)
+        narrowed[column] = static_cast<int>(std::max(width, 0) * std::max<int64_t>(room, 0) / total);
+    return narrowed;
 }
 
 std::optional<ListViewState> CRecallFileListViewConfigurationImpl::Load() {

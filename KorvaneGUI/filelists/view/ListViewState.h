@@ -16,6 +16,10 @@ std::wstring FormatListViewState(const ListViewState& state);
 // Takes what it can from any text.
 ListViewState ParseListViewState(std::wstring text);
 
+// The widths narrowed in proportion until together they take no more than the room, which a list with nothing to scroll
+// to shows in place of its own.
+std::map<int, int> NarrowWidthsToFit(const std::map<int, int>& widths, int room);
+
 // The layout that the file lists start with.
 namespace CRecallFileListViewConfigurationImpl {
 

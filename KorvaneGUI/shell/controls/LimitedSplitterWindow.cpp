@@ -5,8 +5,11 @@
 #include "WinKit/ScopeExit.h"
 
 int CLimitedSplitterWindowT::Constrain(int position) {
+    // The user, or a stored proportion, has placed the bar: that is now the height to come back to.
+    if (!resizing_ && position != Position())
+        heldBack_ = 0;
     if (resizing_ && firstLimit_)
-        position = std::min(position, std::max(Position(), *firstLimit_));
+        position = std::min(position, std::max({Position(), *firstLimit_, heldBack_}));
     position = std::min(std::max(position, firstMinimum_), UsableHeight() - secondMinimum_);
     return CSplitterWindow::Constrain(position);
 }
@@ -20,10 +23,23 @@ void CLimitedSplitterWindowT::Refit() {
 void CLimitedSplitterWindowT::OnResized(int previousHeight) {
     resizing_ = true;
     const ScopeExit done([this] { resizing_ = false; });
-    if (!heightThreshold_)
-        return SetProportion(Proportion());
+    const int before = Position();
+    if (heightThreshold_) {
+        ShareResize(ClientRect().Height() - previousHeight);
+        // Whatever way the bar went, the second pane keeps its minimum: the first one gives way.
+        SetSplitterPos(Position(), false);
+    } else {
+        SetProportion(Proportion());
+    }
+    if (Position() < before)
+        heldBack_ = std::max(heldBack_, before);
+    else if (Position() >= heldBack_)
+        heldBack_ = 0;
+    LayOut();
+}
 
-    unsharedGrowth_ += ClientRect().Height() - previousHeight;
+void CLimitedSplitterWindowT::ShareResize(int change) {
+    unsharedGrowth_ += change;
     if (const int share = unsharedGrowth_ / 2; share != 0) {
         unsharedGrowth_ = 0;
         if (share > 0)
@@ -31,7 +47,6 @@ void CLimitedSplitterWindowT::OnResized(int previousHeight) {
         else
             OnShrunk();
     }
-    LayOut();
 }
 
 void CLimitedSplitterWindowT::OnShrunk() {

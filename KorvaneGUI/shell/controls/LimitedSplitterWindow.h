@@ -11,7 +11,8 @@ public:
     void SetSecondPaneMinimum(int height) { secondMinimum_ = height; }
     int MinimumHeight() const { return firstMinimum_ + BarHeight() + secondMinimum_; }
 
-    // Resizing the window doesn't make the first pane higher than this; dragging the bar may.
+    // Resizing the window doesn't make the first pane higher than this, nor than it was before a smaller window held it
+    // down; dragging the bar may.
     void SetFirstPaneLimit(int height) { firstLimit_ = height; }
 
     // Places the bar where the minimums now allow, as a resize would, and keeps its proportion, so that a first pane
@@ -25,6 +26,7 @@ public:
 private:
     int Constrain(int position) override;
     void OnResized(int previousHeight) override;
+    void ShareResize(int change);
     void OnShrunk();
 
     int firstMinimum_ = 0;
@@ -34,4 +36,5 @@ private:
     bool resizing_ = false;
     bool keepProportion_ = false;
     int unsharedGrowth_ = 0;  // an odd pixel waits for the next change
+    int heldBack_ = 0;        // the first pane's height before the window shrank it
 };

@@ -108,3 +108,22 @@ TEST_CASE("a stored layout is read as far as it makes sense") {
     for (const auto& c : cases)
         CHECK(FormatListViewState(ParseListViewState(c.stored)) == c.understood);
 }
+
+TEST_CASE("widths too wide for the list are narrowed in proportion, and hostile ones count as none") {
+    using Widths = std::map<int, int>;
+    const struct {
+        Widths widths;
+        int room;
+        Widths shown;
+    } cases[] = {
+        {{{0, 200}, {1, 100}}, 300, {{0, 200}, {1, 100}}},
+        {{{0, 200}, {1, 100}}, 150, {{0, 100}, {1, 50}}},
+        {{{0, 200}, {1, 101}}, 150, {{0, 99}, {1, 50}}},
+        {{{0, -50}, {1, 2'000'000'000}, {2, 2'000'000'000}}, 100, {{0, 0}, {1, 50}, {2, 50}}},
+        {{{0, 200}}, 0, {{0, 0}}},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.room);
+        CHECK(NarrowWidthsToFit(c.widths, c.room) == c.shown);
+    }
+}

@@ -62,6 +62,31 @@ TEST_CASE_FIXTURE(SSplitterFixture, "shared growth is halved, and shrinking move
     }
 }
 
+TEST_CASE_FIXTURE(SSplitterFixture, "a shrink above the threshold still leaves the second pane its minimum") {
+    PositionAt(800);
+    splitter.SetSplitterPos(400);
+    splitter.ShareGrowth(450);
+    for (const auto& [height, position] : {std::pair{520, 400}, {460, 360}, {459, 359}}) {
+        CAPTURE(height);
+        CHECK(PositionAt(height) == position);
+    }
+}
+
+TEST_CASE_FIXTURE(SSplitterFixture, "a first pane that a shrinking window held down grows back with the window") {
+    splitter.SetFirstPaneLimit(120);
+    PositionAt(600);
+    splitter.SetSplitterPos(200);
+    splitter.ShareGrowth(450);
+    const struct { int height, position; } steps[] = {{200, 100}, {400, 200}, {600, 200}};
+    for (const auto& step : steps) {
+        CAPTURE(step.height);
+        CHECK(PositionAt(step.height) == step.position);
+    }
+    // Once the user has moved the bar, growth again stops at what the content needs.
+    splitter.SetSplitterPos(60);
+    CHECK(PositionAt(800) == 120);
+}
+
 TEST_CASE("a fitted label is as wide as its text, and its neighbour follows it") {
     const SHiddenParent parent;
     const CWindowRef label = CreateControl(L"STATIC", {.parent = parent, .bounds = {10, 10, 20, 20}});

@@ -46,3 +46,18 @@ TEST_CASE("without a navigator the legend's buttons stay pressable and highlight
     ::SendMessageW(legend.Handle(), WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
     CHECK(highlighted == EBlockState::None);
 }
+
+TEST_CASE("the map keeps room for a row of the smallest built-in view, whatever size of block is stored") {
+    const SHiddenParent parent;
+    CDriveMapForm form;
+    form.Create(parent.Handle());
+    form.SetColorStorage(std::make_shared<CDriveMapColorStorage>());
+    form.Initialize(nullptr);
+    const struct { int blockHeight, rowHeight; } cases[] = {{10, 11}, {8, 9}, {14, 15}, {1, 9}, {0, 9}};
+    for (const auto& c : cases) {
+        CAPTURE(c.blockHeight);
+        form.SetLook({.minBlockWidth = c.blockHeight, .minBlockHeight = c.blockHeight});
+        form.Rebuild();
+        CHECK(form.GetMinimumRowHeight() == c.rowHeight);
+    }
+}

@@ -9,10 +9,15 @@ from tests.KorvaneGUI.filelists.test_search import SearchTab
 from tests.KorvaneGUI.korvane import ANALYZE, KorvaneTest, scattered_drive
 
 WS_HSCROLL, LVM_GETCOUNTPERPAGE, LVM_GETITEMSTATE, LVIS_FOCUSED = 0x00100000, 0x1028, 0x102C, 1
+LVM_GETCOLUMNWIDTH, LVM_SETCOLUMNWIDTH, NAME = 0x101D, 0x101E, 0
 STATUS_GROUP, PROPERTIES_GROUP, VIEW_FILES = 1012, 1013, 1014
 LEGEND_GROUP, LEGEND_BUTTONS, EDIT_SETTINGS = 1135, range(1064, 1073), 32837
 UNSCALED_SIZE = (790, 680)
 MAP = 1001
+
+
+def column_widths(list_view):
+    return [list_view.send(LVM_GETCOLUMNWIDTH, column) for column in range(list_view.header.count)]
 
 
 def inside(inner, outer):
@@ -73,6 +78,38 @@ class LayoutTest(KorvaneTest):
         self.assertEqual(files.send(LVM_GETITEMSTATE, 0, LVIS_FOCUSED), LVIS_FOCUSED)
 
 
+    def test_an_empty_file_list_has_no_horizontal_scroll_bar_and_a_full_one_its_widths(self):
+        self.computer.attach("D", scattered_drive())
+        self.computer.attach("E", Memory())
+        main = self.start()
+        main.resize(*UNSCALED_SIZE)
+        main.run("D", ANALYZE, until="Analysis Complete")
+        main.run("E", ANALYZE, until="Analysis Complete")
+        files = FileList.on_tab(main, "File list")
+        wait_until(lambda: files.column(0) == ["No fragmented files"], "the list's message")
+        self.assertFalse(files.style & WS_HSCROLL, "a list of one message scrolls")
+        main.select_drives("D")
+        def listed():
+            wait_until(lambda: len(files.names) == 20, "the drive's files")
+
+        listed()
+        widths = files.widths
+        self.assertGreater(sum(widths), files.client_rect.width, "the columns are as wide as the test needs")
+        main.select_drives("E")
+        wait_until(lambda: files.column(0) == ["No fragmented files"], "the list's message")
+        main.select_drives("D")
+        listed()
+        self.assertEqual(files.widths, widths)
+
+        search = SearchTab(main, "D")
+        search.find(["No files found"], name="nothing.txt")
+        self.assertFalse(search.list.style & WS_HSCROLL, "the search's message scrolls")
+        # A width that the user sets on the empty list is the one that the results get, and the others stay.
+        search.list.send(LVM_SETCOLUMNWIDTH, NAME, 100)
+        search.find(["file0.txt"], name="file0.txt")
+        self.assertEqual(column_widths(search.list), [100] + widths[1:])
+
+
 class ShippedLayoutTest(LayoutTest):
     """The same in the 32-bit programs, which are those that ship."""
 
@@ -110,6 +147,22 @@ class SmallestWindowTest(KorvaneTest):
         main.resize(*size)
         # Growing, the map's pane takes up to 78 pixels at 96 dpi, of which borders and margins take a few.
         self.assertGreaterEqual(main.child(id=MAP, class_name="Static").rect.height, 0.8 * 78 * self.DPI / 96)
+
+    def test_the_drive_list_gives_way_before_the_map_and_grows_back(self):
+        self.computer.attach("D", scattered_drive())
+        for letter in "EF":
+            self.computer.attach(letter, Memory(2**20))
+        main = self.start()
+        main.run("D", ANALYZE, until="Analysis Complete")
+        drive_map, pane = main.child(id=MAP, class_name="Static"), main.drive_list.parent
+        width, height = main.rect.width, main.rect.height
+        listed = pane.rect.height
+        for smaller in range(height, 0, -height // 40):
+            main.resize(width, smaller)
+            # A row of the smallest blocks, between the map's edges.
+            self.assertGreaterEqual(drive_map.rect.height, 8 + 3, f"the map at a height of {main.rect.height}")
+        main.resize(width, height)
+        self.assertEqual(pane.rect.height, listed, "the drive list's pane at the window's first size")
 
     def test_the_figures_of_the_properties_stay_whole(self):
         self.computer.attach("D", Memory(36_000))
