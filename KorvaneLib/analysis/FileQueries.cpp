@@ -19,6 +19,9 @@ namespace {
 constexpr NTSTATUS kStatusBufferOverflow = static_cast<NTSTATUS>(0x80000005);
 constexpr size_t kFirstStreamListSize = 0x8000;
 constexpr size_t kStreamListGrowth = 0x4000;
+// Each named stream takes an entry in its file's attribute list, which NTFS holds to 256 KiB; their descriptions need
+// less than twice that. A reply that asks for more than this is not to be believed.
+constexpr size_t kLargestStreamList = 0x400000;
 
 // The offsets in a FILE_STREAM_INFORMATION.
 namespace StreamEntry {
@@ -38,13 +41,16 @@ std::vector<uint8_t> QueryStreamList(HANDLE file) {
         FindFunction<decltype(::NtQueryInformationFile)>(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile");
     if (!query)
         return {};
-    for (size_t size = kFirstStreamListSize;; size += kStreamListGrowth) {
+    for (size_t size = kFirstStreamListSize; size <= kLargestStreamList; size += kStreamListGrowth) {
         std::vector<uint8_t> list(size);
         IO_STATUS_BLOCK io{};
         const NTSTATUS status = query(file, &io, list.data(), static_cast<ULONG>(size), FileStreamInformation);
         if (status != kStatusBufferOverflow)
             return NT_SUCCESS(status) ? list : std::vector<uint8_t>{};
     }
+    LOG(1, L"The file system asks for more than %u bytes to list a file's streams; none are taken.",
+        static_cast<unsigned>(kLargestStreamList));
+    return {};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "KorvaneLib/analysis/FileQueries.h"
 #include "KorvaneLib/status/ExecutionContext.h"
 #include "KorvaneLib/volume/files/FileCollection.h"
 #include "KorvaneLib/volume/files/FileLocation.h"
@@ -11,6 +12,7 @@
 #include "WinKit/Format.h"
 #include "WinKit/Thread.h"
 #include "tests/rig/MemoryDrive.h"
+#include "tests/rig/StandIn.h"
 #include "tests/support/Test.h"
 #include "tests/support/Volumes.h"
 
@@ -289,4 +291,15 @@ TEST_CASE("a FAT drive that is pulled out half way is not reported as analysed, 
     CHECK(outcome == HRESULT_FROM_WIN32(ERROR_NOT_READY));
     CHECK_FALSE(d.volume->IsAnalyzed());
     CHECK(std::ranges::count(d.states, Finished) == 0);
+}
+
+TEST_CASE("a file system that always asks for a larger buffer to list a file's streams is given up on") {
+    constexpr int kRefusals = 1000;
+    const Rig::CMemoryDrive drive(L'D', {.files = {{L"a.txt", {{100, 10}}}}});
+    Rig::SetSwitch(L"stream-list-refusals", std::to_wstring(kRefusals));
+    CHECK(CAnalysis::GetFileStreamsFromFileSystem(L"D:\\a.txt").empty());
+    Rig::SetSwitch(L"stream-list-refusals", std::wstring());
+    const auto asked = std::ranges::count(Rig::RecordedCalls(), std::wstring(L"stream list refused"));
+    CHECK(asked > 1);
+    CHECK(asked < kRefusals);
 }

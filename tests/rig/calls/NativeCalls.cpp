@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "WinKit/Format.h"
 #include "tests/rig/StandIn.h"
@@ -71,9 +72,24 @@ SPlace LocateObject(const OBJECT_ATTRIBUTES& object) {
     return !object.RootDirectory && name.starts_with(L"\\??\\") ? Locate(name) : SPlace{};
 }
 
+// The switch "stream-list-refusals" makes the first so many questions of this program ask for a larger buffer, as a
+// system reply that is not to be believed would, and records each.
+bool RefuseStreamList() {
+    static int refused = 0;
+    const std::wstring value = Switch(L"stream-list-refusals").value_or(std::wstring());
+    const int refusals = value.empty() ? 0 : std::stoi(value);
+    if (refused >= refusals)
+        return false;
+    ++refused;
+    Record(L"stream list refused");
+    return true;
+}
+
 SControlResult DescribeStreams(const COpenFile& file, std::span<uint8_t> output) {
     constexpr size_t kNameLength = 4, kSize = 8, kAllocation = 16, kName = 24;
     RefuseIf(file.Mount().Geometry().IsFat(), ERROR_INVALID_PARAMETER);
+    if (RefuseStreamList())
+        return {0, ERROR_MORE_DATA};
     size_t previous = 0;
     size_t end = 0;
     for (const SStream& stream : file.Streams()) {
