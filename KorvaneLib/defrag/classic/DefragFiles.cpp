@@ -111,7 +111,9 @@ private:
             LOG(1, L"File \"%s\" is excluded.", path);
             return true;
         }
-        return IsFolderToEnter(path) && depth > 0 ? DefragFolder(path, depth, progress) : DefragOne(path, progress);
+        // A folder that the analysis left where it is may list what lies in other files' clusters, or itself.
+        const bool enter = IsFolderToEnter(path) && depth > 0 && !context_.volume.IsDamagedFile(path);
+        return enter ? DefragFolder(path, depth, progress) : DefragOne(path, progress);
     }
 
     bool DefragFolder(const std::wstring& path, int32_t depth, SProgress progress) {

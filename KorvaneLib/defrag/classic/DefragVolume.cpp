@@ -24,13 +24,15 @@ class CClassicWalk {
 public:
     CClassicWalk(SDefragContext& run, SMoveContext& context) : run_(run), context_(context) {}
 
-    // False when the walk ended early.
+    // False when the walk ended early. A folder that the analysis left where it is, as its chain is damaged, is not
+    // entered either: what it lists may lie in other files' clusters, or lead back into itself.
     bool Run() {
         return EnumerateVolumeFiles<const Item*>(
             GetDrivePath(context_.volume.GetLetter()), nullptr,
             [this](const SFolderEntry& entry, const Item* folder, const Item*& item) {
                 return DefragmentVolumeEnumerator(entry, folder, item);
-            });
+            },
+            [this](const SFolderEntry& entry, const Item*) { return !context_.volume.IsDamagedFile(entry.path); });
     }
 
 private:

@@ -145,6 +145,25 @@ TEST_CASE("the classic run keeps to its limits unless the free-space pass follow
     }
 }
 
+TEST_CASE("neither the classic walk nor a run on chosen folders enters a folder that the analysis left where it is") {
+    const Rig::SLayout layout{
+        1000,
+        {{L"folder\\", {{100, 1}}}, {L"folder\\inside", {{500, 5}, {600, 5}}}, {L"outside", {{700, 5}, {800, 5}}}}};
+    for (const bool chosen : {false, true}) {
+        CAPTURE(chosen);
+        CTestDrive test(layout);
+        // As the analysis does with a folder whose chain is damaged: what it lists may lie in another file's clusters.
+        test.volume->MarkDamagedFile(L"D:\\folder");
+        SDefragContext run;
+        if (chosen)
+            CHECK(test.RunOn({L"D:\\folder", L"D:\\outside"}, kEveryFolderLevel) == S_OK);
+        else
+            CHECK(CDefragmentation::DefragVolume(test.volume, run, test.context));
+        CHECK(test.drive.Fragments(L"folder\\inside") == 2);
+        CHECK(test.drive.Fragments(L"outside") == 1);
+    }
+}
+
 TEST_CASE("the classic free-space pass fills a gap with the best file, or else shifts the next one") {
     CTestDrive test(
         {.clusters = 200,
