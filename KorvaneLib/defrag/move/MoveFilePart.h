@@ -53,6 +53,7 @@ HRESULT KeepingPieces(SMoveContext& context, COpenFile& file, double& progress, 
         } catch (const CFileLeftInPieces&) {
             throw;
         } catch (const CAtlException&) {
+            // Whether the second try made up for the first is told by the file's pieces, just below.
         }
         around([&] { more = IsLeftInMorePieces(context, file, before, cause); });
         if (SUCCEEDED(again) && !more)
