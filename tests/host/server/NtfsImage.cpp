@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <optional>
 
 #include "tests/rig/drives/Runs.h"
 
@@ -75,6 +76,22 @@ int CollectEntry(void* entries, const ntfschar* name, int length, int kind, s64,
     if (kind != FILE_NAME_DOS && text != L"." && text != L"..")
         static_cast<std::vector<SEntry>*>(entries)->push_back({.node = MREF(reference), .name = std::move(text)});
     return 0;
+}
+
+// The clusters of some runs that none of the held ones covers.
+Runs Outside(const Runs& runs, const Runs& held) {
+    Runs outside = runs;
+    for (const SRun& taken : WithoutHoles(held)) {
+        Runs rest;
+        for (const SRun& run : outside) {
+            const int64_t before = std::clamp(taken.lcn, run.lcn, run.End());
+            const int64_t after = std::clamp(taken.End(), run.lcn, run.End());
+            Append(rest, {run.lcn, before - run.lcn});
+            Append(rest, {after, run.End() - after});
+        }
+        outside = std::move(rest);
+    }
+    return outside;
 }
 
 std::wstring ReadLabel(ntfs_volume& volume) {
@@ -191,17 +208,30 @@ CDrive::SMoveRules CNtfsImage::RulesFor(const SStreamId& stream) {
 }
 
 void CNtfsImage::Relocate(const SStreamId& id, const SRelocation& relocation) {
-    const COpenStream stream(*volume_, id);
-    const Runs before = stream.ReadRuns();
+    auto stream = std::make_optional<COpenStream>(*volume_, id);
+    const Runs before = stream->ReadRuns();
     CopyClusters(relocation);
     Mark({relocation.target}, true);
+    if (stream->WriteRuns(relocation.result)) {
+        Mark(relocation.sources, false);
+        return;
+    }
     // A longer run list may need a further record, for which a full volume has no room.
-    if (!stream.WriteRuns(relocation.result)) {
-        RefuseIf(!stream.WriteRuns(before), kFileCorrupt);
+    if (stream->WriteRuns(before)) {
         Mark({relocation.target}, false);
         throw SRefusal{kDiskFull};
     }
-    Mark(relocation.sources, false);
+    // A record that cannot be written at all holds what it held on the image, which it is read again for once the
+    // stream is closed.
+    stream.reset();
+    GiveBackUnheld(id, relocation);
+    throw SRefusal{kFileCorrupt};
+}
+
+// The target was free before the move, so what its file does not hold of it belongs to no file. The sources stay as
+// they are: on a damaged volume another file may hold them too.
+void CNtfsImage::GiveBackUnheld(const SStreamId& id, const SRelocation& relocation) {
+    Mark(Outside({relocation.target}, COpenStream(*volume_, id).ReadRuns()), false);
 }
 
 void CNtfsImage::Mark(const Runs& runs, bool used) {

@@ -24,6 +24,7 @@ private:
     void ReadAllocation(int64_t firstByte, std::span<uint8_t> bits) override;
     SMoveRules RulesFor(const SStreamId& stream) override;
     void Relocate(const SStreamId& stream, const SRelocation& relocation) override;
+    void GiveBackUnheld(const SStreamId& stream, const SRelocation& relocation);
 
     void Describe(SEntry& entry);
     void Mark(const Runs& runs, bool used);

@@ -7,12 +7,14 @@ from tests.harness.images import File
 from tests.harness.sandbox import SandboxTest
 from tests.harness.waiting import wait_until
 from tests.KorvaneLib.analysis.fat_layout import FatLayout, entry_offset, set_link, write
+from tests.KorvaneLib.defrag.damage_sweep import NtfsLayout
 from tests.rig.proof.probe.probe import (
-    DISK_FULL, GET_BITMAP, GET_PARTITION, GET_RETRIEVAL_POINTERS, INVALID_FUNCTION, INVALID_PARAMETER, MORE_DATA,
-    SHARING_VIOLATION, SUCCESS, WRITE_PROTECT, Probe, spread)
+    DISK_FULL, FILE_CORRUPT, GET_BITMAP, GET_PARTITION, GET_RETRIEVAL_POINTERS, INVALID_FUNCTION, INVALID_PARAMETER,
+    MORE_DATA, SHARING_VIOLATION, SUCCESS, WRITE_PROTECT, Probe, spread)
 
 CLUSTER = 4096
 MEGABYTE = 2**20
+UPDATE_SEQUENCE_COUNT = 6
 
 
 class DriveTest(SandboxTest):
@@ -86,6 +88,20 @@ class NtfsImages(DriveTest):
         self.assertEqual((self.drive.runs("a"), self.drive.free_runs()), layout)
         judges.assert_clean(self.image)
         self.assertEqual(judges.contents(judges.files(self.image)), contents)
+
+    def test_a_move_refused_as_corrupt_gives_its_target_back(self):
+        images.ntfs(self.image, [File("a", 40 * CLUSTER, fragments=4)], megabytes=16)
+        # A record with an empty update sequence can be read, but never written back.
+        record = NtfsLayout.of(self.image).record_offset(judges.files(self.image)["a"].inode)
+        write(self.image, record + UPDATE_SEQUENCE_COUNT, bytes(2))
+        judges.assert_clean(self.image)
+        self.drive = self.box.attach("D", self.image)
+
+        layout = self.drive.runs("a"), self.drive.free_runs(), self.drive.info.free_clusters
+        for vcn, count in (0, 40), (5, 3):
+            self.assertEqual(self.probe.move("D:\\a", vcn, self.largest_gap(), count), FILE_CORRUPT)
+            self.assertEqual((self.drive.runs("a"), self.drive.free_runs(), self.drive.info.free_clusters), layout)
+        judges.assert_clean(self.image)
 
     def test_killing_the_program_leaves_the_image_sound(self):
         self.attach_ntfs([File("a", 4 * MEGABYTE, fragments=1)])
