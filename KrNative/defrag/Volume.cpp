@@ -49,20 +49,20 @@ NTSTATUS OpenAndFlush(const std::wstring& name) {
 
 }  // namespace
 
-bool CVolume::Initialize(const std::wstring& name) {
+NTSTATUS CVolume::Initialize(const std::wstring& name) {
     name_ = name;
     metadata_.clear();
     if (const NTSTATUS status = Open(); !NT_SUCCESS(status)) {
         LOG(1, "Failed to open volume %S (0x%x)", name_, status);
-        return false;
+        return status;
     }
-    if (!NT_SUCCESS(GetVolumeInfo()))
-        return false;
+    if (const NTSTATUS status = GetVolumeInfo(); !NT_SUCCESS(status))
+        return status;
     if (const NTSTATUS status = LocateMetadata(); !NT_SUCCESS(status)) {
         LOG(1, "Failed to read where the metadata of volume %S lies (0x%x)", name_, status);
-        return false;
+        return status;
     }
-    return IsMetadataInUse();
+    return CheckMetadataInUse();
 }
 
 NTSTATUS CVolume::Open() {
@@ -88,22 +88,22 @@ NTSTATUS CVolume::LocateMetadata() {
     return kStatusSuccess;
 }
 
-bool CVolume::IsMetadataInUse() const {
+NTSTATUS CVolume::CheckMetadataInUse() const {
     CVolumeBitmapCache bitmap(*this, EReserved::AsReported);
     for (const SClusterRange& range : metadata_) {
         for (int64_t cluster = range.start; cluster < range.end; ++cluster) {
             const bool used = bitmap.IsClusterUsed(cluster);
             if (!NT_SUCCESS(bitmap.Failure())) {
                 LOG(1, "Volume %S cannot be checked: its bitmap cannot be read (0x%x)", name_, bitmap.Failure());
-                return false;
+                return bitmap.Failure();
             }
             if (!used) {
                 LOG(1, "Volume %S is damaged: its bitmap shows cluster %I64d of its metadata as free", name_, cluster);
-                return false;
+                return kStatusFileCorrupt;
             }
         }
     }
-    return true;
+    return kStatusSuccess;
 }
 
 NTSTATUS CVolume::CountClusters() {

@@ -23,8 +23,9 @@ struct SClusterRange {
 // bitmap has lost track of what is in use, and a move trusted to it could overwrite the file system itself.
 class CVolume {
 public:
-    // The name is as in "\??\C:".
-    bool Initialize(const std::wstring& name);
+    // The name is as in "\??\C:". Gives the status of the first step that failed, and kStatusFileCorrupt for a
+    // bitmap that shows the metadata as free.
+    NTSTATUS Initialize(const std::wstring& name);
 
     const std::wstring& Name() const { return name_; }
     wchar_t Letter() const { return name_[kPathPrefix.size()]; }
@@ -40,7 +41,7 @@ private:
     NTSTATUS CountClusters();
     NTSTATUS GetVolumeInfo();
     NTSTATUS LocateMetadata();
-    bool IsMetadataInUse() const;
+    NTSTATUS CheckMetadataInUse() const;
 
     std::wstring name_;
     CFile device_;

@@ -1,6 +1,7 @@
 #include "KrNative/run/BootRun.h"
 
 #include "KrNative/check/FileInformationDumper.h"
+#include "KrNative/system/DeviceError.h"
 #include "KrNative/system/Logger.h"
 #include "KrNative/system/Screen.h"
 
@@ -12,23 +13,6 @@ constexpr ULONG kPollMilliseconds = 100;
 
 wchar_t ToUpper(wchar_t letter) {
     return letter >= L'a' && letter <= L'z' ? letter - L'a' + L'A' : letter;
-}
-
-std::unique_ptr<SVolumeJob> CreateJob(wchar_t letter) {
-    const std::wstring name = std::wstring(kPathPrefix) + letter + L':';
-    auto job = std::make_unique<SVolumeJob>();
-    if (!job->context.volume.Initialize(name)) {
-        LOG_AS(kOperation, 1, "Failed to initialize volume %S", name);
-        return nullptr;
-    }
-    FlushBuffers(job->context.volume);
-    ScreenPrint("Initialized Volume %c:\n", static_cast<char>(letter));
-    LOG_AS(kOperation, 1, "Successfully initialized volume %S", name);
-    if (!job->context.Initialize()) {
-        LOG_AS(kOperation, 1, "Failed to initialize processing context");
-        return nullptr;
-    }
-    return job;
 }
 
 void AbortWorker(SVolumeExecutionContext& context, const CThread& worker) {
@@ -63,8 +47,43 @@ SVolumeJob* CBootRun::FindOrCreateJob(wchar_t letter) {
         if (job->context.volume.Letter() == letter)
             return job.get();
     }
+    if (leftVolumes_.find(letter) != std::wstring::npos)
+        return nullptr;
     auto job = CreateJob(letter);
     return job ? jobs_.emplace_back(std::move(job)).get() : nullptr;
+}
+
+// A volume that cannot be opened is tried again for its next file, unless its disk failed.
+std::unique_ptr<SVolumeJob> CBootRun::CreateJob(wchar_t letter) {
+    const std::wstring name = std::wstring(kPathPrefix) + letter + L':';
+    auto job = std::make_unique<SVolumeJob>();
+    CVolume& volume = job->context.volume;
+    if (const NTSTATUS status = volume.Initialize(name); !NT_SUCCESS(status)) {
+        LOG_AS(kOperation, 1, "Failed to initialize volume %S", name);
+        LeaveAtDeviceError(volume, status);
+        return nullptr;
+    }
+    if (LeaveAtDeviceError(volume, FlushBuffers(volume)))
+        return nullptr;
+    ScreenPrint("Initialized Volume %c:\n", static_cast<char>(letter));
+    LOG_AS(kOperation, 1, "Successfully initialized volume %S", name);
+    if (!job->context.Initialize()) {
+        LOG_AS(kOperation, 1, "Failed to initialize processing context");
+        return nullptr;
+    }
+    return job;
+}
+
+// Whatever else is tried on a disk that has failed would meet the same failure, or make worse what it left, so its
+// volume is left for the rest of the run.
+bool CBootRun::LeaveAtDeviceError(const CVolume& volume, NTSTATUS status) {
+    if (!IsDeviceError(status))
+        return false;
+    LOG_AS(kOperation, 1, "Device error on volume %S (0x%x); its files are skipped", volume.Name(), status);
+    ScreenPrint("Device error on volume %c: (0x%x); its files are skipped\n", static_cast<char>(volume.Letter()),
+                status);
+    leftVolumes_.push_back(volume.Letter());
+    return true;
 }
 
 void CBootRun::Run() {

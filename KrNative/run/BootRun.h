@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "KrNative/check/IntegrityChecker.h"
@@ -21,6 +22,8 @@ public:
 
 private:
     SVolumeJob* FindOrCreateJob(wchar_t letter);
+    std::unique_ptr<SVolumeJob> CreateJob(wchar_t letter);
+    bool LeaveAtDeviceError(const CVolume& volume, NTSTATUS status);
     void RunJob(SVolumeJob& job);
     bool WaitForWorker(const SVolumeExecutionContext& context);
     void DumpFile(const SProcessingItem& item, const SVolumeJob& job) const;
@@ -29,6 +32,8 @@ private:
     CKeyboardHandler keyboard_;
     CIntegrityChecker integrity_;
     std::vector<std::unique_ptr<SVolumeJob>> jobs_;
+    // The letters of volumes whose disk failed while they were opened.
+    std::wstring leftVolumes_;
 };
 
 }  // namespace Native

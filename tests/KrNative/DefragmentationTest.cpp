@@ -18,7 +18,7 @@ constexpr NTSTATUS kStatusMediaChanged = 0x8000001C;
 
 struct SFixture {
     explicit SFixture(const Rig::SLayout& layout) : drive(L'D', layout) {
-        REQUIRE(context.volume.Initialize(L"\\??\\D:"));
+        REQUIRE(NT_SUCCESS(context.volume.Initialize(L"\\??\\D:")));
     }
 
     NTSTATUS Defragment() { return CDefragmentation::DefragmentFile(context, L"\\??\\D:\\a", info); }
@@ -174,36 +174,37 @@ TEST_CASE("whichever call fails, success means a whole file, no file is left in 
 TEST_CASE("a volume whose bitmap shows its own metadata as free is not worked on") {
     const struct {
         const wchar_t* path;
-        bool initialized;
-    } cases[] = {{L"$MFT", false}, {L"$LogFile", false}, {L"$Boot", false}, {L"folder\\$MFT", true}};
+        ULONG status;
+    } cases[] = {{L"$MFT", 0xC0000102}, {L"$LogFile", 0xC0000102}, {L"$Boot", 0xC0000102}, {L"folder\\$MFT", 0}};
     for (const auto& c : cases) {
         INFO(std::wstring{c.path});
         const Rig::CMemoryDrive drive(
             L'D', {.files = {{c.path, {{20, 8}}}, {L"a", {{100, 10}, {200, 10}}}}, .shownFree = {{24, 2}}});
         SVolumeExecutionContext context;
-        CHECK(context.volume.Initialize(L"\\??\\D:") == c.initialized);
+        CHECK(static_cast<ULONG>(context.volume.Initialize(L"\\??\\D:")) == c.status);
     }
 }
 
-TEST_CASE("a volume whose metadata or bitmap cannot be read is not worked on") {
+TEST_CASE("a volume whose metadata or bitmap cannot be read is not worked on, and the failing step's status is told") {
     const struct {
         const char* name;
         Rig::SFailure failure;
-        bool initialized;
+        ULONG status;
     } cases[] = {
-        {"volume opens", {.call = ECall::OpenVolume, .times = 0}, true},
-        {"volume does not open", {.call = ECall::OpenVolume}, false},
-        {"size unknown", {.call = ECall::Bitmap}, false},
-        {"metadata on a disk not ready", {.call = ECall::OpenFile, .error = ERROR_NOT_READY}, false},
-        {"metadata locked", {.call = ECall::OpenFile, .error = ERROR_SHARING_VIOLATION}, true},
-        {"metadata extents", {.call = ECall::RetrievalPointers}, false},
-        {"bitmap under the metadata", {.call = ECall::Bitmap, .nth = 2}, false},
+        {"volume opens", {.call = ECall::OpenVolume, .times = 0}, 0},
+        {"volume does not open", {.call = ECall::OpenVolume}, 0xC0000185},
+        {"size unknown", {.call = ECall::Bitmap, .error = ERROR_CRC}, 0xC000003F},
+        {"no NTFS data", {.call = ECall::Info, .error = ERROR_NOT_READY}, 0xC00000A3},
+        {"metadata on a disk not ready", {.call = ECall::OpenFile, .error = ERROR_NOT_READY}, 0xC00000A3},
+        {"metadata locked", {.call = ECall::OpenFile, .error = ERROR_SHARING_VIOLATION}, 0},
+        {"metadata extents", {.call = ECall::RetrievalPointers}, 0xC0000185},
+        {"bitmap under the metadata", {.call = ECall::Bitmap, .nth = 2, .error = ERROR_NOT_READY}, 0xC00000A3},
     };
     for (const auto& c : cases) {
         INFO(std::string(c.name));
         const Rig::CMemoryDrive drive(L'D', {.files = {{L"$MFT", {{20, 8}}}}});
         drive.Fail(c.failure);
         SVolumeExecutionContext context;
-        CHECK(context.volume.Initialize(L"\\??\\D:") == c.initialized);
+        CHECK(static_cast<ULONG>(context.volume.Initialize(L"\\??\\D:")) == c.status);
     }
 }

@@ -46,7 +46,7 @@ TEST_CASE("the searches choose as a walk over the gaps would") {
                                       {.clusters = kClusters, .reserved = RandomlyUsed(kClusters, longestGap, random)});
         const Rig::Runs gaps = drive.FreeRuns();
         SVolumeExecutionContext context;
-        REQUIRE(context.volume.Initialize(L"\\??\\D:"));
+        REQUIRE(NT_SUCCESS(context.volume.Initialize(L"\\??\\D:")));
 
         const SClusterRange largest = CFreeSpaceSearch(context).Largest();
         CHECK(Rig::SRun{largest.start, largest.Length()} == std::ranges::max(gaps, {}, &Rig::SRun::count));
@@ -62,7 +62,7 @@ TEST_CASE("the searches choose as a walk over the gaps would") {
 TEST_CASE("on a volume of several windows") {
     const Rig::CMemoryDrive drive(L'D', {.clusters = 4 * kWindow, .mftZone = {7, kWindow}});
     SVolumeExecutionContext context;
-    REQUIRE(context.volume.Initialize(L"\\??\\D:"));
+    REQUIRE(NT_SUCCESS(context.volume.Initialize(L"\\??\\D:")));
     const int64_t readsBefore = drive.Calls(ECall::Bitmap);
 
     SUBCASE("the MFT zone is used and a gap runs to the very end") {

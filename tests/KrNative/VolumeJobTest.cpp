@@ -17,7 +17,7 @@ const Rig::SLayout kThreeFiles = {
 
 struct SJobFixture {
     SJobFixture() {
-        REQUIRE(job.context.volume.Initialize(L"\\??\\D:"));
+        REQUIRE(NT_SUCCESS(job.context.volume.Initialize(L"\\??\\D:")));
         REQUIRE(job.context.Initialize());
         for (const wchar_t* file : kFiles)
             job.items.push_back({std::wstring(L"\\??\\D:\\") + file, EOperation::Defragment});

@@ -109,6 +109,26 @@ class BootRunTest(SandboxTest):
                                    "Processing finished successfully...")
                 self.assertNotIn("D:\\b", self.log)
 
+    def skip_volumes_at_device_errors(self, cases):
+        """Each case is a call met while D: opens, which of them fails, how often, the error and its status."""
+        sound = images.ntfs(self.computer.folder / "sound.img", [File("a", 50_000, fragments=3),
+                                                                 File("b", 50_000, fragments=3)]).read_bytes()
+        for number, (call, nth, times, error, status) in enumerate(cases):
+            with self.subTest(call=call.name, times=times):
+                image = self.computer.folder / f"d{number}.img"
+                image.write_bytes(sound)
+                first = self.computer.attach("D", image)
+                second = self.computer.attach("E", TWO_FILES)
+                first.fail(call, nth, times, error)
+
+                screen = self.boot(configuration("D:\\a", "E:\\a", "D:\\b", "E:\\b"))
+                self.assertEqual(screen, [*HEAD, f"Device error on volume D: ({status}); its files are skipped",
+                                          "Initialized Volume E:", *START, "E:\\a", "E:\\b", *END])
+                self.assertEqual([drive.fragments(name) for drive in (first, second) for name in "ab"], [3, 3, 1, 1])
+                self.assert_logged(f"Device error on volume \\??\\D: ({status}); its files are skipped",
+                                   "Successfully initialized volume \\??\\E:", "Processing finished successfully...")
+                self.assertLessEqual(self.log.count("initialize volume \\??\\D:"), 1)
+
 
 class BootRun(BootRunTest):
     def test_listed_files_end_whole_with_their_bytes_intact(self):
@@ -173,6 +193,16 @@ class BootRun(BootRunTest):
         self.stop_at_device_errors([(Call.MOVE, 1, io_device, "0xc0000185"), (Call.BITMAP, 2, not_ready, "0xc00000a3"),
                                     (Call.RETRIEVAL_POINTERS, 2, crc, "0xc000003f")])
 
+    def test_a_device_error_while_a_volume_opens_skips_that_volume_only_and_says_so(self):
+        not_ready, crc, io_device = 21, 23, 1117
+        self.skip_volumes_at_device_errors([(Call.OPEN_VOLUME, 1, 1, not_ready, "0xc00000a3"),
+                                            (Call.BITMAP, 1, FOREVER, io_device, "0xc0000185"),
+                                            (Call.INFO, 1, 1, not_ready, "0xc00000a3"),
+                                            (Call.RETRIEVAL_POINTERS, 1, 1, not_ready, "0xc00000a3"),
+                                            (Call.RETRIEVAL_POINTERS, 1, FOREVER, crc, "0xc000003f"),
+                                            (Call.BITMAP, 2, 1, crc, "0xc000003f"),
+                                            (Call.FLUSH, 1, 1, crc, "0xc000003f")])
+
     def test_whichever_call_of_a_failing_disk_fails_the_next_volume_is_still_defragmented(self):
         calls = 0
         # Until a run makes fewer calls than it takes to reach the failing one.
@@ -190,7 +220,8 @@ class BootRun(BootRunTest):
                 self.assertLessEqual(first.fragments("a"), 2)
                 if first.fragments("big") > 2:
                     self.assert_logged('File "\\??\\D:\\big" is left in ')
-                failure = r"Failed to initialize volume \\\?\?\\D:|Processing failed \(0xc0000185\)"
+                failure = (r"Failed to initialize volume \\\?\?\\D:|Device error on volume \\\?\?\\D:|"
+                           r"Processing failed \(0xc0000185\)")
                 reported = re.search(failure, self.log)
                 self.assertEqual(bool(reported), calls >= nth)
 
@@ -276,3 +307,6 @@ class ShippedWidth(BootRunTest):
 
     def test_a_device_error_ends_its_volume_and_a_file_error_only_its_file(self):
         self.stop_at_device_errors([(Call.MOVE, 1, 1117, "0xc0000185")])
+
+    def test_a_device_error_while_a_volume_opens_skips_that_volume_only_and_says_so(self):
+        self.skip_volumes_at_device_errors([(Call.RETRIEVAL_POINTERS, 1, 1, 21, "0xc00000a3")])
