@@ -121,33 +121,27 @@ class DriveMapSettingsTest(KorvaneTest):
         self.start_analyzed()
         MapView(self.main, CLUSTERS, block_size=(10, 14)).wait_for({WHOLE: MODERN_CONTIGUOUS})
 
-    def test_a_view_that_no_version_stores_shows_the_custom_colors_and_edits_them_once_chosen(self):
+    def test_a_view_that_no_version_stores_is_the_custom_one_on_the_map_and_in_the_sheet(self):
         self.store_settings(DriveMapSettingsMode=5, DriveMapColors="6:197121;", DriveMapDrawingMode=0)
         self.start_analyzed()
-        map_window = MapView(self.main, CLUSTERS).window
-
-        def wait_for_map_color(color):
-            wait_until(lambda: any(color in row for row in map_window.pixels()), f"{color} on the map")
+        MapView(self.main, CLUSTERS, block_size=(10, 14)).wait_for({SPLIT: (1, 2, 3), WHOLE: BLACK})
 
         sheet = self.open_sheet()
         self.assertTrue(sheet.child(id=CUSTOM_VIEW).checked)
-        self.assertFalse(any(box.enabled for box in sheet.boxes))
-        self.assertFalse(sheet.color_button(FRAGMENTED_BUTTON).enabled)
-        sheet.answer("OK")
-        wait_for_map_color((1, 2, 3))
-
-        sheet = self.open_sheet()
-        sheet.choose_custom_look()
+        self.assertEqual(sheet.look, ["10", "14", "Plain", "Bars"])
         self.assertTrue(all(box.enabled for box in sheet.boxes))
+        self.assertTrue(sheet.color_button(FRAGMENTED_BUTTON).enabled)
         self.assertEqual([sheet.color_shown(button) for button in (FRAGMENTED_BUTTON, NOT_FRAGMENTED_BUTTON)],
                          [(1, 2, 3), BLACK])
         picked = sheet.pick_color(FRAGMENTED_BUTTON)
-        self.assertEqual(sheet.color_shown(FRAGMENTED_BUTTON), picked)
+        sheet.child(kind=Tabs).select("View")
+        for box, value in zip(sheet.boxes, ("6", "9")):
+            box.select(value)
         sheet.answer("OK")
 
+        MapView(self.main, CLUSTERS, block_size=(6, 9)).wait_for({SPLIT: picked, WHOLE: BLACK})
         legend_button = self.main.child("Fragmented")
         wait_until(lambda: legend_button.pixel(12, legend_button.rect.height // 2) == picked, "the legend's colour")
-        wait_for_map_color(picked)
 
     def test_the_legend_window_lists_seven_colors_and_opens_again_after_closing(self):
         self.store_settings(**ORIGINAL_VIEW)
