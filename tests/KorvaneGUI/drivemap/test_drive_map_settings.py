@@ -119,7 +119,11 @@ class DriveMapSettingsTest(KorvaneTest):
 
         self.store_settings(DriveMapDrawingMode=0)
         self.start_analyzed()
-        MapView(self.main, CLUSTERS, block_size=(10, 14)).wait_for({WHOLE: MODERN_CONTIGUOUS})
+        view = MapView(self.main, CLUSTERS, block_size=(10, 14))
+        view.wait_for({WHOLE: MODERN_CONTIGUOUS})
+        # A mode that is neither bars nor blocks keeps the bars that the map was first made with.
+        x, y = view.corner(0)
+        self.assertEqual(view.window.pixels()[y + 1][x:x + 25], [MODERN_CONTIGUOUS] * 25)
 
     def test_a_view_that_no_version_stores_is_the_custom_one_on_the_map_and_in_the_sheet(self):
         self.store_settings(DriveMapSettingsMode=5, DriveMapColors="6:197121;", DriveMapDrawingMode=0)
