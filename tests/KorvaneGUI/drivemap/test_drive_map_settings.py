@@ -157,5 +157,8 @@ class DriveMapSettingsTest(KorvaneTest):
             self.assertEqual(len(self.gui.windows("Drive Map Legend")), 1)
             self.assertEqual([legend.pixel(24, 24 + 32 * row) for row in range(7)],
                              [FREE, CONTIGUOUS, FRAGMENTED, PAGE_FILE, MFT_ZONE, BEING_READ, BEING_WRITTEN])
+            # Each name stands level with its swatch, which spans 16 to 32 pixels down.
+            inked = [y for y, line in enumerate(legend.pixels()[:48]) if any(max(pixel) < 128 for pixel in line[40:])]
+            self.assertEqual((min(inked) >= 16, max(inked) < 32), (True, True), inked)
             close()
             wait_until(lambda: not legend.exists, "the legend to go")
