@@ -89,6 +89,14 @@ class FileListTest(KorvaneTest):
     def test_check_marks_follow_the_mouse_and_the_keys(self):
         self.computer.attach("D", PREPARED)
         files = self.show_list()
+        # A right click on a check box is one on its row, which the menu then acts on.
+        files.click_glyph(2, button="right")
+        menu = self.gui.popup_menu()
+        disabled = {item.text for item in menu.items if item.text and not item.enabled}
+        menu.dismiss()
+        self.assertEqual((files.selection, disabled), ([2], {"Defragment Checked", "Uncheck Highlighted"}))
+        files.select()
+
         files.click_glyph(1, count=2)
         self.assertEqual((files.selection, files.checked_rows()), ([], [1]))
         self.assertEqual(files.disabled_commands(1), {"Check Highlighted"})
