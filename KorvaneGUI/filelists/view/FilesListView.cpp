@@ -101,6 +101,10 @@ void CFilesListViewImpl::OnColumnClick(EFileColumn column) {
     ClearSelection();
     DoSort(records_);
     header_.SetSortArrow(sort_);
+    // The arrow would cut a title that has just room enough without it.
+    const int index = static_cast<int>(column);
+    if (const int needed = header_.WidthWithArrow(index); List().ColumnWidth(index) < needed)
+        List().SetColumnWidth(index, needed);
     Invalidate();
 }
 

@@ -150,6 +150,19 @@ class FileListTest(KorvaneTest):
         self.main.settle()
         self.assertEqual([(header.titles, header.formats) for header in lists], before)
 
+    def test_a_sorted_column_keeps_its_whole_title_beside_the_arrow(self):
+        self.computer.attach("D", PREPARED)
+        files = self.show_list()
+
+        def inked_columns():
+            area, pixels = files.header.column_rect(FRAGMENTS), files.header.pixels()
+            return {x for line in pixels[area.top:area.bottom] for x in range(area.left, area.right) if max(line[x]) < 100}
+
+        whole = len(inked_columns())
+        files.header.click_column(FRAGMENTS)
+        self.assertTrue(files.header.formats[FRAGMENTS] & (HDF_SORTUP | HDF_SORTDOWN))
+        self.assertGreaterEqual(len(inked_columns()), whole)
+
     def test_highlighted_rows_show_on_the_map_and_the_button_defragments_them(self):
         drive = self.computer.attach("D", PREPARED)
         files = self.show_list(Excluded1="TYPE|*.log")
