@@ -94,8 +94,11 @@ class Header(Control):
     formats = property(lambda self: [self._format(column) for column in range(self.count)],
                        doc="The HDF_ flags of each column: alignment and sort arrow among them.")
 
+    def column_rect(self, column):
+        return self._item_rect(self._GETITEMRECT, column)
+
     def click_column(self, column):
-        self.click(*self._item_rect(self._GETITEMRECT, column).center)
+        self.click(*self.column_rect(column).center)
 
     def _format(self, column):
         item = self.struct("IiPPiiPiiIP", self._FORMAT)

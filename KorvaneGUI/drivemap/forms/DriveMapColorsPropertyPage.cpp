@@ -35,8 +35,7 @@ MessageResult CDriveMapColorsPropertyPage::OnNotify(NMHDR& header) {
 
 void CDriveMapColorsPropertyPage::Refresh() {
     const CDriveMapColorStorage& colors = *settings_.colorStorage;
-    // The custom colours of a view that no version stores are shown, and edited once the custom view is chosen.
-    const bool editable = settings_.settingsMode == EDriveMapSettingsMode::Custom;
+    const bool editable = settings_.IsCustom();
     for (size_t index = 0; index < kLegendEntries.size(); ++index) {
         const SLegendEntry& color = kLegendEntries[index];
         buttons_[index].SetColor(colors.GetColor(color.slot));

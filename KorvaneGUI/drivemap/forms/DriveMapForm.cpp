@@ -126,8 +126,12 @@ MessageResult CDriveMapForm::OnNotify(NMHDR& header) {
     return 0;
 }
 
+// A stored mode that is neither bars nor blocks changes nothing: the map goes on as it was drawn until then.
 void CDriveMapForm::BuildProviderChain() {
     if (!navigator_)
+        return;
+    const bool knownMode = look_.mode == EDriveMapMode::Blocks || look_.mode == EDriveMapMode::Bars;
+    if (!knownMode && blockHighlight_)
         return;
     CDriveMap& model = navigator_->GetDriveMap();
     const auto source = std::make_shared<CCopyDataProvider>([&model] { return model.GetBlocks(); });

@@ -79,6 +79,7 @@ void CDriveMapLegendDlg::OnPaint() const {
         const CRect swatch{ScaleX(kMargin), ScaleY(top), ScaleX(kMargin + kSwatchSize), ScaleY(top + kSwatchSize)};
         dc.Fill(swatch, colors_->GetColor(color.slot));
         dc.Frame(swatch, ink);
+        // Level with its swatch: a name that hangs below it reads as the caption of the next one.
         const CRect text{ScaleX(kTextLeft), swatch.top, ClientRect().right - ScaleX(kMargin), swatch.bottom};
         dc.Write(LoadText(color.nameId), text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP, ink);
         top += kRowHeight;

@@ -27,14 +27,6 @@ void ShowChoice(CComboBoxRef box, Value value) {
     box.Select(index);
 }
 
-// The page shows a view that no version of the program stores as the custom one, so it shows the custom colours too.
-void SelectShownColors(const CDriveMapSettings& settings) {
-    if (settings.IsCustom())
-        settings.colorStorage->UseCustomColors();
-    else
-        SelectDriveMapColors(settings);
-}
-
 template <typename Value>
 void ReadChoice(CComboBoxRef box, Value& value) {
     if (const int index = box.Selection(); index >= 0)
@@ -56,7 +48,7 @@ void CDriveMapSettingsDialog::OnInitDialog() {
     Item(IDC_MAP_VIEW_MODERN).SetChecked(settings_.settingsMode == EDriveMapSettingsMode::Modern);
     Item(IDC_MAP_VIEW_ORIGINAL).SetChecked(settings_.settingsMode == EDriveMapSettingsMode::Original);
     Item(IDC_MAP_VIEW_CUSTOM).SetChecked(settings_.IsCustom());
-    SelectShownColors(settings_);
+    SelectDriveMapColors(settings_);
     OnLanguageChanged();
     connections_ += CLanguageManager::GetInstance().ConnectLanguageChanged([this] { OnLanguageChanged(); });
 }
@@ -101,7 +93,7 @@ void CDriveMapSettingsDialog::OnLanguageChanged() const {
 
 void CDriveMapSettingsDialog::ChooseView(EDriveMapSettingsMode view) {
     settings_.settingsMode = view;
-    SelectShownColors(settings_);
+    SelectDriveMapColors(settings_);
     ShowValues();
 }
 
@@ -112,14 +104,13 @@ void CDriveMapSettingsDialog::ShowValues() const {
     ShowChoice(Box(IDC_MAP_BLOCK_HEIGHT), look.minBlockHeight);
     ShowChoice(Box(IDC_MAP_STYLE), look.drawingMode);
     ShowChoice(Box(IDC_MAP_MODE), look.mode);
-    // A view that no version stores is edited once the user has chosen the custom view.
     for (const int id : {IDC_MAP_BLOCK_WIDTH, IDC_MAP_BLOCK_HEIGHT, IDC_MAP_STYLE, IDC_MAP_MODE})
-        Item(id).Enable(settings_.settingsMode == EDriveMapSettingsMode::Custom);
+        Item(id).Enable(settings_.IsCustom());
 }
 
 bool CDriveMapSettingsDialog::ReadCustomValue(int id) {
     // In the other views the boxes show that view's values, and still report when they lose the focus.
-    if (settings_.settingsMode != EDriveMapSettingsMode::Custom)
+    if (!settings_.IsCustom())
         return false;
     switch (id) {
     case IDC_MAP_BLOCK_WIDTH:

@@ -10,11 +10,7 @@
 #include "KorvaneLib/volume/files/FileCollection.h"
 #include "WinKit/ScopeExit.h"
 
-namespace {
-constexpr DWORD kThrottleMilliseconds = 500;
-}
-
-CDriveMap::CDriveMap() {
+CDriveMap::CDriveMap(DWORD throttlePause) : throttlePause_(throttlePause) {
     LOG_SCOPE();
     worker_ = std::make_unique<CThreadMethodMarshaler>();
     delayedUpdateTimer_ = worker_->CreateTimer();
@@ -30,6 +26,14 @@ void CDriveMap::Shutdown() {
     stopping_ = true;
     stopEvent_.Set();
     worker_->Shutdown();
+}
+
+void CDriveMap::SetThrottle(bool throttle) {
+    throttle_ = throttle;
+    if (throttle)
+        unthrottledEvent_.Reset();
+    else
+        unthrottledEvent_.Set();
 }
 
 void CDriveMap::SetVolume(wchar_t letter, std::shared_ptr<CVolume> volume) {
@@ -160,8 +164,10 @@ void CDriveMap::Compute() {
         }
     }
     // Whoever changed the target is waiting to see it.
-    if (throttle_ && IsWanted(target))
-        stopEvent_.Wait(kThrottleMilliseconds);
+    if (throttle_ && IsWanted(target)) {
+        const HANDLE wakers[] = {stopEvent_.Get(), unthrottledEvent_.Get()};
+        ::WaitForMultipleObjects(std::size(wakers), wakers, FALSE, throttlePause_);
+    }
 }
 
 CDriveMap::SRequest CDriveMap::TakeRequest() {

@@ -26,7 +26,10 @@ struct SClusterMove;
 // long as the user likes. Only the worker asks the volume anything.
 class CDriveMap {
 public:
-    CDriveMap();
+    // While a long task runs, the map rests this long after each computation.
+    static constexpr DWORD kThrottlePause = 500;
+
+    explicit CDriveMap(DWORD throttlePause = kThrottlePause);
     ~CDriveMap();
 
     // Stops the worker; requests are ignored from then on.
@@ -35,8 +38,9 @@ public:
     void SetVolume(wchar_t letter, std::shared_ptr<CVolume> volume);
     void OnVolumeRemoved(wchar_t letter);
     void SetBlockCount(int count);
-    // While a long task runs, the map is computed twice a second at most.
-    void SetThrottle(bool throttle) { throttle_ = throttle; }
+    // While a long task runs, the map is computed twice a second at most. Lifting the throttle ends a rest at once:
+    // the task's last word is to be seen straight away.
+    void SetThrottle(bool throttle);
 
     // Has everything computed again. Requests made before the worker gets to them are served together.
     void Update();
@@ -97,9 +101,11 @@ private:
     void ClearMoveMarks();
 
     CDriveMapSelectionHandler selection_{[this] { Update(); }};
+    const DWORD throttlePause_;
     std::atomic<bool> throttle_ = false;
     std::atomic<bool> stopping_ = false;
     CEvent stopEvent_{EReset::Manual};
+    CEvent unthrottledEvent_{EReset::Manual, true};
 
     mutable CCriticalSection lock_;
     STarget target_;

@@ -8,9 +8,9 @@ constexpr SDriveMapLook kModernLook{10, 10, EDriveMapMode::Blocks, EDriveMapDraw
 constexpr SDriveMapLook kOriginalLook{8, 8, EDriveMapMode::Blocks, EDriveMapDrawingMode::Plain};
 constexpr SDriveMapLook kDefaultCustomLook;
 
-// No window is larger than its 16-bit coordinates allow.
+// A block has at least one pixel each way, and no window is larger than its 16-bit coordinates allow.
 int SizeOr(int stored, int fallback) {
-    return stored >= 0 && stored <= SHRT_MAX ? stored : fallback;
+    return stored >= 1 && stored <= SHRT_MAX ? stored : fallback;
 }
 
 }  // namespace
@@ -19,26 +19,20 @@ bool CDriveMapSettings::IsCustom() const {
     return settingsMode != EDriveMapSettingsMode::Modern && settingsMode != EDriveMapSettingsMode::Original;
 }
 
-// A view that no version of the program stores sets no sizes of its own and leaves the colours as they are.
 SDriveMapLook CDriveMapSettings::Resolve() const {
-    switch (settingsMode) {
-    case EDriveMapSettingsMode::Modern:
+    if (settingsMode == EDriveMapSettingsMode::Modern)
         return kModernLook;
-    case EDriveMapSettingsMode::Original:
+    if (settingsMode == EDriveMapSettingsMode::Original)
         return kOriginalLook;
-    case EDriveMapSettingsMode::Custom:
-        return {SizeOr(minBlockWidth, kDefaultCustomLook.minBlockWidth),
-                SizeOr(minBlockHeight, kDefaultCustomLook.minBlockHeight), mode, drawingMode};
-    default:
-        return {0, 0, mode, drawingMode};
-    }
+    return {SizeOr(minBlockWidth, kDefaultCustomLook.minBlockWidth),
+            SizeOr(minBlockHeight, kDefaultCustomLook.minBlockHeight), mode, drawingMode};
 }
 
 std::shared_ptr<CDriveMapColorStorage> SelectDriveMapColors(const CDriveMapSettings& settings) {
     using enum CDriveMapColorStorage::EScheme;
-    if (settings.settingsMode == EDriveMapSettingsMode::Custom)
+    if (settings.IsCustom())
         settings.colorStorage->UseCustomColors();
-    else if (!settings.IsCustom())
+    else
         settings.colorStorage->UseScheme(settings.settingsMode == EDriveMapSettingsMode::Modern ? Modern : Original);
     return settings.colorStorage;
 }

@@ -24,6 +24,8 @@ struct CDriveMapSettings : SDriveMapLook {
     std::shared_ptr<CDriveMapColorStorage> colorStorage;
     EDriveMapSettingsMode settingsMode = EDriveMapSettingsMode::Modern;
 
+    // A stored view that is none of the three is taken for the custom one: its sizes and colours are the user's own,
+    // and the settings sheet shows and edits them as such.
     bool IsCustom() const;
     // The look of the chosen view.
     SDriveMapLook Resolve() const;

@@ -33,11 +33,16 @@ void CCheckGlyphs::Draw(HDC dc, int row, bool checked) const {
 }
 
 int CCheckGlyphs::HitTestCheckGlyph(CPoint point) const {
+    const int row = HitTestCheckCell(point);
+    // The column may be narrower than its glyph.
+    return row >= 0 && GlyphRect(row).Contains(point) ? row : -1;
+}
+
+int CCheckGlyphs::HitTestCheckCell(CPoint point) const {
     const int top = list_.Send(LVM_GETTOPINDEX);
     const int end = std::min<int>(list_.RowCount(), top + list_.Send(LVM_GETCOUNTPERPAGE) + 1);
     for (int row = top; row < end; ++row) {
-        // The column may be narrower than its glyph.
-        if (GlyphRect(row).Contains(point) && list_.CellRect(row, column_).Contains(point))
+        if (list_.CellRect(row, column_).Contains(point))
             return row;
     }
     return -1;

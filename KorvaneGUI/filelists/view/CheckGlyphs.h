@@ -11,6 +11,8 @@ public:
     void Draw(HDC dc, int row, bool checked) const;
     // The row whose glyph lies at a point of the list, or -1.
     int HitTestCheckGlyph(CPoint point) const;
+    // The row whose cell of the glyphs' column lies at a point of the list, or -1.
+    int HitTestCheckCell(CPoint point) const;
 
 private:
     CRect GlyphRect(int row) const;

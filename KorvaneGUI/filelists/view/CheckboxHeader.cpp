@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "WinKit/ui/DeviceContext.h"
 #include "WinKit/ui/Gdi.h"
 
 namespace {
@@ -46,6 +47,18 @@ void CCheckboxHorzHeaderCtrl::SetSortArrow(SSortState sort) const {
             item.fmt |= ArrowFormat(sort.order);
         Send(HDM_SETITEMW, index, &item);
     }
+}
+
+// The title keeps a margin on either side, and so does the arrow, which is about half as wide as the header is high.
+int CCheckboxHorzHeaderCtrl::WidthWithArrow(int item) const {
+    wchar_t title[MAX_PATH] = {};
+    HDITEMW description{.mask = HDI_TEXT, .pszText = title, .cchTextMax = MAX_PATH};
+    if (!Send(HDM_GETITEMW, item, &description) || !title[0])
+        return 0;
+    const CClientDC dc{handle_};
+    const CSelection font{dc, reinterpret_cast<HFONT>(Send(WM_GETFONT))};
+    const int margin = static_cast<int>(Send(HDM_GETBITMAPMARGIN));
+    return dc.Measure(title).cx + 4 * margin + ClientRect().Height() / 2;
 }
 
 void CCheckboxHorzHeaderCtrl::SetLocked(bool locked) {

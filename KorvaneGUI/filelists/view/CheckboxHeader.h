@@ -17,6 +17,8 @@ public:
 
     // Takes the arrow off every other item.
     void SetSortArrow(SSortState sort) const;
+    // What an item needs to show its whole title beside a sort arrow.
+    int WidthWithArrow(int item) const;
 
     // A locked header ignores the mouse and the keyboard.
     void SetLocked(bool locked);

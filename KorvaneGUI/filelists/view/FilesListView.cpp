@@ -101,6 +101,10 @@ void CFilesListViewImpl::OnColumnClick(EFileColumn column) {
     ClearSelection();
     DoSort(records_);
     header_.SetSortArrow(sort_);
+    // The arrow would cut a title that has just room enough without it.
+    const int index = static_cast<int>(column);
+    if (const int needed = header_.WidthWithArrow(index); List().ColumnWidth(index) < needed)
+        List().SetColumnWidth(index, needed);
     Invalidate();
 }
 
@@ -181,6 +185,8 @@ MessageResult CFilesListViewImpl::OnMessage(const SMessage& message) {
     case WM_GETDLGCODE:
         // Enter activates a row, and is not for the dialog manager.
         return Default(message) | (message.wParam == VK_RETURN ? DLGC_WANTMESSAGE : 0);
+    case WM_RBUTTONDOWN:
+        return OnRButtonDown(message.Point()) ? MessageResult(0) : CVirtualListViewImpl::OnMessage(message);
     case WM_CONTEXTMENU:
         OnContextMenu(message.Point());
         return 0;
@@ -223,6 +229,22 @@ MessageResult CFilesListViewImpl::OnLButtonDown(const SMessage& message) {
     if (message.id == WM_LBUTTONDOWN)
         ToggleChecked(row);
     return 0;
+}
+
+// The control selects a row for a right click on its name only, and takes one on its check box for a click beside the
+// rows, which clears the selection. The row is selected here instead, as a click on its name would, and the menu
+// follows when the button is released. Returns whether the click was on a check box.
+bool CFilesListViewImpl::OnRButtonDown(CPoint point) {
+    const int row = glyphs_.HitTestCheckCell(point);
+    if (!HasRecord(row))
+        return false;
+    ::SetFocus(handle_);
+    if (!List().RowState(row, LVIS_SELECTED)) {
+        const IFragmentedFileInfo* const clicked = records_[row].get();
+        SelectRecords([clicked](const IFragmentedFileInfo& record) { return &record == clicked; });
+    }
+    List().SetRowState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+    return true;
 }
 
 void CFilesListViewImpl::OnContextMenu(CPoint point) {

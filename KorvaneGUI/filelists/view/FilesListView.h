@@ -56,6 +56,7 @@ private:
     void DoSort(FragmentedFiles& records);
     void ShowRecords(FragmentedFiles records);
     MessageResult OnLButtonDown(const SMessage& message);
+    bool OnRButtonDown(CPoint point);
     void OnContextMenu(CPoint point);
     void OnItemActivate() const;
     LRESULT OnCustomDraw(const NMLVCUSTOMDRAW& draw) const;

@@ -221,3 +221,19 @@ TEST_CASE_FIXTURE(SMappedDrives, "a drive that has gone leaves no map for the ne
     map.SetVolume(L'D', std::make_shared<CVolume>(SVolumeProperties{L'D'}));
     CHECK(!map.GetBlocks());
 }
+
+TEST_CASE_FIXTURE(SMappedDrives, "the end of a long task ends the pause between two computations of the map") {
+    // A pause that no test outlasts: only lifting the throttle can end it.
+    CDriveMap throttled{INFINITE};
+    throttled.SetVolume(L'D', navigator->GetCurrentVolume());
+    throttled.SetBlockCount(10);
+    throttled.SetThrottle(true);
+    const auto computed = [&] {
+        const auto done = std::make_shared<std::atomic<bool>>(false);
+        throttled.WhenComputed([done] { *done = true; });
+        PumpUntil([&] { return done->load(); });
+    };
+    computed();
+    throttled.SetThrottle(false);
+    computed();
+}

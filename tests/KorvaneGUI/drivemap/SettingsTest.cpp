@@ -5,8 +5,8 @@ using enum CDriveMapColorStorage::EColor;
 using enum EDriveMapSettingsMode;
 
 TEST_CASE(
-    "each view has its look and its colours, the custom ones wait while another is chosen, and an unknown view "
-    "has no sizes and keeps the colours") {
+    "each view has its look and its colours, the custom ones wait while another is chosen, and a view that no version "
+    "stores is the custom one") {
     constexpr SDriveMapLook custom{3, 17, EDriveMapMode::Bars, EDriveMapDrawingMode::Plain};
     constexpr COLORREF chosen = RGB(1, 2, 3);
     CDriveMapSettings settings{custom, std::make_shared<CDriveMapColorStorage>()};
@@ -20,8 +20,9 @@ TEST_CASE(
         {Modern, {10, 10, EDriveMapMode::Blocks, EDriveMapDrawingMode::Gradient}, 0x6371DF, 0x6371DF},
         {Custom, custom, chosen, 0x6371DF},
         {Original, {8, 8, EDriveMapMode::Blocks, EDriveMapDrawingMode::Plain}, 0x0000FF, 0x0000FF},
-        {EDriveMapSettingsMode{5}, {0, 0, EDriveMapMode::Bars, EDriveMapDrawingMode::Plain}, 0x0000FF, 0x0000FF},
-        {EDriveMapSettingsMode{-1}, {0, 0, EDriveMapMode::Bars, EDriveMapDrawingMode::Plain}, 0x0000FF, 0x0000FF},
+        {EDriveMapSettingsMode{5}, custom, chosen, 0x0000FF},
+        {Modern, {10, 10, EDriveMapMode::Blocks, EDriveMapDrawingMode::Gradient}, 0x6371DF, 0x6371DF},
+        {EDriveMapSettingsMode{-1}, custom, chosen, 0x6371DF},
     };
     for (const auto& view : views) {
         CAPTURE(view.view);
@@ -35,9 +36,18 @@ TEST_CASE(
 }
 
 TEST_CASE("a stored block size that can't be drawn gives way to the default") {
-    const CDriveMapSettings settings{{.minBlockWidth = -1, .minBlockHeight = INT_MAX}, nullptr, Custom};
-    CHECK(settings.Resolve().minBlockWidth == 10);
-    CHECK(settings.Resolve().minBlockHeight == 14);
+    const struct {
+        int stored, width, height;
+    } sizes[] = {{-1, 10, 14}, {0, 10, 14}, {INT_MAX, 10, 14}, {1, 1, 1}, {SHRT_MAX, SHRT_MAX, SHRT_MAX}};
+    for (const auto& size : sizes) {
+        CAPTURE(size.stored);
+        for (const EDriveMapSettingsMode view : {Custom, EDriveMapSettingsMode{5}}) {
+            const CDriveMapSettings settings{
+                {.minBlockWidth = size.stored, .minBlockHeight = size.stored}, nullptr, view};
+            CHECK(settings.Resolve().minBlockWidth == size.width);
+            CHECK(settings.Resolve().minBlockHeight == size.height);
+        }
+    }
 }
 
 TEST_CASE("the stored text of the custom colours loses only its damaged entries") {

@@ -119,35 +119,33 @@ class DriveMapSettingsTest(KorvaneTest):
 
         self.store_settings(DriveMapDrawingMode=0)
         self.start_analyzed()
-        MapView(self.main, CLUSTERS, block_size=(10, 14)).wait_for({WHOLE: MODERN_CONTIGUOUS})
+        view = MapView(self.main, CLUSTERS, block_size=(10, 14))
+        view.wait_for({WHOLE: MODERN_CONTIGUOUS})
+        # A mode that is neither bars nor blocks keeps the bars that the map was first made with.
+        x, y = view.corner(0)
+        self.assertEqual(view.window.pixels()[y + 1][x:x + 25], [MODERN_CONTIGUOUS] * 25)
 
-    def test_a_view_that_no_version_stores_shows_the_custom_colors_and_edits_them_once_chosen(self):
+    def test_a_view_that_no_version_stores_is_the_custom_one_on_the_map_and_in_the_sheet(self):
         self.store_settings(DriveMapSettingsMode=5, DriveMapColors="6:197121;", DriveMapDrawingMode=0)
         self.start_analyzed()
-        map_window = MapView(self.main, CLUSTERS).window
-
-        def wait_for_map_color(color):
-            wait_until(lambda: any(color in row for row in map_window.pixels()), f"{color} on the map")
+        MapView(self.main, CLUSTERS, block_size=(10, 14)).wait_for({SPLIT: (1, 2, 3), WHOLE: BLACK})
 
         sheet = self.open_sheet()
         self.assertTrue(sheet.child(id=CUSTOM_VIEW).checked)
-        self.assertFalse(any(box.enabled for box in sheet.boxes))
-        self.assertFalse(sheet.color_button(FRAGMENTED_BUTTON).enabled)
-        sheet.answer("OK")
-        wait_for_map_color((1, 2, 3))
-
-        sheet = self.open_sheet()
-        sheet.choose_custom_look()
+        self.assertEqual(sheet.look, ["10", "14", "Plain", "Bars"])
         self.assertTrue(all(box.enabled for box in sheet.boxes))
+        self.assertTrue(sheet.color_button(FRAGMENTED_BUTTON).enabled)
         self.assertEqual([sheet.color_shown(button) for button in (FRAGMENTED_BUTTON, NOT_FRAGMENTED_BUTTON)],
                          [(1, 2, 3), BLACK])
         picked = sheet.pick_color(FRAGMENTED_BUTTON)
-        self.assertEqual(sheet.color_shown(FRAGMENTED_BUTTON), picked)
+        sheet.child(kind=Tabs).select("View")
+        for box, value in zip(sheet.boxes, ("6", "9")):
+            box.select(value)
         sheet.answer("OK")
 
+        MapView(self.main, CLUSTERS, block_size=(6, 9)).wait_for({SPLIT: picked, WHOLE: BLACK})
         legend_button = self.main.child("Fragmented")
         wait_until(lambda: legend_button.pixel(12, legend_button.rect.height // 2) == picked, "the legend's colour")
-        wait_for_map_color(picked)
 
     def test_the_legend_window_lists_seven_colors_and_opens_again_after_closing(self):
         self.store_settings(**ORIGINAL_VIEW)
@@ -159,5 +157,8 @@ class DriveMapSettingsTest(KorvaneTest):
             self.assertEqual(len(self.gui.windows("Drive Map Legend")), 1)
             self.assertEqual([legend.pixel(24, 24 + 32 * row) for row in range(7)],
                              [FREE, CONTIGUOUS, FRAGMENTED, PAGE_FILE, MFT_ZONE, BEING_READ, BEING_WRITTEN])
+            # Each name stands level with its swatch, which spans 16 to 32 pixels down.
+            inked = [y for y, line in enumerate(legend.pixels()[:48]) if any(max(pixel) < 128 for pixel in line[40:])]
+            self.assertEqual((min(inked) >= 16, max(inked) < 32), (True, True), inked)
             close()
             wait_until(lambda: not legend.exists, "the legend to go")

@@ -89,6 +89,14 @@ class FileListTest(KorvaneTest):
     def test_check_marks_follow_the_mouse_and_the_keys(self):
         self.computer.attach("D", PREPARED)
         files = self.show_list()
+        # A right click on a check box is one on its row, which the menu then acts on.
+        files.click_glyph(2, button="right")
+        menu = self.gui.popup_menu()
+        disabled = {item.text for item in menu.items if item.text and not item.enabled}
+        menu.dismiss()
+        self.assertEqual((files.selection, disabled), ([2], {"Defragment Checked", "Uncheck Highlighted"}))
+        files.select()
+
         files.click_glyph(1, count=2)
         self.assertEqual((files.selection, files.checked_rows()), ([], [1]))
         self.assertEqual(files.disabled_commands(1), {"Check Highlighted"})
@@ -141,6 +149,19 @@ class FileListTest(KorvaneTest):
         self.gui.window("Options", kind=Dialog).answer("OK")
         self.main.settle()
         self.assertEqual([(header.titles, header.formats) for header in lists], before)
+
+    def test_a_sorted_column_keeps_its_whole_title_beside_the_arrow(self):
+        self.computer.attach("D", PREPARED)
+        files = self.show_list()
+
+        def inked_columns():
+            area, pixels = files.header.column_rect(FRAGMENTS), files.header.pixels()
+            return {x for line in pixels[area.top:area.bottom] for x in range(area.left, area.right) if max(line[x]) < 100}
+
+        whole = len(inked_columns())
+        files.header.click_column(FRAGMENTS)
+        self.assertTrue(files.header.formats[FRAGMENTS] & (HDF_SORTUP | HDF_SORTDOWN))
+        self.assertGreaterEqual(len(inked_columns()), whole)
 
     def test_highlighted_rows_show_on_the_map_and_the_button_defragments_them(self):
         drive = self.computer.attach("D", PREPARED)

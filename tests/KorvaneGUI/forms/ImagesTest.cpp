@@ -117,3 +117,70 @@ TEST_CASE("an attached bitmap's rows are counted from the top, and only 32-bit s
         CHECK(image.Row(1)[1].red == 0);
     }
 }
+
+TEST_CASE("an image is drawn by its alpha only when it is known to have one, and stretched to the size asked") {
+    constexpr COLORREF kPage = RGB(200, 0, 0);
+    const auto drawnOnPage = [&](const ATLX::CImage& image, int width, int height) {
+        ATLX::CImage page = MakeImage(8, 4);
+        ATLX::CImageDC(page).Fill({0, 0, 8, 4}, kPage);
+        CHECK(image.AlphaBlendDraw(ATLX::CImageDC(page), 0, 0, width, height, image.Width(), image.Height()));
+        return page;
+    };
+
+    // A bitmap that comes from elsewhere may leave its fourth byte empty, and would vanish if that were its alpha.
+    ATLX::CImage created = MakeImage(2, 1);
+    created.Row(0)[0] = {0, 0, 0, 0};
+    created.Row(0)[1] = {255, 0, 0, 255};
+    ATLX::CImage attached;
+    REQUIRE(
+        attached.Attach(static_cast<HBITMAP>(::CopyImage(created.Bitmap(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))));
+    const struct {
+        const char* kind;
+        const ATLX::CImage& image;
+        COLORREF left;
+    } cases[] = {{"created", created, kPage}, {"attached", attached, RGB(0, 0, 0)}};
+    for (const auto& c : cases) {
+        INFO(std::string{c.kind});
+        const ATLX::CImage page = drawnOnPage(c.image, 8, 4);
+        CHECK(ColorAt(page, 1, 1) == c.left);
+        CHECK(ColorAt(page, 3, 3) == c.left);
+        CHECK(ColorAt(page, 6, 2) == RGB(0, 0, 255));
+    }
+    CHECK(ColorAt(drawnOnPage(attached, 2, 1), 6, 2) == kPage);
+}
+
+TEST_CASE("an image that is being drawn on can be drawn on again from within, and is let go by the last") {
+    constexpr COLORREF kMark = RGB(10, 20, 30);
+    ATLX::CImage image = MakeImage(2, 2);
+    {
+        const ATLX::CImageDC outer(image);
+        ::SetPixel(ATLX::CImageDC(image), 1, 1, kMark);
+        CHECK(::GetPixel(outer, 1, 1) == kMark);
+        ::SetTextColor(outer, kMark);
+        ::SetBkMode(outer, TRANSPARENT);
+    }
+    // What one drawing leaves in a DC is not the next one's to find.
+    for (int drawing = 0; drawing < 5; ++drawing) {
+        const ATLX::CImage other = MakeImage(1, 1);
+        const ATLX::CImageDC next(other);
+        CHECK(::GetTextColor(next) == RGB(0, 0, 0));
+        CHECK(::GetBkMode(next) == OPAQUE);
+    }
+    const MemoryDCHandle elsewhere{::CreateCompatibleDC(nullptr)};
+    CHECK(::SelectObject(elsewhere.Get(), image.Bitmap()) != nullptr);
+    CHECK(::GetPixel(elsewhere.Get(), 1, 1) == kMark);
+}
+
+TEST_CASE("a colour-keyed bitmap gives a mask of its magenta pixels, which turn black") {
+    constexpr COLORREF kMagenta = RGB(255, 0, 255), kGreen = RGB(0, 160, 0);
+    ATLX::CImage image = MakeImage(2, 1);
+    ::SetPixel(ATLX::CImageDC(image), 0, 0, kMagenta);
+    ::SetPixel(ATLX::CImageDC(image), 1, 0, kGreen);
+    ATLX::CImage mask;
+    REQUIRE(mask.Attach(CreateMaskBitmap(image.Bitmap())));
+    CHECK(mask.BitsPerPixel() == 1);
+    CHECK(ColorAt(mask, 0, 0) == RGB(255, 255, 255));
+    CHECK(ColorAt(mask, 1, 0) == RGB(0, 0, 0));
+    CHECK(ColorAt(image, 0, 0) == RGB(0, 0, 0));
+    CHECK(ColorAt(image, 1, 0) == kGreen);
+}
