@@ -174,10 +174,15 @@ void CDriveListForm::KeepCurrentRowInView() const {
         listView_.List().EnsureVisible(*row);
 }
 
-// A horizontal scroll bar takes the room of one more row.
+// The header and the rows, and around them the list's border, its horizontal scroll bar when it shows one and the
+// form's margins.
 int CDriveListForm::GetNeededHeight() const {
-    const int rows = listView_.List().RowCount() + (listView_.Style() & WS_HSCROLL ? 1 : 0);
-    return HIWORD(listView_.Send(LVM_APPROXIMATEVIEWRECT, rows, MAKELPARAM(-1, -1)));
+    const CListViewRef list = listView_.List();
+    CRect row;
+    row.left = LVIR_BOUNDS;
+    const bool hasRows = list.RowCount() > 0 && list.Send(LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    const int rows = hasRows ? list.RowCount() * row.Height() : 0;
+    return list.Header().Bounds().Height() + rows + ClientRect().Height() - listView_.ClientRect().Height();
 }
 
 void CDriveListForm::OnVolumesMapChange() {
