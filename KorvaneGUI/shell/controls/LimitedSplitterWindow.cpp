@@ -1,6 +1,7 @@
 #include "KorvaneGUI/shell/controls/LimitedSplitterWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "WinKit/ScopeExit.h"
 
@@ -19,9 +20,10 @@ int CLimitedSplitterWindowT::Constrain(int position) {
     return CSplitterWindow::Constrain(position);
 }
 
+// It may be called while the panes are laid out for a resize, which goes on afterwards.
 void CLimitedSplitterWindowT::KeepInLimits() {
-    resizing_ = true;
-    const ScopeExit done([this] { resizing_ = false; });
+    const bool resizing = std::exchange(resizing_, true);
+    const ScopeExit done([this, resizing] { resizing_ = resizing; });
     SetSplitterPos(Position());
 }
 
