@@ -272,20 +272,21 @@ TEST_CASE("the drive list's columns fill the room, and what their texts leave ov
         CAPTURE(c.room);
         std::vector<SColumnNeeds> columns;
         for (size_t column = 0; column < designed.size(); ++column)
-            columns.push_back({designed[column], c.needed[column]});
+            columns.push_back({designed[column], c.needed[column], c.needed[column]});
         CHECK(FitColumnWidths(columns, c.room) == c.fitted);
     }
 }
 
-TEST_CASE("a name is cut only when no column has room to spare, the last name first and the first one last") {
-    // The first and the last column hold names, which need 140 and 160 pixels and read when cut to 60 and 70.
-    const std::vector<SColumnNeeds> columns{{150, 140, 60}, {80, 60}, {170, 160, 70}};
+TEST_CASE("a name is cut only when no column has room to spare or a title to cut, the first name last") {
+    // The first and the last column hold names, which take 140 and 160 pixels and read when cut to their titles. The
+    // second one's title is wider than its cells.
+    const std::vector<SColumnNeeds> columns{{150, 60, 140, ECut::Cells}, {80, 70, 40}, {170, 70, 160, ECut::Cells}};
     const struct {
         int room;
         std::vector<int> fitted;
     } cases[] = {
-        {420, {150, 80, 190}}, {360, {140, 60, 160}}, {300, {140, 60, 100}},
-        {250, {120, 60, 70}},  {190, {60, 60, 70}},   {150, {47, 47, 56}},
+        {420, {150, 80, 190}}, {370, {140, 70, 160}}, {340, {140, 40, 160}}, {300, {140, 40, 120}},
+        {230, {120, 40, 70}},  {170, {60, 40, 70}},   {85, {30, 20, 35}},
     };
     for (const auto& c : cases) {
         CAPTURE(c.room);

@@ -23,11 +23,17 @@ void Spread(std::vector<int>& widths, const std::vector<int>& shares, int amount
     }
 }
 
-// The first column names the row, so it is cut last.
-void CutCells(std::vector<int>& widths, const std::vector<SColumnNeeds>& columns, int room) {
+int Needed(const SColumnNeeds& column) {
+    return std::max(column.title, column.cells);
+}
+
+// From the last column to the first, as the first one names the row.
+void Cut(std::vector<int>& widths, const std::vector<SColumnNeeds>& columns, ECut cut, int room) {
     for (size_t column = columns.size(); column-- > 0 && Sum(widths) > room;) {
-        if (const auto title = columns[column].cutTo)
-            widths[column] -= std::min(Sum(widths) - room, std::max(widths[column] - *title, 0));
+        const SColumnNeeds& needs = columns[column];
+        const int least = cut == ECut::Title ? needs.cells : needs.title;
+        if (needs.cut == cut)
+            widths[column] -= std::min(Sum(widths) - room, std::max(widths[column] - least, 0));
     }
 }
 
@@ -44,15 +50,16 @@ std::vector<int> FitColumnWidths(const std::vector<SColumnNeeds>& columns, int r
     std::vector<int> widths, slack, shortfall;
     for (const auto& column : columns) {
         widths.push_back(column.designed);
-        slack.push_back(std::max(column.designed - column.needed, 0));
-        shortfall.push_back(std::max(column.needed - column.designed, 0));
+        slack.push_back(std::max(column.designed - Needed(column), 0));
+        shortfall.push_back(std::max(Needed(column) - column.designed, 0));
     }
     const int total = Sum(widths);
     if (widths.empty() || room <= 0 || total <= 0)
         return widths;
     if (total > room) {
         Spread(widths, slack, std::min(total - room, Sum(slack)), -1);
-        CutCells(widths, columns, room);
+        Cut(widths, columns, ECut::Title, room);
+        Cut(widths, columns, ECut::Cells, room);
         ShrinkAll(widths, room);
     } else {
         Spread(widths, shortfall, std::min(room - total, Sum(shortfall)), 1);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -25,15 +24,12 @@ namespace {
 
 constexpr int kDriveLetters = 26;
 
-// The names of drives and statuses read well enough when cut short; the figures don't.
-enum class ECut { Figures, Cells };
-
 // In the order of EColumn.
 constexpr struct {
     UINT title;
     int width;
     int alignment;
-    ECut cut = ECut::Figures;
+    ECut cut = ECut::Title;  // names of drives and statuses read well enough when cut short; figures don't
 } kColumns[] = {
     {IDS_COLUMN_DRIVE, 150, LVCFMT_LEFT, ECut::Cells},
     {IDS_COLUMN_FILE_SYSTEM, 80, LVCFMT_LEFT},
@@ -66,13 +62,13 @@ std::vector<SColumnNeeds> ColumnNeeds(const CListViewRef& list) {
     std::vector<SColumnNeeds> needs;
     for (size_t column = 0; column < std::size(kColumns); ++column) {
         const int icon = column == 0 ? ::GetSystemMetrics(SM_CXSMICON) : 0;
-        const int title = TextWidth(list, LoadText(kColumns[column].title)) + icon + around;
-        int widest = title;
+        int widest = 0;
         for (int row = 0; row < list.RowCount(); ++row)
-            widest = std::max(widest, TextWidth(list, CellText(list, row, static_cast<int>(column))) + icon + around);
+            widest = std::max(widest, TextWidth(list, CellText(list, row, static_cast<int>(column))));
         needs.push_back({.designed = ScaleX(kColumns[column].width),
-                         .needed = widest,
-                         .cutTo = kColumns[column].cut == ECut::Cells ? std::optional(title) : std::nullopt});
+                         .title = TextWidth(list, LoadText(kColumns[column].title)) + icon + around,
+                         .cells = widest + icon + around,
+                         .cut = kColumns[column].cut});
     }
     return needs;
 }
