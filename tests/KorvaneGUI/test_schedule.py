@@ -99,7 +99,7 @@ class SeveralDrivesTest(KorvaneTest):
         main.begin("DEF", korvane.DEFRAGMENT)
         self.answer("Processing aborted due to: Access", "OK")
         self.countdown().answer("Cancel")
-        for letter, status in zip("DEF", ["Defrag Complete"] * 2 + ["Defrag Aborted"]):
+        for letter, status in zip("DEF", ["Defrag Complete"] * 2 + ["Defrag Failed"]):
             main.wait_for_status(letter, status)
 
     def test_a_waiting_drive_that_is_removed_keeps_nothing_from_happening(self):
@@ -181,7 +181,12 @@ class QuestionsTest(KorvaneTest):
         self.answer("Processing aborted due to: Access", "OK")
         main.wait_for_end("F", "Defrag Complete")
         self.assertEqual([fragmented_files(drive) for drive in (first, last)], [0, 0])
-        self.assertEqual(main.status("E"), "Defrag Aborted")
+        self.assertEqual(main.status("E"), "Defrag Failed")
+
+        for command, status in ((korvane.QUICK_DEFRAG, "Quick Defrag Failed"), (korvane.DEFRAGMENT, "Defrag Failed")):
+            main.begin("E", command)
+            self.answer("Processing aborted due to: Access", "OK")
+            main.wait_for_end("E", status)
 
     def test_a_drive_that_arrives_can_be_worked_on(self):
         main = self.start()

@@ -1,6 +1,7 @@
 #include "KorvaneGUI/shell/controls/LimitedSplitterWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "WinKit/ScopeExit.h"
 
@@ -8,10 +9,22 @@ int CLimitedSplitterWindowT::Constrain(int position) {
     // The user, or a stored proportion, has placed the bar: that is now the height to come back to.
     if (!resizing_ && position != Position())
         heldBack_ = 0;
-    if (resizing_ && firstLimit_)
+    if (resizing_ && firstLimit_) {
         position = std::min(position, std::max({Position(), *firstLimit_, heldBack_}));
-    position = std::min(std::max(position, firstMinimum_), UsableHeight() - secondMinimum_);
+        position = std::min(position, std::max(UsableHeight() - secondRoom_, *firstLimit_));
+        if (shrinkSecondFirst_)
+            position = std::max(position, std::min(Position(), *firstLimit_));
+    }
+    const int least = firstLimit_ ? std::min(firstMinimum_, *firstLimit_) : firstMinimum_;
+    position = std::min(std::max(position, least), UsableHeight() - secondMinimum_);
     return CSplitterWindow::Constrain(position);
+}
+
+// It may be called while the panes are laid out for a resize, which goes on afterwards.
+void CLimitedSplitterWindowT::KeepInLimits() {
+    const bool resizing = std::exchange(resizing_, true);
+    const ScopeExit done([this, resizing] { resizing_ = resizing; });
+    SetSplitterPos(Position());
 }
 
 void CLimitedSplitterWindowT::Refit() {

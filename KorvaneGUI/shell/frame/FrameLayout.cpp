@@ -62,6 +62,7 @@ void CFrameLayout::Create(CWindowRef frame) {
     topSplitter_.SetFirstPaneMinimum(ScaleY(kDriveListMinimum));
     topSplitter_.SetFirstPaneLimit(ScaleY(kDriveListFirstLimit));
     bottomSplitter_.SetFirstPaneLimit(ScaleY(kDriveMapLimit));
+    bottomSplitter_.ShrinkSecondPaneFirst();
     bottomSplitter_.SetSecondPaneMinimum(ScaleY(kTabViewMinimum));
     SetDriveMapRowHeight(0);
 }
@@ -71,6 +72,11 @@ void CFrameLayout::SetPanes(CWindowRef driveList, CWindowRef driveMap, CWindowRe
     bottomSplitter_.SetPanes(driveMap, tabView);
     // Tab goes from the top of the frame to its foot, and so starts at the drive list.
     ::SetWindowPos(driveList, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void CFrameLayout::SetDriveListNeededHeight(int height) {
+    topSplitter_.SetFirstPaneLimit(height);
+    topSplitter_.KeepInLimits();
 }
 
 void CFrameLayout::SetDriveMapRowHeight(int height) {
@@ -88,9 +94,11 @@ void CFrameLayout::SetTabViewNeededHeight(int height) {
     bottomSplitter_.Refit();
 }
 
+// The drive list gives up its empty rows before the map loses any of the room that it would grow to.
 void CFrameLayout::UpdateLowerMinimum() {
     topSplitter_.SetSecondPaneMinimum(bottomSplitter_.MinimumHeight());
-    topSplitter_.SetSplitterPos(topSplitter_.Position());
+    topSplitter_.SetSecondPaneRoom(bottomSplitter_.RoomHeight());
+    topSplitter_.KeepInLimits();
 }
 
 void CFrameLayout::GrowToMinimum() const {
@@ -108,6 +116,7 @@ void CFrameLayout::RestoreWindowState() {
     LayOut();
     topSplitter_.SetProportion(StoredProportion(kTopSplitter));
     bottomSplitter_.SetProportion(StoredProportion(kBottomSplitter));
+    topSplitter_.KeepInLimits();
     topSplitter_.ShareGrowth(ScaleY(kProportionalBelowHeight));
     GrowToMinimum();
 }

@@ -15,7 +15,7 @@ public:
     HWND DriveListParent() const { return topSplitter_; }
     HWND LowerPanesParent() const { return bottomSplitter_; }
     void SetPanes(CWindowRef driveList, CWindowRef driveMap, CWindowRef tabView);
-    void SetDriveListNeededHeight(int height) { topSplitter_.SetFirstPaneLimit(height); }
+    void SetDriveListNeededHeight(int height);
     // The map's pane keeps room for one row of blocks.
     void SetDriveMapRowHeight(int height);
     // The tab view's pane keeps room for its tallest page; a frame too low for it grows.

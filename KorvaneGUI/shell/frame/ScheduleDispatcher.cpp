@@ -45,7 +45,7 @@ CScheduleDispatcher::EOutcome CScheduleDispatcher::DispatchNextScheduledOperatio
         if (outcome == EOutcome::Started)
             return outcome;
         // Its row in the drive list may read "(Queued)".
-        if (operation->severalVolumes && IsVolumePresent(operation->volume))
+        if (operation->severalVolumes && outcome != EOutcome::Failed && IsVolumePresent(operation->volume))
             operation->ReportAborted();
         if (outcome == EOutcome::Declined) {
             schedule.AbortAll();
@@ -81,8 +81,8 @@ CScheduleDispatcher::EOutcome CScheduleDispatcher::Dispatch(const PendingOperati
 }
 
 CScheduleDispatcher::EOutcome CScheduleDispatcher::StartDriveDefrag(const PendingOperation& operation) {
-    if (!InitializeVolume(*operation.volume))
-        return EOutcome::Skipped;
+    if (!InitializeVolume(operation))
+        return EOutcome::Failed;
     if (!operation.severalVolumes && IsRealFreeSpaceLow(*operation.volume) &&
         !AskYesOrNo(frame_, IDS_LOW_FREE_SPACE, IDS_LOW_FREE_SPACE_CAPTION, MB_ICONWARNING))
         return EOutcome::Declined;
@@ -124,11 +124,12 @@ bool CScheduleDispatcher::RunCleanupPrompt() const {
     return answer != IDCANCEL;
 }
 
-bool CScheduleDispatcher::InitializeVolume(CVolume& volume) const {
+bool CScheduleDispatcher::InitializeVolume(const PendingOperation& operation) const {
     try {
-        volume.Initialize();
+        operation.volume->Initialize();
         return true;
     } catch (const CAtlException& error) {
+        operation.ReportFailed();
         ReportFailure(frame_, kLogName, IDS_PROCESSING_ABORTED, error.Result());
         return false;
     }

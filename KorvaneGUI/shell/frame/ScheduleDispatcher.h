@@ -14,10 +14,11 @@ public:
     // Queues the operation for each of the volumes, or else for the current one, and starts the first.
     void Schedule(PendingOperation operation, std::vector<std::shared_ptr<CVolume>> volumes);
 
-    enum class EOutcome { Started, Skipped, Declined };
+    // A failed entry has its drive show the failure.
+    enum class EOutcome { Started, Skipped, Failed, Declined };
 
     // Passes over drives that are gone or fail. When the user declines, the whole schedule is given up. Tells
-    // whether an operation was started, the schedule was given up, or nothing was left to start.
+    // whether an operation was started, the schedule was given up, or nothing was left to start (Skipped).
     EOutcome DispatchNextScheduledOperation();
 
     // Whether an operation waits whose drive is still there.
@@ -30,7 +31,7 @@ private:
     EOutcome Start(LongTask task);
     bool IsVolumePresent(const std::shared_ptr<CVolume>& volume) const;
     bool RunCleanupPrompt() const;
-    bool InitializeVolume(CVolume& volume) const;
+    bool InitializeVolume(const PendingOperation& operation) const;
 
     CWindowRef frame_;
     std::shared_ptr<CVolumeNavigator> navigator_;

@@ -22,6 +22,10 @@ void PendingOperation::ReportAborted() const {
     volume->PublishStatus(std::make_shared<OperationStatus>(OperationTypeOf(kind), EOperationState::Aborted));
 }
 
+void PendingOperation::ReportFailed() const {
+    volume->PublishStatus(std::make_shared<OperationStatus>(OperationTypeOf(kind), EOperationState::Failed));
+}
+
 std::optional<PendingOperation> CDefragSchedule::Pop() {
     if (entries_.empty())
         return std::nullopt;

@@ -17,8 +17,9 @@ struct PendingOperation {
     EMethod method = EMethod::SinglePass;  // of Defragment
     bool noFragmentation = false;          // of FreeSpace
 
-    // Has the drive show that this operation will not run.
+    // Has the drive show that this operation will not run, or that it could not.
     void ReportAborted() const;
+    void ReportFailed() const;
 };
 
 // The whole-drive operations that wait for their turn. For the window thread alone.

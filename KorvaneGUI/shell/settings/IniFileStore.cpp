@@ -1,6 +1,7 @@
 #include "KorvaneGUI/shell/settings/IniFileStore.h"
 
 #include <cwchar>
+#include <iterator>
 
 #include "WinKit/Error.h"
 #include "WinKit/Handle.h"
@@ -8,6 +9,7 @@
 namespace {
 
 constexpr DWORD kFirstBufferLength = 256;
+constexpr DWORD kNumberLength = 15;  // characters of a number that are read; the rest of a value is not
 constexpr wchar_t kByteOrderMark = 0xFEFF;
 
 // The system answers an empty value, a missing one and a file it could not read alike, and only the last sets an error.
@@ -24,11 +26,12 @@ bool IsEmpty(HANDLE file) {
 }  // namespace
 
 HRESULT CIniFileStore::Read(const wchar_t* name, int& value) const {
-    std::wstring text;
-    const HRESULT result = Read(name, text);
-    if (SUCCEEDED(result))
-        value = std::wcstol(text.c_str(), nullptr, 10);
-    return result;
+    wchar_t text[kNumberLength + 1] = L"";
+    ::SetLastError(ERROR_SUCCESS);
+    if (::GetPrivateProfileStringW(kSettingsPath, name, L"", text, std::size(text), path_.c_str()) == 0)
+        return NotRead();
+    value = std::wcstol(text, nullptr, 10);
+    return S_OK;
 }
 
 HRESULT CIniFileStore::Read(const wchar_t* name, std::wstring& value) const {

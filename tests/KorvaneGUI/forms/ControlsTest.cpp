@@ -87,6 +87,39 @@ TEST_CASE_FIXTURE(SSplitterFixture, "a first pane that a shrinking window held d
     CHECK(PositionAt(800) == 120);
 }
 
+TEST_CASE_FIXTURE(SSplitterFixture,
+                  "a first pane gives up what its content leaves empty before the second pane its room") {
+    splitter.SetFirstPaneLimit(80);
+    splitter.SetSecondPaneRoom(250);
+    splitter.ShareGrowth(100);
+    PositionAt(600);
+    splitter.SetSplitterPos(120);
+    const struct {
+        int height, position;
+    } steps[] = {{400, 120}, {340, 90}, {300, 80}, {200, 80}, {150, 50}, {300, 80}};
+    for (const auto& step : steps) {
+        CAPTURE(step.height);
+        CHECK(PositionAt(step.height) == step.position);
+    }
+    // Content that needs less than the minimum shows no empty room either while the second pane lacks its room.
+    splitter.SetFirstPaneLimit(30);
+    splitter.KeepInLimits();
+    CHECK(splitter.Position() == 50);
+    CHECK(PositionAt(260) == 30);
+}
+
+TEST_CASE_FIXTURE(SSplitterFixture,
+                  "a second pane that is asked to gives way before the first one goes below its limit") {
+    splitter.SetFirstPaneLimit(120);
+    splitter.ShrinkSecondPaneFirst();
+    PositionAt(600);
+    splitter.SetSplitterPos(150);
+    for (const auto& [height, position] : {std::pair{500, 125}, {400, 120}, {230, 120}, {200, 100}, {600, 150}}) {
+        CAPTURE(height);
+        CHECK(PositionAt(height) == position);
+    }
+}
+
 TEST_CASE("a fitted label is as wide as its text, and its neighbour follows it") {
     const SHiddenParent parent;
     const CWindowRef label = CreateControl(L"STATIC", {.parent = parent, .bounds = {10, 10, 20, 20}});
@@ -237,7 +270,27 @@ TEST_CASE("the drive list's columns fill the room, and what their texts leave ov
     };
     for (const auto& c : cases) {
         CAPTURE(c.room);
-        CHECK(FitColumnWidths(designed, c.needed, c.room) == c.fitted);
+        std::vector<SColumnNeeds> columns;
+        for (size_t column = 0; column < designed.size(); ++column)
+            columns.push_back({designed[column], c.needed[column], c.needed[column]});
+        CHECK(FitColumnWidths(columns, c.room) == c.fitted);
+    }
+}
+
+TEST_CASE("a name is cut only when no column has room to spare or a title to cut, the first name last") {
+    // The first and the last column hold names, which take 140 and 160 pixels and read when cut to their titles. The
+    // second one's title is wider than its cells.
+    const std::vector<SColumnNeeds> columns{{150, 60, 140, ECut::Cells}, {80, 70, 40}, {170, 70, 160, ECut::Cells}};
+    const struct {
+        int room;
+        std::vector<int> fitted;
+    } cases[] = {
+        {420, {150, 80, 190}}, {370, {140, 70, 160}}, {340, {140, 40, 160}}, {300, {140, 40, 120}},
+        {230, {120, 40, 70}},  {170, {60, 40, 70}},   {85, {30, 20, 35}},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.room);
+        CHECK(FitColumnWidths(columns, c.room) == c.fitted);
     }
 }
 

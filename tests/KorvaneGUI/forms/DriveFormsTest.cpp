@@ -4,6 +4,7 @@
 #include "KorvaneGUI/res/StringIds.h"
 #include "KorvaneGUI/shell/drive/buttons/OperationButtonStates.h"
 #include "KorvaneGUI/shell/drive/list/DriveListTexts.h"
+#include "KorvaneGUI/shell/drive/page/BusyAnimation.h"
 #include "KorvaneGUI/shell/drive/page/DrivePageLayout.h"
 #include "KorvaneGUI/shell/drive/page/StatusLayout.h"
 #include "KorvaneLib/status/OperationStatus.h"
@@ -123,4 +124,24 @@ TEST_CASE("the status panel keeps the analysis results beside the live totals un
 
     summary.Follow(Status(EOperationType::Analysis, EOperationState::Started));
     CHECK(PanelText(summary) == L"Analysis Started|");
+}
+
+TEST_CASE("only the panel's own timer moves the busy animation, and only while it is busy") {
+    const struct {
+        int frame, frames;
+        UINT_PTR timer;
+        bool busy;
+        int next;
+    } cases[] = {
+        {3, 8, kBusyAnimationTimer, true, 4},  {7, 8, kBusyAnimationTimer, true, 0}, {3, 8, 2, true, 3},
+        {3, 8, kBusyAnimationTimer, false, 3}, {0, 0, kBusyAnimationTimer, true, 0},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(&c - cases);
+        CHECK(FrameAfterTick(c.frame, c.frames, c.timer, c.busy) == c.next);
+    }
+    int frame = 0;
+    for (int tick = 0; tick < 10; ++tick)
+        frame = FrameAfterTick(frame, 8, kBusyAnimationTimer, true);
+    CHECK(frame == 2);
 }

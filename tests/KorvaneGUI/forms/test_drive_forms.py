@@ -3,6 +3,7 @@
 from tests.harness.drives import Memory
 from tests.harness.waiting import wait_until
 from tests.KorvaneGUI import korvane
+from tests.KorvaneGUI.filelists.file_list import FileList
 from tests.KorvaneGUI.korvane import KorvaneTest, fragmented_files, scattered_drive
 
 WM_GETDLGCODE = 0x0087
@@ -89,6 +90,14 @@ class ButtonsTest(KorvaneTest):
         for control in (self.main.tabs, self.main.child("View files..."), self.main.analyze_button, self.button):
             self.gui.press_key("Tab")
             self.assertEqual(self.main.focused, control)
+
+    def test_tab_goes_from_the_tabs_into_the_file_list(self):
+        self.main.run("D", korvane.ANALYZE, until="Analysis Complete")
+        files = FileList.on_tab(self.main, "File list")
+        wait_until(lambda: len(files.names) == 20, "the drive's files")
+        self.main.tabs.focus()
+        self.gui.press_key("Tab")
+        self.assertEqual(self.main.focused, files)
 
     def test_a_run_can_be_started_paused_and_resumed_with_enter(self):
         self.drive.allow_moves(2)

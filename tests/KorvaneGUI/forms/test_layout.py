@@ -164,6 +164,16 @@ class SmallestWindowTest(KorvaneTest):
         main.resize(width, height)
         self.assertEqual(pane.rect.height, listed, "the drive list's pane at the window's first size")
 
+    def test_the_drive_list_shows_no_empty_row_while_the_map_lacks_room(self):
+        self.computer.attach("D", scattered_drive())
+        main = self.start()
+        drive_map = main.child(id=MAP, class_name="Static")
+        width, height = main.rect.width, main.rect.height
+        for smaller in range(height, 0, -height // 40):
+            main.resize(width, smaller)
+            if drive_map.rect.height < 0.8 * 78 * self.DPI / 96:
+                self.assertLessEqual(main.drive_list.send(LVM_GETCOUNTPERPAGE), 2, f"at a height of {main.rect.height}")
+
     def test_the_figures_of_the_properties_stay_whole(self):
         self.computer.attach("D", Memory(36_000))
         main = self.start()

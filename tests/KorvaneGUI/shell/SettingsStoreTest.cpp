@@ -66,11 +66,16 @@ TEST_CASE_FIXTURE(CCleanSettings, "a registry value of the wrong type leaves the
 }
 
 TEST_CASE_FIXTURE(CCleanSettings, "an INI file written by hand is read leniently and keeps its encoding") {
-    WriteHostFile(GetIniFilePath(), "[Software\\Halvenor\\Korvane]\r\nempty=\r\nmixed=12abc\r\nword=abc\r\n");
+    WriteHostFile(GetIniFilePath(),
+                  "[Software\\Halvenor\\Korvane]\r\nempty=\r\nmixed=12abc\r\nword=abc\r\n"
+                  "long=000000000000000012\r\nfifteen=000000000000012\r\n");
     InitPersistentSettings();
     CHECK(Number(L"empty") == kUntouched);
     CHECK(Number(L"mixed") == 12);
     CHECK(Number(L"word") == 0);
+    // A number is read from its first fifteen characters.
+    CHECK(Number(L"long") == 0);
+    CHECK(Number(L"fifteen") == 12);
 
     WriteInt(L"added", 1);
     CHECK(std::ifstream(std::filesystem::path(GetIniFilePath())).get() == '[');

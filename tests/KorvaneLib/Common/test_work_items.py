@@ -32,9 +32,20 @@ class WorkItems(SandboxTest):
 
         self.computer.set_switch("scheduler-refuses", None)
         self.work("add", "first")
-        for call in ("SetPriority", "Save", "Delete"):
+        for call in ("SetPriority", "AddWorkItem", "Save", "Delete"):
             with self.subTest(call):
                 self.computer.set_switch("scheduler-refuses", call)
                 self.assertRegex(self.work("replace", "second"), "^thrown 0x8")
                 self.assertEqual(self.work("show"), item("first"))
         self.assertEqual(self.work("delete"), "0x80070005")
+
+    def test_saving_waits_for_the_service_to_read_the_new_item_and_never_deletes_it_for_that(self):
+        self.computer.set_switch("scheduler-reads-new-items", "on")
+        self.assertEqual(self.work("add", "first"), "saved")
+        self.assertEqual(self.work("replace", "second"), "saved")
+        self.assertEqual(self.work("show"), item("second"))
+
+        # A service that never lets go: the item is left as it was added, and the failure is reported.
+        self.computer.set_switch("scheduler-reads-new-items", "forever")
+        self.assertEqual(self.work("replace", "third"), "thrown 0x80070020")
+        self.assertEqual(self.job_files(), ["Korvane Volume D Task.job"])

@@ -24,15 +24,12 @@ namespace {
 
 constexpr int kDriveLetters = 26;
 
-// The names of drives and statuses read well enough when cut short; the figures don't.
-enum class ECut { Figures, Cells };
-
 // In the order of EColumn.
 constexpr struct {
     UINT title;
     int width;
     int alignment;
-    ECut cut = ECut::Figures;
+    ECut cut = ECut::Title;  // names of drives and statuses read well enough when cut short; figures don't
 } kColumns[] = {
     {IDS_COLUMN_DRIVE, 150, LVCFMT_LEFT, ECut::Cells},
     {IDS_COLUMN_FILE_SYSTEM, 80, LVCFMT_LEFT},
@@ -58,20 +55,22 @@ std::wstring CellText(const CListViewRef& list, int row, int column) {
     return text;
 }
 
-// What the title and the cells of each column take, with the room around them that the control keeps. A column whose
-// cells may be cut short needs the room of its title only.
-std::vector<int> NeededWidths(const CListViewRef& list) {
+// What the title and the cells of each column take, with the room around them that the control keeps.
+std::vector<SColumnNeeds> ColumnNeeds(const CListViewRef& list) {
     constexpr int kPadding = 14;
-    std::vector<int> needed;
+    const int around = ScaleX(kPadding);
+    std::vector<SColumnNeeds> needs;
     for (size_t column = 0; column < std::size(kColumns); ++column) {
-        int widest = TextWidth(list, LoadText(kColumns[column].title));
-        for (int row = 0; row < list.RowCount() && kColumns[column].cut == ECut::Figures; ++row)
+        const int icon = column == 0 ? ::GetSystemMetrics(SM_CXSMICON) : 0;
+        int widest = 0;
+        for (int row = 0; row < list.RowCount(); ++row)
             widest = std::max(widest, TextWidth(list, CellText(list, row, static_cast<int>(column))));
-        if (column == 0)
-            widest += ::GetSystemMetrics(SM_CXSMICON);
-        needed.push_back(widest + ScaleX(kPadding));
+        needs.push_back({.designed = ScaleX(kColumns[column].width),
+                         .title = TextWidth(list, LoadText(kColumns[column].title)) + icon + around,
+                         .cells = widest + icon + around,
+                         .cut = kColumns[column].cut});
     }
-    return needed;
+    return needs;
 }
 
 }  // namespace
@@ -149,18 +148,16 @@ void CDriveListForm::OnLanguageChanged() {
 }
 
 // The widths follow the texts when the list is filled or resized, not at every change of a status, so that they don't
-// shift during a run. Room for a vertical scroll bar is always kept. Kept only when the rows needed it, it came too
-// late for a list that had just taken more rows, which then showed a horizontal bar until its columns were fitted
+// shift during a run. Room for a vertical scroll bar is kept as soon as the rows need one, before the control has
+// shown it: a list that had just taken more rows would otherwise show a horizontal bar until its columns were fitted
 // again.
 void CDriveListForm::FitColumns() const {
     const CListViewRef list = listView_.List();
     int room = listView_.ClientRect().Width();
-    if (!(listView_.Style() & WS_VSCROLL))
+    const bool rowsNeedScrolling = list.RowCount() > static_cast<int>(list.Send(LVM_GETCOUNTPERPAGE));
+    if (rowsNeedScrolling && !(listView_.Style() & WS_VSCROLL))
         room -= ::GetSystemMetrics(SM_CXVSCROLL);
-    std::vector<int> designed;
-    for (const auto& column : kColumns)
-        designed.push_back(ScaleX(column.width));
-    const std::vector<int> widths = FitColumnWidths(designed, NeededWidths(list), room);
+    const std::vector<int> widths = FitColumnWidths(ColumnNeeds(list), room);
     for (size_t column = 0; column < widths.size(); ++column)
         list.SetColumnWidth(static_cast<int>(column), widths[column]);
 }
@@ -173,10 +170,15 @@ void CDriveListForm::KeepCurrentRowInView() const {
         listView_.List().EnsureVisible(*row);
 }
 
-// A horizontal scroll bar takes the room of one more row.
+// The header and the rows, and around them the list's border, its horizontal scroll bar when it shows one and the
+// form's margins.
 int CDriveListForm::GetNeededHeight() const {
-    const int rows = listView_.List().RowCount() + (listView_.Style() & WS_HSCROLL ? 1 : 0);
-    return HIWORD(listView_.Send(LVM_APPROXIMATEVIEWRECT, rows, MAKELPARAM(-1, -1)));
+    const CListViewRef list = listView_.List();
+    CRect row;
+    row.left = LVIR_BOUNDS;
+    const bool hasRows = list.RowCount() > 0 && list.Send(LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    const int rows = hasRows ? list.RowCount() * row.Height() : 0;
+    return list.Header().Bounds().Height() + rows + ClientRect().Height() - listView_.ClientRect().Height();
 }
 
 void CDriveListForm::OnVolumesMapChange() {

@@ -7,6 +7,7 @@
 #include "KorvaneGUI/res/images/ImageIds.h"
 #include "KorvaneGUI/shell/controls/DialogUnits.h"
 #include "KorvaneGUI/shell/controls/image/ImageFilters.h"
+#include "KorvaneGUI/shell/drive/page/BusyAnimation.h"
 #include "KorvaneGUI/shell/drive/page/StatusLayout.h"
 #include "KorvaneGUI/shell/operations/VolumeNavigator.h"
 #include "KorvaneLib/Public/Common/text/LanguageManager.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr UINT_PTR kAnimationTimer = 1;
 constexpr UINT kFrameMilliseconds = 50;
 constexpr COLORREF kAnimationBackground = RGB(255, 255, 255);
 constexpr int kDriveIconSide = 48;
@@ -45,7 +45,7 @@ void COperationStatusCtrl::Create(HWND parent) {
                                                   .text = LoadText(IDS_VIEW_FILES)});
     viewFilesButton_.SetFont(DefaultGuiFont());
     diskIcon_.Create(handle_, {0, 0, ScaleX(kDriveIconSide), ScaleY(kDriveIconSide)});
-    SetTimer(kAnimationTimer, kFrameMilliseconds);
+    SetTimer(kBusyAnimationTimer, kFrameMilliseconds);
     connections_ += CLanguageManager::GetInstance().ConnectLanguageChanged([this] { OnLanguageChanged(); });
 }
 
@@ -106,7 +106,7 @@ MessageResult COperationStatusCtrl::OnMessage(const SMessage& message) {
         PlaceButton();
         return 0;
     case WM_TIMER:
-        OnTimer();
+        OnTimer(message.wParam);
         return 0;
     case WM_DESTROY:
         connections_.Clear();
@@ -116,11 +116,12 @@ MessageResult COperationStatusCtrl::OnMessage(const SMessage& message) {
     }
 }
 
-void COperationStatusCtrl::OnTimer() {
-    if (!summary_.busy || animation_.Width() == 0)
-        return;
-    frameIndex_ = (frameIndex_ + 1) % (animation_.Height() / animation_.Width());
-    Invalidate(AnimationRect());
+void COperationStatusCtrl::OnTimer(UINT_PTR timer) {
+    const int frames = animation_.Width() > 0 ? animation_.Height() / animation_.Width() : 0;
+    if (const int next = FrameAfterTick(frameIndex_, frames, timer, summary_.busy); next != frameIndex_) {
+        frameIndex_ = next;
+        Invalidate(AnimationRect());
+    }
 }
 
 void COperationStatusCtrl::UpdateProperties() {

@@ -30,7 +30,7 @@ private:
     void OnCurrentVolumeChanged();
     void OnFileListInfo(wchar_t letter, const FileListInfo& info);
     void OnLanguageChanged();
-    void OnTimer();
+    void OnTimer(UINT_PTR timer);
 
     void UpdateProperties();
     void Refresh();

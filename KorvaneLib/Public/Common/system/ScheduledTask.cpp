@@ -7,6 +7,10 @@
 
 namespace {
 
+constexpr HRESULT kFileInUse = HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+constexpr DWORD kSaveWaitMilliseconds = 5000;
+constexpr DWORD kSaveRetryMilliseconds = 20;
+
 CComPtr<ITaskScheduler> CreateScheduler() {
     CComPtr<ITaskScheduler> scheduler;
     ThrowIfFailed(scheduler.Create(CLSID_CTaskScheduler, IID_ITaskScheduler));
@@ -52,6 +56,23 @@ CComPtr<ITask> Draft(ITaskScheduler& scheduler, const STaskData& data) {
     return task;
 }
 
+// Adding an item writes it empty; this writes what it holds. The scheduler's service reads a new item as soon as it
+// is added, and keeps others out of its file while it does, so a file in use is waited for a while.
+HRESULT SaveContents(ITask& task) {
+    CComPtr<IPersistFile> file;
+    ThrowIfFailed(task.QueryInterface(IID_IPersistFile, file.PutVoid()));
+    const DWORD start = ::GetTickCount();
+    HRESULT saved;
+    while ((saved = file->Save(nullptr, FALSE)) == kFileInUse && ::GetTickCount() - start < kSaveWaitMilliseconds)
+        ::Sleep(kSaveRetryMilliseconds);
+    return saved;
+}
+
+HRESULT AddAndSave(ITaskScheduler& scheduler, const wchar_t* name, ITask& task) {
+    const HRESULT added = scheduler.AddWorkItem(name, &task);
+    return SUCCEEDED(added) ? SaveContents(task) : added;
+}
+
 std::wstring ReadText(ITask& task, HRESULT (STDMETHODCALLTYPE ITask::*getter)(LPWSTR*)) {
     wchar_t* text = nullptr;
     ThrowIfFailed((task.*getter)(&text));
@@ -95,18 +116,17 @@ bool SaveScheduledTask(const STaskData& data) {
     const wchar_t* name = data.name.c_str();
     if (data.replace)
         scheduler->Delete(name);
-    // Adding writes the whole item, trigger and all. The scheduler's service reads a new item as soon as it is
-    // written, and a second write then would find the file in use.
-    const HRESULT added = scheduler->AddWorkItem(name, task.Get());
-    // The earlier item is still there, and must not be taken for a half-made one.
-    ThrowIf(added == HRESULT_FROM_WIN32(ERROR_FILE_EXISTS), added);
+    const HRESULT saved = AddAndSave(*scheduler.Get(), name, *task.Get());
+    // The earlier item is still there, and must not be taken for a half-made one; nor must the new one while the
+    // service holds it, as it is being read.
+    ThrowIf(saved == HRESULT_FROM_WIN32(ERROR_FILE_EXISTS) || saved == kFileInUse, saved);
 
-    if (FAILED(added)) {
+    if (FAILED(saved)) {
         // What was half written goes, and the earlier item comes back.
         scheduler->Delete(name);
         if (previous)
-            scheduler->AddWorkItem(name, previous.Get());
-        ThrowIfFailed(added);
+            AddAndSave(*scheduler.Get(), name, *previous.Get());
+        ThrowIfFailed(saved);
     }
     return true;
 }
