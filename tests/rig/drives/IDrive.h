@@ -24,7 +24,7 @@ struct SDriveInfo {
     int64_t mftLcn = 0;
     SRun mftZone = {};
 
-    // Windows sends exFAT to the same calls as FAT.
+    // exFAT behaves as FAT wherever the two don't differ.
     bool IsFat() const { return fileSystem.starts_with(L"FAT") || IsExFat(); }
     bool IsExFat() const { return fileSystem == L"exFAT"; }
 };

@@ -107,15 +107,14 @@ SControlResult GetNtfsData(CMount& mount, Output output) {
 SControlResult GetStatistics(CMount& mount, Output output) {
     constexpr size_t kFatSize = 0x80, kNtfsSize = 0x140;
     mount.Admit(ECall::Info);
-    const SDriveInfo& info = mount.Geometry();
-    const bool isFat = info.IsFat();
+    const bool isFat = mount.Geometry().IsFat();
     const size_t wholeSize = isFat ? kFatSize : kNtfsSize;
     const Output given = output.first(std::min(output.size(), wholeSize));
     std::ranges::fill(given, 0);
     auto& reply = Reply<FILESYSTEM_STATISTICS>(given);
-    reply.FileSystemType = info.IsExFat() ? FILESYSTEM_STATISTICS_TYPE_EXFAT
-                           : isFat        ? FILESYSTEM_STATISTICS_TYPE_FAT
-                                          : FILESYSTEM_STATISTICS_TYPE_NTFS;
+    reply.FileSystemType = mount.Geometry().IsExFat() ? FILESYSTEM_STATISTICS_TYPE_EXFAT
+                           : isFat                    ? FILESYSTEM_STATISTICS_TYPE_FAT
+                                                      : FILESYSTEM_STATISTICS_TYPE_NTFS;
     reply.Version = 1;
     reply.SizeOfCompleteStructure = static_cast<DWORD>(wholeSize);
     return {given.size(), MoreDataIf(given.size() < wholeSize)};
