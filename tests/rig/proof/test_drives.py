@@ -1,5 +1,6 @@
 """What is particular to NTFS and FAT images, to folders, and to attaching drives."""
 
+import datetime
 import struct
 
 from tests.harness import drives, exfat, images, judges
@@ -208,6 +209,29 @@ class ExFatImages(DriveTest):
                              [("", CLUSTER)])
             self.assertEqual(drive.runs("b.txt"), [(seen["b.txt"].runs[0][0], 1)])
             self.assertEqual(drive.runs("a.txt"), seen["a.txt"].runs)
+
+    def test_times_count_hundredths_and_their_zone_when_it_is_valid(self):
+        # Written at 2024-03-10 12:00:00 local time, in the stamp's own form and as Windows counts time.
+        stamp = (2024 - 1980) << 25 | 3 << 21 | 10 << 16 | 12 << 11
+        second, quarter_hour = 10**7, 15 * 60 * 10**7
+        local = (datetime.datetime(2024, 3, 10, 12) - datetime.datetime(1601, 1, 1)) // datetime.timedelta(seconds=1)
+        images.exfat(self.image, [File("a.txt", CLUSTER)], megabytes=8)
+        offset = judges.exfat_set_offset(self.image, judges.files(self.image)["a.txt"])
+        with drives.Drive(self.image) as drive:
+            for zone, hundredths, east in [
+                (0x80 | 4, 150, 4 * quarter_hour),
+                (0x80 | -22 & 0x7F, 199, -22 * quarter_hour),
+                (0x04, 0, 0),  # A zone that is not marked valid counts for nothing.
+            ]:
+                with self.subTest(zone=zone):
+                    entries = bytearray(self.overwrite(offset, bytes(3 * 32)))
+                    struct.pack_into("<3I5B", entries, 8, stamp, stamp, stamp, hundredths, hundredths, *[zone] * 3)
+                    struct.pack_into("<H", entries, 2, exfat.set_checksum(entries))
+                    self.overwrite(offset, entries)
+                    utc = local * second - east
+                    exact = utc + hundredths * second // 100
+                    [entry] = drive.entries()
+                    self.assertEqual(entry.times, (exact, utc, exact))  # The access time has no hundredths.
 
     def overwrite(self, offset, data):
         """Returns what was there."""
