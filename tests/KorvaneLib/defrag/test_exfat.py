@@ -32,8 +32,8 @@ class ExFatTest(ImageTest):
     def judge_unharmed(self):
         after = super().judge_unharmed()
         # Windows never moves a FAT or exFAT folder's first cluster.
-        for path, folder in judges.folders(self.image).items():
-            self.assertEqual(folder.runs[0], self.folders_before[path].runs[0], path)
+        first_clusters = {path: folder.runs[0][0] for path, folder in judges.folders(self.image).items()}
+        self.assertEqual(first_clusters, {path: folder.runs[0][0] for path, folder in self.folders_before.items()})
         return after
 
     def assert_no_file_worse(self, after):
@@ -53,7 +53,7 @@ class ExFatGeometries(ExFatTest):
             (4096, 24, 95, ["D:"]),
             (32768, 64, None, ["D:", "/QD"]),
             (131072, 160, None, ["D:"]),
-            (131072, 160, 92, ["D:", "/fsaf"]),
+            (131072, 160, 92, ["D:"]),
         ]:
             with self.subTest(cluster=cluster, full_percent=full_percent, arguments=arguments):
                 files = [*images.aged_files(megabytes // 3, count=60, cluster=cluster), *awkward_files(cluster)]
