@@ -20,8 +20,8 @@
 
 namespace {
 
-// Checks each file's chain against the table as the walk comes to it, and remembers which file claimed each cluster
-// first, so that a second claim makes both files damaged.
+// Checks each file's clusters against the volume's own layout as the walk comes to it, and remembers which file claimed
+// each cluster first, so that a second claim makes both files damaged.
 class CChainCheck {
 public:
     using Item = FileCollection::Item;
