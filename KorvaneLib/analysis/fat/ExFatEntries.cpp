@@ -9,6 +9,8 @@ namespace {
 
 constexpr size_t kEntrySize = 32;
 constexpr uint8_t kEndMark = 0x00, kInUse = 0x80;
+// A primary entry that a file system may pass over, as a volume's GUID, with the secondary entries that it counts.
+constexpr uint8_t kKindBits = 0xE0, kBenignPrimary = 0xA0;
 constexpr uint8_t kFileEntry = 0x85, kStreamEntry = 0xC0, kNameEntry = 0xC1;
 constexpr size_t kCharactersPerNameEntry = 15;
 constexpr size_t kLeastSecondaries = 2, kMostSecondaries = 18;
@@ -113,9 +115,11 @@ std::vector<uint32_t> FirstClustersOfEntrySets(std::span<const uint8_t> folder) 
 
 EOwnEntry BeginsWithEntrySet(std::span<const uint8_t> firstCluster) {
     EOwnEntry begins = EOwnEntry::Unknown;
-    ForEachEntry(firstCluster, [&](Ntfs::CByteView, size_t offset, uint8_t type) -> size_t {
+    ForEachEntry(firstCluster, [&](Ntfs::CByteView entry, size_t offset, uint8_t type) -> size_t {
         if (!(type & kInUse))
             return 1;
+        if ((type & kKindBits) == kBenignPrimary)
+            return 1 + size_t{entry.U8(Field::kSecondaries)};
         size_t entries = 1;
         const std::optional<SEntrySet> set =
             type == kFileEntry ? ParseSet(firstCluster, offset, entries) : std::nullopt;

@@ -190,7 +190,9 @@ TEST_CASE("an exFAT folder begins in place with a whole entry set, and the root 
     broken[2] ^= 1;
     Bytes deleted = EntrySet(L"gone", 0x03, 10, 1);
     deleted[0] = 0x05, deleted[32] = 0x40, deleted[64] = 0x41;
-    Bytes garbage(64, 0xA7);
+    Bytes garbage(64, 0xC7);
+    Bytes guid(32);
+    guid[0] = 0xA0;
     const Bytes set = EntrySet(L"a", 0x03, 10, 1);
     const Bytes streamFirst(set.begin() + 32, set.end());
     const struct {
@@ -202,6 +204,7 @@ TEST_CASE("an exFAT folder begins in place with a whole entry set, and the root 
         {"a set", Joined({EntrySet(L"a", 0x03, 10, 1), Bytes(32)}), Fat::EOwnEntry::Yes},
         {"a deleted set before one", Joined({deleted, EntrySet(L"a", 0x03, 10, 1)}), Fat::EOwnEntry::Yes},
         {"only a deleted set", Joined({deleted, Bytes(32)}), Fat::EOwnEntry::Unknown},
+        {"a GUID entry before a set", Joined({guid, EntrySet(L"a", 0x03, 10, 1)}), Fat::EOwnEntry::Yes},
         {"a set whose checksum doesn't hold", broken, Fat::EOwnEntry::No},
         {"a stream entry", streamFirst, Fat::EOwnEntry::No},
         {"the bytes of some file", garbage, Fat::EOwnEntry::No},
