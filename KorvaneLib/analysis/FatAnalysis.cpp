@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -11,8 +12,7 @@
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/analysis/AnalysisRun.h"
 #include "KorvaneLib/analysis/FileQueries.h"
-#include "KorvaneLib/analysis/fat/FatFolder.h"
-#include "KorvaneLib/analysis/fat/FatVolume.h"
+#include "KorvaneLib/analysis/fat/VolumeLayout.h"
 #include "KorvaneLib/volume/VolumeDevice.h"
 #include "KorvaneLib/volume/VolumeWalk.h"
 #include "KorvaneLib/volume/files/FileCollection.h"
@@ -20,18 +20,19 @@
 
 namespace {
 
-constexpr int64_t kLargestFolderBytes = 65536 * 32;  // a FAT folder holds at most 65,536 entries
-
-// Checks each file's chain against the table as the walk comes to it, and remembers which file claimed each cluster
-// first, so that a second claim makes both files damaged.
+// Checks each file's clusters against the volume's own layout as the walk comes to it, and remembers which file claimed
+// each cluster first, so that a second claim makes both files damaged.
 class CChainCheck {
 public:
     using Item = FileCollection::Item;
 
-    CChainCheck(CVolume& volume, Fat::SVolumeLayout layout)
-        : volume_(volume), layout_(std::move(layout)), owners_(layout_.geometry.clusters + Fat::kFirstCluster) {}
+    CChainCheck(CVolume& volume, std::unique_ptr<Fat::CVolumeLayout> layout)
+        : volume_(volume), layout_(std::move(layout)), owners_(layout_->Geometry().clusters + Fat::kFirstCluster) {
+        for (const uint32_t cluster : layout_->SystemClusters())
+            owners_[cluster] = kVolumesOwn;
+    }
 
-    const Fat::SGeometry& Geometry() const { return layout_.geometry; }
+    const Fat::SGeometry& Geometry() const { return layout_->Geometry(); }
 
     // The root of FAT32 is a chain like any folder's, but one that nothing may share or end early.
     void CheckRoot(const Item& root, const SFile& file, HRESULT located) {
@@ -49,7 +50,7 @@ public:
             ThrowUnrecognized(damage);
         if (file.extents.front().lcn + Fat::kFirstCluster != first)
             ThrowUnrecognized("the boot sector and the file system disagree on the root folder");
-        if (layout_.table.HasLinkTo(first))
+        if (LinkedTo()[first])
             ThrowUnrecognized("the root folder begins inside another chain");
     }
 
@@ -109,15 +110,15 @@ public:
     // let a move put data over what that file still holds. The entries of files that the file system can't locate are
     // read from their folders, as nothing else tells where those files begin.
     void MarkContestedClusters() {
-        std::vector<uint32_t> contested = layout_.table.FreeClustersLinkedTo();
+        std::vector<uint32_t> contested = layout_->FreeClustersLinkedTo();
+        contested.insert(contested.end(), heldFree_.begin(), heldFree_.end());
         for (const uint32_t serial : foldersWithUnlocated_) {
             const auto folder = folders_.find(serial);
             if (folder == folders_.end())
                 continue;
-            const std::vector<uint8_t> bytes =
-                Fat::ReadFolderBytes(volume_, Geometry(), folder->second, kLargestFolderBytes);
-            for (const uint32_t first : Fat::FirstClustersOfEntries(bytes, Geometry().width)) {
-                if (layout_.table.IsCluster(first) && layout_.table.IsFree(first))
+            const std::vector<uint8_t> bytes = layout_->ReadFolderBytes(folder->second, layout_->MostFolderBytes());
+            for (const uint32_t first : layout_->FirstClustersOfEntries(bytes)) {
+                if (layout_->IsCluster(first) && layout_->IsFree(first))
                     contested.push_back(first);
             }
         }
@@ -140,6 +141,7 @@ public:
 
 private:
     static constexpr size_t kEntryBytes = 32;
+    static constexpr uint32_t kVolumesOwn = UINT32_MAX;  // the owner of the volume's own clusters
 
     // Null for a folder that may be listed.
     const char* WhyNotEnter(const Item& item, const SFile& file) {
@@ -148,15 +150,12 @@ private:
         if (!file.extents.IsLoaded() || file.extents.empty())
             return nullptr;
         const auto first = static_cast<uint32_t>(file.extents.front().lcn + Fat::kFirstCluster);
-        if (linkedTo_.empty())
-            linkedTo_ = layout_.table.ClustersLinkedTo();
-        if (first < linkedTo_.size() && linkedTo_[first])
+        if (first < LinkedTo().size() && LinkedTo()[first])
             return "it begins inside another chain";
         if (!enteredFirstClusters_.insert(first).second)
             return "another folder begins where it does";
-        const std::vector<uint8_t> bytes =
-            Fat::ReadFolderBytes(volume_, Geometry(), file.extents, Geometry().clusterSize);
-        switch (Fat::FindOwnEntry(bytes, first, Geometry().width)) {
+        const std::vector<uint8_t> bytes = layout_->ReadFolderBytes(file.extents, Geometry().clusterSize);
+        switch (layout_->FindOwnEntry(bytes, first)) {
         case Fat::EOwnEntry::Yes:
             ++foldersInPlace_;
             break;
@@ -182,10 +181,11 @@ private:
             return !file.isDirectory && needed > 0 ? "it has a size, but no clusters" : nullptr;
 
         const auto first = static_cast<uint32_t>(file.extents.front().lcn + Fat::kFirstCluster);
-        if (!layout_.table.IsCluster(first))
+        if (!layout_->IsCluster(first))
             return "its first cluster lies outside the data";
-        const int64_t most = file.isDirectory ? std::max<int64_t>(ClustersFor(kLargestFolderBytes), 1) : needed;
-        const Fat::SChain chain = layout_.table.Follow(first, static_cast<size_t>(most));
+        const int64_t most = file.isDirectory ? std::max<int64_t>(ClustersFor(layout_->MostFolderBytes()), 1) : needed;
+        const Fat::SChain chain = layout_->ClustersOf(Walked(item, file, first), static_cast<size_t>(most));
+        HoldFreeClusters(chain.clusters);
         const char* shared = Claim(item, chain.clusters);
         if (chain.damage != Fat::EChainDamage::None)
             return Fat::Describe(chain.damage);
@@ -198,11 +198,38 @@ private:
         return nullptr;
     }
 
+    Fat::SWalkedFile Walked(const Item& item, const SFile& file, uint32_t first) const {
+        const auto folder = item.parent ? folders_.find(item.parent->serial) : folders_.end();
+        return {.folderSerial = item.parent ? item.parent->serial : 0,
+                .folderExtents = folder == folders_.end() ? nullptr : &folder->second,
+                .isRoot = !item.parent,
+                .name = item.name,
+                .firstCluster = first,
+                .isDirectory = file.isDirectory,
+                .size = file.size};
+    }
+
+    // A file's cluster that the volume shows free is one that a move could be given and write over.
+    void HoldFreeClusters(const std::vector<uint32_t>& clusters) {
+        for (const uint32_t cluster : clusters) {
+            if (layout_->IsFree(cluster))
+                heldFree_.push_back(cluster);
+        }
+    }
+
+    const std::vector<bool>& LinkedTo() {
+        if (linkedTo_.empty())
+            linkedTo_ = layout_->ClustersLinkedTo();
+        return linkedTo_;
+    }
+
     const char* Claim(const Item& item, const std::vector<uint32_t>& clusters) {
         const char* damage = nullptr;
         for (const uint32_t cluster : clusters) {
             uint32_t& owner = owners_[cluster];
-            if (owner == 0) {
+            if (owner == kVolumesOwn) {
+                damage = "it shares clusters with the volume's own structures";
+            } else if (owner == 0) {
                 owner = item.serial + 1;
             } else if (owner != item.serial + 1) {
                 damage = "it shares clusters with another file or folder";
@@ -243,14 +270,15 @@ private:
     int64_t ClustersFor(int64_t bytes) const { return (bytes + Geometry().clusterSize - 1) / Geometry().clusterSize; }
 
     CVolume& volume_;
-    Fat::SVolumeLayout layout_;
+    std::unique_ptr<Fat::CVolumeLayout> layout_;
     std::vector<uint32_t> owners_;             // the serial of the first item to claim each cluster, plus 1
     std::map<uint32_t, ExtentList> folders_;   // by serial; no extents for a root with a region of its own
     std::set<uint32_t> foldersWithUnlocated_;  // by serial
     std::set<uint32_t> damagedSerials_;
     std::map<uint32_t, const char*> notEntered_;  // why, by serial
     std::set<uint32_t> enteredFirstClusters_;
-    std::vector<bool> linkedTo_;  // by cluster number, once a folder asks
+    std::vector<bool> linkedTo_;      // by cluster number, once a folder asks
+    std::vector<uint32_t> heldFree_;  // clusters of files that the volume shows free
     uint64_t foldersInPlace_ = 0;
     uint64_t foldersOutOfPlace_ = 0;
     bool rootShared_ = false;

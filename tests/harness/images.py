@@ -2,6 +2,7 @@
 
     images.ntfs(path, [File("docs\\\\a.txt", 100_000, fragments=5), File("empty\\\\")], megabytes=16)
     images.fat(path, images.aged_files(megabytes=20), bits=16, megabytes=32)
+    images.exfat(path, [File("Ünïcode\\\\a.txt", 100_000, fragments=3), File("b.dat", 8192, chained=True)])
 """
 
 import os
@@ -11,6 +12,7 @@ import tempfile
 from dataclasses import dataclass, field
 from pathlib import Path
 
+from tests.harness import exfat as exfat_writer
 from tests.harness.drives import HOLE, Drive
 from tools.build import BUILD, exclusive
 
@@ -35,6 +37,8 @@ class File:
     compressed: bool = False
     links: list = field(default_factory=list)
     name_in_extension_record: bool = False
+    # exFAT alone: the file has its links in the table even while it is in one piece.
+    chained: bool = False
 
     @property
     def contents(self):
@@ -92,6 +96,33 @@ def fat(path, files=(), bits=32, megabytes=None, cluster=None, sector=512, label
             raise ValueError(f"the files already take more than {full_percent}% of {path}")
         _copy_to_fat(path, [filler])
     return path
+
+
+def exfat(path, files=(), megabytes=32, cluster=4096, label="", seed=1, full_percent=None):
+    """Returns the path. The rig's own writer fills the formatted volume; a file in one piece is written without links
+    in the table unless it is chained. With a percentage, "filler.bin" then takes the free space up to it, in as many
+    pieces as the gaps between the files."""
+    _make_empty(path, megabytes)
+    _run("mkfs.exfat", "-c", cluster, *(["-L", label] if label else []), path)
+    _write_exfat(path, files, seed)
+    with Drive(path) as drive:
+        _scatter(drive, files, seed)
+        info = drive.info
+    if full_percent:
+        used = info.clusters - info.free_clusters
+        filler = File("filler.bin", (info.clusters * full_percent // 100 - used) * info.cluster_size)
+        if filler.size <= 0:
+            raise ValueError(f"the files already take more than {full_percent}% of {path}")
+        _write_exfat(path, [filler], seed)
+    return path
+
+
+def _write_exfat(path, files, seed):
+    volume = exfat_writer.Volume(path)
+    try:
+        volume.add(files, seed)
+    finally:
+        volume.close()
 
 
 def many_files(count=1_000_000):

@@ -12,6 +12,7 @@ from tests.harness.images import TOOL_VARIABLES
 
 NTFS_DATA, NTFS_FOLDER_INDEX = "$DATA", "$INDEX_ALLOCATION"
 NTFS_ROOT_RECORD = 5
+EXFAT_ENTRY_SIZE, EXFAT_FILE_ENTRY, EXFAT_TIMES = 32, 0x85, slice(8, 25)
 
 
 @dataclass
@@ -81,6 +82,8 @@ def assert_clean(image):
     """On NTFS both the cluster accounting and the records must hold."""
     if _is_ntfs(image):
         checks = [["ntfsresize", "-i", "-f", "--no-progress-bar"], ["ntfsfix", "-n"]]
+    elif _is_exfat(image):
+        checks = [["fsck.exfat", "-n"]]
     else:
         checks = [["fsck.fat", "-n"]]
     for command in checks:
@@ -91,8 +94,26 @@ def assert_clean(image):
             raise AssertionError(f"{command[0]} finds fault with {image}:\n{report}")
 
 
+def exfat_set_offset(image, seen):
+    """Where in the image the set of an exFAT file begins, as The Sleuth Kit's number for the file says: it counts
+    entries from the cluster heap, after three numbers of its own."""
+    first_cluster_offset, _ = _geometry(image)
+    return first_cluster_offset + (seen.inode - 3) * EXFAT_ENTRY_SIZE
+
+
+def exfat_file_entry(image, seen):
+    """The file entry of an exFAT set and its stream extension."""
+    with open(image, "rb") as file:
+        file.seek(exfat_set_offset(image, seen))
+        entries = file.read(2 * EXFAT_ENTRY_SIZE)
+    if entries[0] != EXFAT_FILE_ENTRY:
+        raise AssertionError(f"file {seen.inode} of {image} has no file entry where it should")
+    return entries
+
+
 def _walk(image):
     first_cluster_offset, cluster_size = _geometry(image)
+    is_exfat = _is_exfat(image)
     report = ElementTree.fromstring(_run("fiwalk", "-x", image).stdout)
     if report.find(".//{*}volume") is None:
         raise AssertionError(f"fiwalk finds no volume in {image}; it knows no clusters above 64 KiB")
@@ -103,13 +124,18 @@ def _walk(image):
         inode = int(element.findtext("{*}inode"))
         # fiwalk does not tell where a compressed file lies.
         is_compressed = element.find(".//{*}byte_run[@uncompressed_len]") is not None
-        yield path.replace("/", "\\"), Seen(
+        times = tuple(element.findtext(f"{{*}}{name}") for name in ("crtime", "mtime", "ctime", "atime"))
+        seen = Seen(
             size=int(element.findtext("{*}filesize")),
             runs=record_runs(image, inode) if is_compressed else _runs(element, first_cluster_offset, cluster_size),
             sha1=element.findtext("{*}hashdigest[@type='sha1']", hashlib.sha1().hexdigest()),
-            times=tuple(element.findtext(f"{{*}}{name}") for name in ("crtime", "mtime", "ctime", "atime")),
+            times=times,
             is_folder=element.findtext("{*}name_type") == "d",
             inode=inode)
+        if is_exfat:
+            # fiwalk gives exFAT's times to two seconds, and neither the hundredths nor the zones of the stamps.
+            seen.times += (exfat_file_entry(image, seen)[EXFAT_TIMES].hex(),)
+        yield path.replace("/", "\\"), seen
 
 
 def _is_users(path):
@@ -147,8 +173,15 @@ def _is_ntfs(image):
     return _boot_sector(image)[3:7] == b"NTFS"
 
 
+def _is_exfat(image):
+    return _boot_sector(image)[3:11] == b"EXFAT   "
+
+
 def _geometry(image):
     """Where LCN 0 lies, and the size of a cluster."""
+    if _is_exfat(image):
+        heap, sector_shift, cluster_shift = struct.unpack_from("<I16xBB", _boot_sector(image), 0x58)
+        return heap << sector_shift, 1 << sector_shift + cluster_shift
     sector, per_cluster, reserved, tables, root_entries, short_table, long_table = struct.unpack_from(
         "<HBHBH3xH12xI", _boot_sector(image), 0x0B)
     if _is_ntfs(image):

@@ -114,6 +114,16 @@ void CMemoryDrive::SetLabel(const std::wstring& label) const {
     state_->WithFiles([&](CMemoryFileSystem& files) { files.SetLabel(label); });
 }
 
+std::vector<uint8_t> CMemoryDrive::ReadRaw(int64_t offset, size_t size) const {
+    std::vector<uint8_t> bytes(size);
+    state_->WithFiles([&](CMemoryFileSystem& files) { files.ReadVolume(offset, bytes); });
+    return bytes;
+}
+
+void CMemoryDrive::Overwrite(int64_t offset, const std::vector<uint8_t>& bytes) const {
+    state_->WithFiles([&](CMemoryFileSystem& files) { files.Overwrite(offset, bytes); });
+}
+
 void CMemoryDrive::Unplug() const {
     state_->mount->Unplug();
     RemoveOwnMount(state_->mount);

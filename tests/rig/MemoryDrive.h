@@ -24,7 +24,9 @@ struct SMove {
 //     CHECK(drive.Describe(L"a.txt") == "0+20");
 //
 // As NTFS it answers raw reads with a boot sector and an MFT that describe its files and take up no cluster, so the
-// layout is all there is on it. Paths are those of the layout, or full ones. Every method may be called on any thread.
+// layout is all there is on it. As exFAT its bitmap, up-case table and the folders that the layout leaves without
+// clusters take the first free room that fits them. Paths are those of the layout, or full ones. Every method may be
+// called on any thread.
 class RIG_API CMemoryDrive {
 public:
     CMemoryDrive(wchar_t letter, const SLayout& layout);
@@ -51,6 +53,10 @@ public:
     void Add(const SFileLayout& file) const;
     void Delete(const std::wstring& path) const;
     void SetLabel(const std::wstring& label) const;
+    // The volume's bytes as a raw read gives them, without counting a call; and damage to them, which lasts whatever
+    // happens to the files.
+    std::vector<uint8_t> ReadRaw(int64_t offset, size_t size) const;
+    void Overwrite(int64_t offset, const std::vector<uint8_t>& bytes) const;
     // The letter goes, and handles that are still open fail.
     void Unplug() const;
 

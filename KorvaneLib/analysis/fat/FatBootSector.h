@@ -9,11 +9,12 @@ namespace Fat {
 constexpr uint32_t kFirstCluster = 2;  // cluster numbers start here; the extents' LCNs count from it
 constexpr uint32_t kLargestSectorSize = 4096;
 
-// Where the regions of a FAT volume lie, in bytes from its start, and what its table looks like.
+// Where the regions of a FAT or exFAT volume lie, in bytes from its start, and what its table looks like.
 struct SGeometry {
     uint32_t sectorSize = 0;
     uint32_t clusterSize = 0;
-    int width = 0;  // the bits of one link: 12, 16 or 32
+    int width = 0;       // the bits of one link: 12, 16 or 32
+    bool exFat = false;  // whose links use all 32 bits, and whose allocation bitmap says what is free
     uint8_t media = 0;
     int64_t tableOffset = 0;  // the table that the file system uses
     int64_t tableBytes = 0;   // of one table

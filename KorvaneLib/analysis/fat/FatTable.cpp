@@ -8,9 +8,12 @@ namespace {
 constexpr uint32_t kFree = 0;
 constexpr uint32_t kFat32LinkBits = 0x0FFFFFFF;  // FAT32 keeps the top four bits for itself
 constexpr uint32_t kMediaBits = 0xFF;
+constexpr uint32_t kExFatBadCluster = 0xFFFFFFF7;
 
-uint32_t BadClusterMark(int width) {
-    return width == 12 ? 0xFF7 : width == 16 ? 0xFFF7 : 0x0FFFFFF7;
+uint32_t BadClusterMark(const SGeometry& geometry) {
+    if (geometry.exFat)
+        return kExFatBadCluster;
+    return geometry.width == 12 ? 0xFF7 : geometry.width == 16 ? 0xFFF7 : 0x0FFFFFF7;
 }
 
 }  // namespace
@@ -25,6 +28,18 @@ const char* Describe(EChainDamage damage) {
         return "its chain runs past the end of the volume";
     case EChainDamage::TooLong:
         return "its chain is longer than its size, or runs in a circle";
+    case EChainDamage::ShownFree:
+        return "the allocation bitmap shows clusters of it free";
+    case EChainDamage::NotListed:
+        return "its folder's entries don't name it";
+    case EChainDamage::BrokenChecksum:
+        return "the checksum of its entries doesn't hold";
+    case EChainDamage::ImpossibleLengths:
+        return "its entry holds more valid data than data";
+    case EChainDamage::SizeDisagrees:
+        return "its entry and the file system disagree on its size";
+    case EChainDamage::ShorterThanStream:
+        return "its chain ends before its stream's length";
     default:
         return "its chain is sound";
     }
@@ -32,8 +47,9 @@ const char* Describe(EChainDamage damage) {
 
 CTable::CTable(const SGeometry& geometry, std::vector<uint8_t> bytes)
     : width_(geometry.width),
+      linkBits_(geometry.exFat ? ~uint32_t{0} : kFat32LinkBits),
       end_(static_cast<uint32_t>(geometry.clusters + kFirstCluster)),
-      bad_(BadClusterMark(geometry.width)),
+      bad_(BadClusterMark(geometry)),
       bytes_(std::move(bytes)) {
     Ntfs::Require(static_cast<int64_t>(bytes_.size()) * 8 >= int64_t{end_} * width_, "the table is cut short");
     const uint32_t mediaLink = Link(0);
@@ -51,7 +67,7 @@ uint32_t CTable::Link(uint32_t cluster) const {
     case 16:
         return table.U16(size_t{cluster} * 2);
     default:
-        return table.U32(size_t{cluster} * 4) & kFat32LinkBits;
+        return table.U32(size_t{cluster} * 4) & linkBits_;
     }
 }
 

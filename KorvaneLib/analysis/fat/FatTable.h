@@ -9,8 +9,21 @@
 
 namespace Fat {
 
-// Why a chain can't be trusted; None for a sound one.
-enum class EChainDamage { None, FreeCluster, BadCluster, PastTheEnd, TooLong };
+// Why a chain can't be trusted; None for a sound one. The last ones are those of an exFAT file's entry set, which says
+// where its clusters are.
+enum class EChainDamage {
+    None,
+    FreeCluster,
+    BadCluster,
+    PastTheEnd,
+    TooLong,
+    ShownFree,
+    NotListed,
+    BrokenChecksum,
+    ImpossibleLengths,
+    SizeDisagrees,
+    ShorterThanStream,
+};
 
 const char* Describe(EChainDamage damage);
 
@@ -47,6 +60,7 @@ private:
     bool IsEnd(uint32_t link) const { return link > bad_; }
 
     int width_;
+    uint32_t linkBits_;
     uint32_t end_;  // past the last cluster
     uint32_t bad_;
     std::vector<uint8_t> bytes_;

@@ -77,7 +77,8 @@ Rig::SLayout Aged(Rig::EFileSystem fileSystem, int files) {
 }  // namespace
 
 TEST_CASE("an analysis finds every file, on NTFS across several batches of records") {
-    for (const Rig::SLayout& layout : {Aged(Rig::EFileSystem::Ntfs, 17'000), Aged(Rig::EFileSystem::Fat, 300)}) {
+    for (const Rig::SLayout& layout :
+         {Aged(Rig::EFileSystem::Ntfs, 17'000), Aged(Rig::EFileSystem::Fat, 300), Aged(Rig::EFileSystem::ExFat, 300)}) {
         CAnalyzedDrive d(layout);
         CHECK(d.Analyze());
         CHECK(d.states == States{Started, Running, Finished});
@@ -194,6 +195,29 @@ TEST_CASE("whichever call fails, an NTFS analysis is either complete or says tha
     CHECK(endings[FailedByException] > 0);
 }
 
+TEST_CASE("whichever call fails, a FAT or exFAT analysis is either complete or fails with the drive's error") {
+    for (const Rig::EFileSystem fileSystem : {Rig::EFileSystem::Fat, Rig::EFileSystem::ExFat}) {
+        const Rig::SLayout layout = Aged(fileSystem, 20);
+        for (int nth = 1;; ++nth) {
+            CAPTURE(static_cast<int>(fileSystem));
+            CAPTURE(nth);
+            CAnalyzedDrive d(layout);
+            d.drive.Fail({.nth = nth, .error = ERROR_NOT_READY});
+            HRESULT outcome = S_OK;
+            try {
+                CHECK(d.Analyze());
+                CHECK(d.Knows(layout));
+            } catch (const CAtlException& failure) {
+                outcome = failure.Result();
+            }
+            CHECK((outcome == S_OK || outcome == HRESULT_FROM_WIN32(ERROR_NOT_READY)));
+            CHECK(d.volume->IsAnalyzed() == SUCCEEDED(outcome));
+            if (d.drive.Calls(Rig::ECall::Any) < nth)
+                break;
+        }
+    }
+}
+
 TEST_CASE("a read of the MFT that fails once is made again, and one that keeps failing fails with its error") {
     const Rig::SLayout layout = Aged(Rig::EFileSystem::Ntfs, 20);
     const int reads = [&] {
@@ -218,6 +242,37 @@ TEST_CASE("a read of the MFT that fails once is made again, and one that keeps f
                 }
                 CHECK(outcome == (times == Rig::kForever ? HRESULT_FROM_WIN32(error) : S_OK));
                 CHECK(d.states.back() == (SUCCEEDED(outcome) ? Finished : FailedByException));
+                CHECK(d.volume->IsAnalyzed() == SUCCEEDED(outcome));
+                CHECK(d.Knows(layout) == SUCCEEDED(outcome));
+            }
+        }
+    }
+}
+
+TEST_CASE("a raw read of a FAT or exFAT volume that fails once is made again, and one that keeps failing fails") {
+    for (const Rig::EFileSystem fileSystem : {Rig::EFileSystem::Fat, Rig::EFileSystem::ExFat}) {
+        const Rig::SLayout layout = Aged(fileSystem, 20);
+        const int reads = [&] {
+            CAnalyzedDrive d(layout);
+            REQUIRE(d.Analyze());
+            return static_cast<int>(d.drive.Calls(Rig::ECall::ReadVolume));
+        }();
+        CHECK(reads >= (fileSystem == Rig::EFileSystem::Fat ? 2 : 5));  // exFAT's bitmap and folders are read too
+        for (const int times : {1, 2, Rig::kForever}) {
+            for (int nth = 1; nth <= reads; ++nth) {
+                const DWORD error = nth % 2 ? ERROR_CRC : ERROR_IO_DEVICE;
+                CAPTURE(static_cast<int>(fileSystem));
+                CAPTURE(times);
+                CAPTURE(nth);
+                CAnalyzedDrive d(layout);
+                d.drive.Fail({.call = Rig::ECall::ReadVolume, .nth = nth, .times = times, .error = error});
+                HRESULT outcome = S_OK;
+                try {
+                    CHECK(d.Analyze());
+                } catch (const CAtlException& failure) {
+                    outcome = failure.Result();
+                }
+                CHECK(outcome == (times == Rig::kForever ? HRESULT_FROM_WIN32(error) : S_OK));
                 CHECK(d.volume->IsAnalyzed() == SUCCEEDED(outcome));
                 CHECK(d.Knows(layout) == SUCCEEDED(outcome));
             }

@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include "tests/host/server/ExFatImage.h"
 #include "tests/host/server/FatImage.h"
 #include "tests/host/server/NtfsImage.h"
 #include "tests/host/server/Requests.h"
@@ -30,11 +31,16 @@ public:
 
 std::unique_ptr<CDrive> OpenImage(const std::string& path) {
     try {
-        if (const Bytes name = CImageFile(path).Read(3, 4); std::string(name.begin(), name.end()) == "NTFS")
+        const Bytes bytes = CImageFile(path).Read(3, 8);
+        const std::string name(bytes.begin(), bytes.end());
+        if (name.starts_with("NTFS"))
             return std::make_unique<CNtfsImage>(path);
+        if (name == "EXFAT   ")
+            return std::make_unique<CExFatImage>(path);
         return std::make_unique<CFatImage>(path);
     } catch (const SRefusal&) {
-        std::fprintf(stderr, "%s holds no sound NTFS or FAT volume, and is shown as unformatted\n", path.c_str());
+        std::fprintf(stderr, "%s holds no sound NTFS, FAT or exFAT volume, and is shown as unformatted\n",
+                     path.c_str());
         return std::make_unique<CUnformattedImage>(path);
     }
 }

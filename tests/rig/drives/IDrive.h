@@ -24,7 +24,9 @@ struct SDriveInfo {
     int64_t mftLcn = 0;
     SRun mftZone = {};
 
-    bool IsFat() const { return fileSystem.starts_with(L"FAT"); }
+    // exFAT behaves as FAT wherever the two don't differ.
+    bool IsFat() const { return fileSystem.starts_with(L"FAT") || IsExFat(); }
+    bool IsExFat() const { return fileSystem == L"exFAT"; }
 };
 
 // The drive's own number for a file or folder, which no move changes.

@@ -48,7 +48,7 @@ struct SFileLayout {
     int64_t time = 132'223'104'000'000'000;
 };
 
-enum class EFileSystem { Ntfs, Fat };
+enum class EFileSystem { Ntfs, Fat, ExFat };
 
 // How a drive presents itself, whatever is on it.
 struct SDevice {

@@ -4,13 +4,16 @@
 
 #include "tests/rig/drives/Refusal.h"
 #include "tests/rig/drives/Runs.h"
+#include "tests/rig/drives/SyntheticExFat.h"
 #include "tests/rig/drives/SyntheticFat.h"
 #include "tests/rig/drives/SyntheticMft.h"
 
 namespace Rig {
 
 CMemoryFileSystem::CMemoryFileSystem(const SLayout& layout) : bitmap_(DivideRoundingUp(layout.clusters, 8)) {
-    info_ = {.fileSystem = layout.fileSystem == EFileSystem::Fat ? L"FAT32" : L"NTFS",
+    info_ = {.fileSystem = layout.fileSystem == EFileSystem::Fat     ? L"FAT32"
+                           : layout.fileSystem == EFileSystem::ExFat ? L"exFAT"
+                                                                     : L"NTFS",
              .label = layout.label,
              .clusterSize = layout.clusterSize,
              .clusters = layout.clusters,
@@ -24,6 +27,8 @@ CMemoryFileSystem::CMemoryFileSystem(const SLayout& layout) : bitmap_(DivideRoun
     children_.Reserve(layout.files.size());
     for (const SFileLayout& file : layout.files)
         Add(file);
+    if (info_.IsExFat())
+        PlaceExFatSystem();
     for (const SRun& run : layout.shownFree) {
         RefuseIf(run.lcn < 0 || run.End() > info_.clusters, kInvalidParameter);
         MarkClusters(bitmap_, run, false);
@@ -79,12 +84,41 @@ std::wstring CMemoryFileSystem::PathOf(Node node) const {
     return file.parent == 0 ? file.entry.name : PathOf(file.parent) + L'\\' + file.entry.name;
 }
 
+void CMemoryFileSystem::PlaceExFatSystem() {
+    exFatSystem_.bitmap = TakeFreeRun(DivideRoundingUp(CSyntheticExFat::BitmapBytes(info_), info_.clusterSize));
+    exFatSystem_.upCase = TakeFreeRun(DivideRoundingUp(CSyntheticExFat::UpCaseBytes(), info_.clusterSize));
+    for (size_t node = 0; node < files_.size(); ++node) {
+        SMemoryFile& folder = files_[node];
+        if (folder.entry.IsFolder() && folder.runs.empty()) {
+            const int64_t bytes = CSyntheticExFat::FolderBytes(files_, folder, node == 0);
+            folder.runs.push_back(TakeFreeRun(std::max<int64_t>(DivideRoundingUp(bytes, info_.clusterSize), 1)));
+        }
+    }
+}
+
+SRun CMemoryFileSystem::TakeFreeRun(int64_t clusters) {
+    const Runs free = FindFreeRuns(bitmap_, info_.clusters);
+    const auto room = std::ranges::find_if(free, [&](const SRun& run) { return run.count >= clusters; });
+    RefuseIf(room == free.end(), kInvalidParameter);
+    const SRun run{room->lcn, clusters};
+    Occupy({run});
+    return run;
+}
+
 size_t CMemoryFileSystem::ReadVolume(int64_t offset, std::span<uint8_t> bytes) {
     std::ranges::fill(bytes, 0);
-    if (info_.IsFat())
+    if (info_.IsExFat())
+        CSyntheticExFat(info_, files_, bitmap_, exFatSystem_).Draw(offset, bytes);
+    else if (info_.IsFat())
         CSyntheticFat(info_, files_, bitmap_).Draw(offset, bytes);
     else
         CSyntheticMft(info_, files_).Draw(offset, bytes);
+    for (const auto& [at, damage] : overwritten_) {
+        for (size_t i = 0; i < damage.size(); ++i) {
+            if (at + static_cast<int64_t>(i) >= offset && at + static_cast<int64_t>(i) < offset + std::ssize(bytes))
+                bytes[static_cast<size_t>(at + static_cast<int64_t>(i) - offset)] = damage[i];
+        }
+    }
     return bytes.size();
 }
 

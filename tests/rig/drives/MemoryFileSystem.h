@@ -15,6 +15,12 @@ struct SMemoryFile {
     std::vector<Node> children = {};
 };
 
+// The clusters of an exFAT memory drive that no file holds but its own structures do.
+struct SExFatSystem {
+    SRun bitmap;
+    SRun upCase;
+};
+
 // Files that have places but no contents: they read as zeros. A layout that cannot exist is refused as invalid.
 class CMemoryFileSystem : public CDrive {
 public:
@@ -23,6 +29,8 @@ public:
     void Add(const SFileLayout& file);
     void Delete(const std::wstring& path);
     void SetLabel(const std::wstring& label) { info_.label = label; }
+    // What a raw read from the offset then gives, whatever is drawn there: damage of a test's making.
+    void Overwrite(int64_t offset, const Bytes& bytes) { overwritten_.emplace_back(offset, bytes); }
     std::wstring PathOf(Node node) const;
 
     SDriveInfo Info() override { return info_; }
@@ -44,10 +52,15 @@ private:
     std::optional<Node> FindChild(Node folder, std::wstring_view name) const;
     void Occupy(const Runs& runs);
     void Vacate(const Runs& runs);
+    // Room for what exFAT keeps in clusters: its bitmap and up-case table, and the entries of folders.
+    void PlaceExFatSystem();
+    SRun TakeFreeRun(int64_t clusters);
 
     std::vector<SMemoryFile> files_;  // By node, the root first.
     CNameTable children_;
     Bytes bitmap_;
+    SExFatSystem exFatSystem_;
+    std::vector<std::pair<int64_t, Bytes>> overwritten_;
 };
 
 }  // namespace Rig

@@ -46,6 +46,12 @@ class Contract(SandboxTest):
             with self.subTest(bits=bits):
                 self.check(lambda path: images.fat(path, fixture(cluster, False), bits, cluster=cluster), is_ntfs=False)
 
+    def test_on_exfat_images(self):
+        for cluster in (512, 4096):
+            with self.subTest(cluster=cluster):
+                self.check(lambda path: images.exfat(path, fixture(cluster, False), megabytes=16, cluster=cluster),
+                           is_ntfs=False)
+
     def test_on_memory_drives(self):
         for is_ntfs in (True, False):
             with self.subTest(is_ntfs=is_ntfs):
@@ -86,7 +92,8 @@ class Contract(SandboxTest):
         error, data = self.probe.call("query", f"D:\\{PLAIN}", GET_RETRIEVAL_POINTERS, 7, 32)
         self.assertEqual((error, *struct.unpack("<I4xqqq", data)), (MORE_DATA, 1, 5, 10, self.clusters(PLAIN)[5]))
         error, data = self.probe.call("query", "D:", GET_STATISTICS, 0, 56)
-        self.assertEqual((error, data[0]), (MORE_DATA, 1 if self.is_ntfs else 2))
+        exfat = self.drive.info.file_system == "exFAT"
+        self.assertEqual((error, data[0]), (MORE_DATA, 1 if self.is_ntfs else 3 if exfat else 2))
         for offset, size, error in ((512, 1024, SUCCESS), (1, 512, INVALID_PARAMETER), (0, 511, INVALID_PARAMETER)):
             self.assertEqual(self.probe.call("read", "D:", offset, size)[0], error)
 

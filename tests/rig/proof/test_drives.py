@@ -1,8 +1,9 @@
 """What is particular to NTFS and FAT images, to folders, and to attaching drives."""
 
+import datetime
 import struct
 
-from tests.harness import drives, images, judges
+from tests.harness import drives, exfat, images, judges
 from tests.harness.images import File
 from tests.harness.sandbox import SandboxTest
 from tests.harness.waiting import wait_until
@@ -167,6 +168,98 @@ class FatImages(DriveTest):
 
     def test_fat32(self):
         self.check(32, 512)
+
+
+class ExFatImages(DriveTest):
+    """A file in one piece may be recorded without links in the table; a move that splits it has to write them."""
+
+    STREAM_FLAGS, NO_FAT_CHAIN = 33, 0x02
+
+    def no_fat_chain(self, seen):
+        return bool(judges.exfat_file_entry(self.image, seen)[self.STREAM_FLAGS] & self.NO_FAT_CHAIN)
+
+    def test_moves_keep_or_write_the_links_that_each_file_needs(self):
+        files = [File("whole.bin", 8 * CLUSTER), File("chained.bin", 8 * CLUSTER, chained=True),
+                 File("Ünïcödé folder\\a name longer than fifteen characters.txt", 3 * CLUSTER, fragments=2)]
+        self.drive = self.box.attach("D", images.exfat(self.image, files, megabytes=8, label="STICK"),
+                                     kind=drives.REMOVABLE)
+        self.assertEqual(self.probe.describe("D:\\")[:3], (drives.REMOVABLE, "exFAT", "STICK"))
+        before = judges.files(self.image)
+        self.assertEqual([self.no_fat_chain(before[name]) for name in ("whole.bin", "chained.bin")], [True, False])
+
+        for name, vcn, count, fragments, no_fat_chain in [
+            ("whole.bin", 0, 8, 1, True),  # Still in one piece, it needs no links.
+            ("whole.bin", 3, 2, 3, False),
+            ("whole.bin", 0, 8, 1, False),  # Whole again, it may keep them.
+            ("chained.bin", 2, 6, 2, False),
+            ("chained.bin", 0, 8, 1, False),
+        ]:
+            with self.subTest(name=name, vcn=vcn):
+                self.assertEqual(self.probe.move(f"D:\\{name}", vcn, self.largest_gap(), count), SUCCESS)
+                judges.assert_clean(self.image)
+                after = judges.files(self.image)
+                self.assertEqual(judges.contents(after), judges.contents(before))
+                self.assertEqual((after[name].fragments, self.no_fat_chain(after[name])), (fragments, no_fat_chain))
+                self.assertEqual(spread(after[name].runs), self.probe.clusters(f"D:\\{name}"))
+
+    def test_each_request_reads_the_sets_afresh_and_passes_over_one_whose_checksum_fails(self):
+        images.exfat(self.image, [File("a.txt", 3 * CLUSTER), File("b.txt", 2 * CLUSTER)], megabytes=8)
+        seen = judges.files(self.image)
+        a, b = (judges.exfat_set_offset(self.image, seen[name]) for name in ("a.txt", "b.txt"))
+        with drives.Drive(self.image) as drive:
+            self.assertEqual([entry.name for entry in drive.entries()], ["a.txt", "b.txt"])
+            sound = self.overwrite(a + 2, b"\xAA\xAA")
+            self.assertEqual([entry.name for entry in drive.entries()], ["b.txt"])
+            with self.assertRaises(drives.Refusal):
+                drive.runs("a.txt")
+            self.overwrite(a + 2, sound)
+
+            # Both lengths say one cluster now; the set is sound again.
+            entries = bytearray(self.overwrite(b, bytes(3 * 32)))
+            struct.pack_into("<Q", entries, 32 + 8, CLUSTER)
+            struct.pack_into("<Q", entries, 32 + 24, CLUSTER)
+            struct.pack_into("<H", entries, 2, exfat.set_checksum(entries))
+            self.overwrite(b, entries)
+            self.assertEqual([entry.name for entry in drive.entries()], ["a.txt", "b.txt"])
+            self.assertEqual(drive.ask("streams", drive.stream("b.txt")[0], result=list[tuple[str, int]]),
+                             [("", CLUSTER)])
+            self.assertEqual(drive.runs("b.txt"), [(seen["b.txt"].runs[0][0], 1)])
+            self.assertEqual(drive.runs("a.txt"), seen["a.txt"].runs)
+
+    def test_times_count_hundredths_and_their_zone_when_it_is_valid(self):
+        # Written at 2024-03-10 12:00:00 local time, in the stamp's own form and as Windows counts time.
+        stamp = (2024 - 1980) << 25 | 3 << 21 | 10 << 16 | 12 << 11
+        second, quarter_hour = 10**7, 15 * 60 * 10**7
+        local = (datetime.datetime(2024, 3, 10, 12) - datetime.datetime(1601, 1, 1)) // datetime.timedelta(seconds=1)
+        images.exfat(self.image, [File("a.txt", CLUSTER)], megabytes=8)
+        offset = judges.exfat_set_offset(self.image, judges.files(self.image)["a.txt"])
+        with drives.Drive(self.image) as drive:
+            for zone, hundredths, east in [
+                (0x80 | 4, 150, 4 * quarter_hour),
+                (0x80 | -22 & 0x7F, 199, -22 * quarter_hour),
+                (0x04, 0, 0),  # A zone that is not marked valid counts for nothing.
+            ]:
+                with self.subTest(zone=zone):
+                    entries = bytearray(self.overwrite(offset, bytes(3 * 32)))
+                    struct.pack_into("<3I5B", entries, 8, stamp, stamp, stamp, hundredths, hundredths, *[zone] * 3)
+                    struct.pack_into("<H", entries, 2, exfat.set_checksum(entries))
+                    self.overwrite(offset, entries)
+                    utc = local * second - east
+                    exact = utc + hundredths * second // 100
+                    [entry] = drive.entries()
+                    self.assertEqual(entry.times, (exact, utc, exact))  # The access time has no hundredths.
+
+    def overwrite(self, offset, data):
+        """Returns what was there."""
+        with open(self.image, "r+b") as image:
+            image.seek(offset)
+            sound = image.read(len(data))
+            image.seek(offset)
+            image.write(data)
+        return sound
+
+    def largest_gap(self):
+        return max(self.drive.free_runs(), key=lambda run: run[1])[0]
 
 
 class Attaching(DriveTest):

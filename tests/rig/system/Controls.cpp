@@ -112,7 +112,9 @@ SControlResult GetStatistics(CMount& mount, Output output) {
     const Output given = output.first(std::min(output.size(), wholeSize));
     std::ranges::fill(given, 0);
     auto& reply = Reply<FILESYSTEM_STATISTICS>(given);
-    reply.FileSystemType = isFat ? FILESYSTEM_STATISTICS_TYPE_FAT : FILESYSTEM_STATISTICS_TYPE_NTFS;
+    reply.FileSystemType = mount.Geometry().IsExFat() ? FILESYSTEM_STATISTICS_TYPE_EXFAT
+                           : isFat                    ? FILESYSTEM_STATISTICS_TYPE_FAT
+                                                      : FILESYSTEM_STATISTICS_TYPE_NTFS;
     reply.Version = 1;
     reply.SizeOfCompleteStructure = static_cast<DWORD>(wholeSize);
     return {given.size(), MoreDataIf(given.size() < wholeSize)};

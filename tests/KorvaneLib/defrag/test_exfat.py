@@ -1,0 +1,97 @@
+"""kr on exFAT images of every cluster size, judged by fsck.exfat and The Sleuth Kit, which share no code with it."""
+
+from tests.harness import images, judges
+from tests.harness.images import MEGABYTE, File
+from tests.KorvaneLib.defrag.test_images import DISK_FULL, EachMode, ImageTest
+
+DEEP = "Projects\\Old\\Drafts\\one level\\and another\\and yet another\\a name near the bottom\\deepest.txt"
+LONG = "Ünïcödé ファイル, ŝtill the same name after fifteen characters and more, до самого конца.txt"
+
+
+def awkward_files(cluster):
+    """Names that take several entries, a deep tree, and files whole with and without links in the table."""
+    return [File(LONG, 30 * cluster, fragments=5), File(DEEP, 12 * cluster, fragments=3),
+            File("Music\\Ĉhained but whole.bin", 20 * cluster, chained=True),
+            File("Music\\Whole without links.bin", 20 * cluster), File("Music\\empty.txt"),
+            *(File(f"Documents\\Letters\\letter {number:03}.txt", cluster // 2 + number) for number in range(140)),
+            # Its entries take 14 KB, which are clusters enough only up to 4 KiB.
+            File("Documents\\Letters\\", fragments=3 if cluster <= 4096 else None)]
+
+
+def make_exfat(path):
+    files = [*images.aged_files(16), File("large.iso", 2 * MEGABYTE, fragments=9), *awkward_files(4096)]
+    return images.exfat(path, files, megabytes=40, label="Stick")
+
+
+class ExFatTest(ImageTest):
+    def prepare(self, make_image):
+        super().prepare(make_image)
+        judges.assert_clean(self.image)
+        self.folders_before = judges.folders(self.image)
+
+    def judge_unharmed(self):
+        after = super().judge_unharmed()
+        # Windows never moves a FAT or exFAT folder's first cluster.
+        first_clusters = {path: folder.runs[0][0] for path, folder in judges.folders(self.image).items()}
+        self.assertEqual(first_clusters, {path: folder.runs[0][0] for path, folder in self.folders_before.items()})
+        return after
+
+    def assert_no_file_worse(self, after):
+        worse = {path: (self.before[path].fragments, file.fragments) for path, file in after.items()
+                 if file.fragments > self.before[path].fragments}
+        self.assertEqual(worse, {})
+
+
+class ExFat(EachMode, ExFatTest):
+    make_image = staticmethod(make_exfat)
+
+
+class ExFatGeometries(ExFatTest):
+    def test_from_512_bytes_to_128_kib_clusters_and_nearly_full(self):
+        for cluster, megabytes, full_percent, arguments in [
+            (512, 12, None, ["D:"]),
+            (4096, 24, 95, ["D:"]),
+            (32768, 64, None, ["D:", "/QD"]),
+            (131072, 160, None, ["D:"]),
+            (131072, 160, 92, ["D:"]),
+        ]:
+            with self.subTest(cluster=cluster, full_percent=full_percent, arguments=arguments):
+                files = [*images.aged_files(megabytes // 3, count=60, cluster=cluster), *awkward_files(cluster)]
+                self.prepare(lambda path: images.exfat(path, files, megabytes, cluster, full_percent=full_percent))
+                self.box.attach("D", self.image)
+                result = self.box.run_for_whole_code("kr", *arguments)
+                self.assertIn(result.code, (0, DISK_FULL) if full_percent else (0,), result.output)
+                after = self.judge_unharmed()
+                self.assert_no_file_worse(after)
+                self.assertLess(len(judges.fragmented(after)), len(judges.fragmented(self.before)) / 2)
+
+
+class ExFatChosenItems(ExFatTest):
+    def test_a_folder_with_its_subfolders_or_chosen_files_alone(self):
+        self.prepare(make_exfat)
+        for items, chosen in [
+            (["D:\\Documents"], lambda path: path.startswith("Documents\\") and path.count("\\") == 1),
+            (["D:\\Documents", "/S"], lambda path: path.startswith("Documents\\")),
+            ([f"D:\\{LONG}", "D:\\large.iso"], lambda path: path in (LONG, "large.iso")),
+        ]:
+            with self.subTest(items):
+                self.before = judges.files(self.image)
+                after = self.defragment(*items)
+                self.assertTrue(any(chosen(path) and file.fragments > 1 for path, file in self.before.items()))
+                for path, file in after.items():
+                    if chosen(path):
+                        self.assertEqual(file.fragments, 1, path)
+                    else:
+                        self.assertEqual(file.runs, self.before[path].runs, path)
+
+
+class ExFat32(ExFatTest):
+    BITS = 32
+
+    def test_the_32_bit_program_in_each_kind_of_run(self):
+        self.prepare(make_exfat)
+        for arguments in (["D:", "/QD"], ["D:\\Documents", "/S"], ["D:", "/fs"], ["D:"]):
+            with self.subTest(arguments):
+                self.before = judges.files(self.image)
+                self.assert_no_file_worse(self.defragment(*arguments))
+        self.assertEqual(judges.fragmented(judges.files(self.image)), {})

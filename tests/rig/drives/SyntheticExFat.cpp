@@ -1,0 +1,247 @@
+#include "tests/rig/drives/SyntheticExFat.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "tests/rig/drives/LittleEndian.h"
+#include "tests/rig/drives/Runs.h"
+
+namespace Rig {
+namespace {
+
+constexpr uint32_t kFirstCluster = 2;
+constexpr uint32_t kEndOfChain = 0xFFFFFFFF;
+constexpr uint32_t kMediaLink = 0xFFFFFFF8;
+constexpr int64_t kBootRegionSectors = 12;
+constexpr int64_t kTableSector = 2 * kBootRegionSectors;
+constexpr size_t kEntry = CSyntheticExFat::kEntryBytes;
+constexpr size_t kCharactersPerName = 15;
+constexpr uint8_t kBitmapEntry = 0x81, kUpCaseEntry = 0x82, kLabelEntry = 0x83, kFileEntry = 0x85, kStreamEntry = 0xC0,
+                  kNameEntry = 0xC1;
+constexpr uint8_t kAllocationPossible = 0x01, kNoFatChain = 0x02;
+constexpr uint32_t kFileAttributes = 0x37;
+constexpr size_t kUpCaseCharacters = 128;
+
+uint32_t Cluster(int64_t lcn) {
+    return static_cast<uint32_t>(lcn + kFirstCluster);
+}
+
+uint16_t SetChecksum(std::span<const uint8_t> set) {
+    uint16_t sum = 0;
+    for (size_t i = 0; i < set.size(); ++i) {
+        if (i != 2 && i != 3)
+            sum = static_cast<uint16_t>((sum >> 1 | sum << 15) + set[i]);
+    }
+    return sum;
+}
+
+uint32_t TableChecksum(std::span<const uint8_t> bytes) {
+    uint32_t sum = 0;
+    for (const uint8_t byte : bytes)
+        sum = (sum >> 1 | sum << 31) + byte;
+    return sum;
+}
+
+wchar_t UpCase(wchar_t c) {
+    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
+
+Bytes UpCaseTable() {
+    Bytes table(kUpCaseCharacters * 2);
+    for (size_t c = 0; c < kUpCaseCharacters; ++c)
+        StoreNumber(table, c * 2, 2, UpCase(static_cast<wchar_t>(c)));
+    return table;
+}
+
+uint16_t NameHash(const std::wstring& name) {
+    uint16_t hash = 0;
+    for (const wchar_t c : name) {
+        for (const auto byte : {static_cast<uint8_t>(UpCase(c)), static_cast<uint8_t>(UpCase(c) >> 8)})
+            hash = static_cast<uint16_t>((hash & 1 ? 0x8000 : 0) + (hash >> 1) + byte);
+    }
+    return hash;
+}
+
+bool IsContiguous(const Runs& runs) {
+    return runs.size() == 1 && runs.front().lcn != kHole;
+}
+
+size_t NameEntries(const std::wstring& name) {
+    return (std::min<size_t>(name.size(), 255) + kCharactersPerName - 1) / kCharactersPerName;
+}
+
+int64_t AllocatedBytes(const SMemoryFile& file, uint32_t clusterSize) {
+    return Length(WithoutHoles(file.runs)) * clusterSize;
+}
+
+void AppendSet(Bytes& folder, const SMemoryFile& file, uint32_t clusterSize) {
+    const std::wstring name = file.entry.name.substr(0, 255);
+    const size_t names = NameEntries(name);
+    Bytes set((2 + names) * kEntry);
+    const int64_t length = file.entry.IsFolder() ? AllocatedBytes(file, clusterSize) : file.entry.size;
+    StoreNumber(set, 0, 1, kFileEntry);
+    StoreNumber(set, 1, 1, 1 + names);
+    StoreNumber(set, 4, 2, file.entry.attributes & kFileAttributes);
+    StoreNumber(set, kEntry, 1, kStreamEntry);
+    StoreNumber(set, kEntry + 1, 1, kAllocationPossible | (IsContiguous(file.runs) ? kNoFatChain : 0));
+    StoreNumber(set, kEntry + 3, 1, name.size());
+    StoreNumber(set, kEntry + 4, 2, NameHash(name));
+    StoreNumber(set, kEntry + 8, 8, length);
+    StoreNumber(set, kEntry + 20, 4, file.runs.empty() ? 0 : Cluster(file.runs.front().lcn));
+    StoreNumber(set, kEntry + 24, 8, length);
+    for (size_t piece = 0; piece < names; ++piece) {
+        const size_t at = (2 + piece) * kEntry;
+        StoreNumber(set, at, 1, kNameEntry);
+        for (size_t c = 0; c < kCharactersPerName && piece * kCharactersPerName + c < name.size(); ++c)
+            StoreNumber(set, at + 2 + 2 * c, 2, name[piece * kCharactersPerName + c]);
+    }
+    StoreNumber(set, 2, 2, SetChecksum(set));
+    folder.insert(folder.end(), set.begin(), set.end());
+}
+
+}  // namespace
+
+int64_t CSyntheticExFat::UpCaseBytes() {
+    return kUpCaseCharacters * 2;
+}
+
+int64_t CSyntheticExFat::FolderBytes(std::span<const SMemoryFile> files, const SMemoryFile& folder, bool isRoot) {
+    int64_t entries = isRoot ? 3 : 0;
+    for (const Node child : folder.children)
+        entries += 2 + static_cast<int64_t>(NameEntries(files[child].entry.name));
+    return entries * kEntryBytes;
+}
+
+int64_t CSyntheticExFat::TableSectors() const {
+    return DivideRoundingUp((info_.clusters + kFirstCluster) * 4, info_.sectorSize);
+}
+
+int64_t CSyntheticExFat::HeapSector() const {
+    const int64_t sectorsPerCluster = info_.clusterSize / info_.sectorSize;
+    return DivideRoundingUp(kTableSector + TableSectors(), sectorsPerCluster) * sectorsPerCluster;
+}
+
+void CSyntheticExFat::Draw(int64_t offset, std::span<uint8_t> bytes) const {
+    const int64_t heap = HeapSector() * info_.sectorSize;
+    if (offset < heap) {
+        const Bytes front = Front();
+        const size_t count = std::min(bytes.size(), front.size() - static_cast<size_t>(offset));
+        std::copy_n(front.begin() + offset, count, bytes.begin());
+    }
+    const int64_t end = offset + std::ssize(bytes);
+    if (end <= heap)
+        return;
+    Bytes bitmap(bitmap_.begin(), bitmap_.begin() + BitmapBytes(info_));
+    DrawRuns({system_.bitmap}, bitmap, offset - heap, bytes);
+    DrawRuns({system_.upCase}, UpCaseTable(), offset - heap, bytes);
+    for (size_t node = 0; node < files_.size(); ++node) {
+        const SMemoryFile& file = files_[node];
+        if (file.entry.IsFolder() && !file.deleted && Meets(file.runs, offset - heap, end - heap))
+            DrawRuns(file.runs, Contents(file, node == 0), offset - heap, bytes);
+    }
+}
+
+bool CSyntheticExFat::Meets(const Runs& runs, int64_t from, int64_t to) const {
+    return std::ranges::any_of(WithoutHoles(runs), [&](const SRun& run) {
+        return run.lcn * info_.clusterSize < to && run.End() * info_.clusterSize > from;
+    });
+}
+
+void CSyntheticExFat::DrawRuns(const Runs& runs, const Bytes& contents, int64_t offset,
+                               std::span<uint8_t> bytes) const {
+    int64_t done = 0;  // of the contents
+    for (const SRun& run : WithoutHoles(runs)) {
+        const int64_t start = run.lcn * info_.clusterSize, length = run.count * info_.clusterSize;
+        const int64_t from = std::max(start, offset), to = std::min(start + length, offset + std::ssize(bytes));
+        for (int64_t at = from; at < to && done + (at - start) < std::ssize(contents); ++at)
+            bytes[static_cast<size_t>(at - offset)] = contents[static_cast<size_t>(done + (at - start))];
+        done += length;
+    }
+}
+
+Bytes CSyntheticExFat::Contents(const SMemoryFile& folder, bool isRoot) const {
+    Bytes bytes;
+    if (isRoot) {
+        bytes.resize(3 * kEntry);
+        StoreNumber(bytes, 0, 1, kLabelEntry);
+        StoreNumber(bytes, 1, 1, std::min<size_t>(info_.label.size(), 11));
+        for (size_t c = 0; c < std::min<size_t>(info_.label.size(), 11); ++c)
+            StoreNumber(bytes, 2 + 2 * c, 2, info_.label[c]);
+        StoreNumber(bytes, kEntry, 1, kBitmapEntry);
+        StoreNumber(bytes, kEntry + 20, 4, Cluster(system_.bitmap.lcn));
+        StoreNumber(bytes, kEntry + 24, 8, BitmapBytes(info_));
+        StoreNumber(bytes, 2 * kEntry, 1, kUpCaseEntry);
+        StoreNumber(bytes, 2 * kEntry + 4, 4, TableChecksum(UpCaseTable()));
+        StoreNumber(bytes, 2 * kEntry + 20, 4, Cluster(system_.upCase.lcn));
+        StoreNumber(bytes, 2 * kEntry + 24, 8, UpCaseBytes());
+    }
+    for (const Node child : folder.children)
+        AppendSet(bytes, files_[child], info_.clusterSize);
+    return bytes;
+}
+
+Bytes CSyntheticExFat::Front() const {
+    Bytes front(static_cast<size_t>(HeapSector() * info_.sectorSize));
+    DrawBootRegion(std::span(front).first(static_cast<size_t>(kBootRegionSectors * info_.sectorSize)));
+    std::copy_n(front.begin(), kBootRegionSectors * info_.sectorSize,
+                front.begin() + kBootRegionSectors * info_.sectorSize);
+    DrawTable(std::span(front).subspan(static_cast<size_t>(kTableSector * info_.sectorSize)));
+    return front;
+}
+
+void CSyntheticExFat::DrawBootRegion(std::span<uint8_t> region) const {
+    const int64_t sectorsPerCluster = info_.clusterSize / info_.sectorSize;
+    const SMemoryFile& root = files_.front();
+    const std::span<uint8_t> sector = region.first(info_.sectorSize);
+    std::ranges::copy(std::string_view("\xEB\x76\x90"
+                                       "EXFAT   "),
+                      sector.begin());
+    StoreNumber(sector, 0x48, 8, HeapSector() + info_.clusters * sectorsPerCluster);
+    StoreNumber(sector, 0x50, 4, kTableSector);
+    StoreNumber(sector, 0x54, 4, TableSectors());
+    StoreNumber(sector, 0x58, 4, HeapSector());
+    StoreNumber(sector, 0x5C, 4, info_.clusters);
+    StoreNumber(sector, 0x60, 4, Cluster(root.runs.front().lcn));
+    StoreNumber(sector, 0x68, 2, 0x0100);
+    StoreNumber(sector, 0x6C, 1, std::countr_zero(info_.sectorSize));
+    StoreNumber(sector, 0x6D, 1, std::countr_zero(static_cast<uint64_t>(sectorsPerCluster)));
+    StoreNumber(sector, 0x6E, 1, 1);
+    StoreNumber(sector, 0x6F, 1, 0x80);
+    StoreNumber(sector, 0x1FE, 2, 0xAA55);
+    for (int64_t s = 1; s < 9; ++s)
+        StoreNumber(region, static_cast<size_t>((s + 1) * info_.sectorSize - 2), 2, 0xAA55);
+    uint32_t sum = 0;
+    const size_t summed = static_cast<size_t>((kBootRegionSectors - 1) * info_.sectorSize);
+    for (size_t i = 0; i < summed; ++i) {
+        if (i != 0x6A && i != 0x6B && i != 0x70)
+            sum = (sum >> 1 | sum << 31) + region[i];
+    }
+    for (size_t at = summed; at < region.size(); at += 4)
+        StoreNumber(region, at, 4, sum);
+}
+
+void CSyntheticExFat::DrawTable(std::span<uint8_t> table) const {
+    const auto link = [&](int64_t lcn, uint32_t to) { StoreNumber(table, (lcn + kFirstCluster) * 4, 4, to); };
+    StoreNumber(table, 0, 4, kMediaLink);
+    StoreNumber(table, 4, 4, kEndOfChain);
+    const auto chain = [&](const Runs& runs) {
+        int64_t previous = -1;
+        for (const SRun& run : WithoutHoles(runs)) {
+            for (int64_t lcn = run.lcn; lcn < run.End(); ++lcn) {
+                if (previous >= 0)
+                    link(previous, Cluster(lcn));
+                link(lcn, kEndOfChain);
+                previous = lcn;
+            }
+        }
+    };
+    chain({system_.bitmap});
+    chain({system_.upCase});
+    for (size_t node = 0; node < files_.size(); ++node) {
+        const SMemoryFile& file = files_[node];
+        if (!file.deleted && (node == 0 || !IsContiguous(file.runs)))
+            chain(file.runs);
+    }
+}
+
+}  // namespace Rig
