@@ -8,8 +8,6 @@
 namespace DefragVolumeSinglePassHelper {
 namespace {
 
-constexpr int kLevelOfFreeBlockInfo = 4;
-
 // Without zones the file's later pieces come along, and are joined on the way.
 int64_t ClustersToEvict(const SPassState& pass, const Fragment& intruder) {
     if (pass.zones)
@@ -46,7 +44,7 @@ SRefuge FindRefugeAnywhere(SPassState& pass, int64_t wanted, int64_t whole, int6
     const int64_t above = std::max(lcn, destination.clearingEnd);
     const std::array<SClusterRange, 3> ranges{
         {{std::max(above, destination.end), pass.clusterCount}, {0, destination.start}, {above, destination.end}}};
-    if (Logger::GetLevel() == kLevelOfFreeBlockInfo) {
+    if (Logger::GetLevel() == kLevelOfFreeBlockInfo && !pass.zones) {
         LOG_AS(ClearingLogName(pass), 3, L"Free block info: %s%s%s", pass.freeSpace.FormatFreeBlockInfo(ranges[0]),
                pass.freeSpace.FormatFreeBlockInfo(ranges[1]), pass.freeSpace.FormatFreeBlockInfo(ranges[2]));
     }
@@ -103,8 +101,10 @@ HRESULT ClearCluster(SPassState& pass, const SLaidFile& laid, int64_t lcn, int64
 }  // namespace
 
 HRESULT MakeFreeSpace(SPassState& pass, const SLaidFile& laid, const SClusterRange& range, int64_t destinationEnd) {
-    LOG_AS(ClearingLogName(pass), 3, L"MakeFreeSpace from %I64d, length: %I64d, buffer: %I64d.", range.start,
-           range.Length(), destinationEnd);
+    if (!pass.zones) {
+        LOG_AS(ClearingLogName(pass), 3, L"MakeFreeSpace from %I64d, length: %I64d, buffer: %I64d.", range.start,
+               range.Length(), destinationEnd);
+    }
     SClusterRange rest{range.start, std::min(range.end, pass.zones ? pass.currentBackLcn : pass.clusterCount)};
     HRESULT result = S_OK;
     while (result == S_OK) {
