@@ -1,10 +1,13 @@
-// DefragBench FILES [METHOD]: runs each method, or the named one, on an aged memory drive with that many files, and
-// prints figures as lines of a name and a number for bench_defrag.py.
+// DefragBench FILES [METHOD [PERCENT_FULL SEED]]: runs each method, or the named one, on an aged memory drive with that
+// many files, and prints figures as lines of a name and a number for bench_defrag.py.
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "KorvaneLib/Public/Common/Log.h"
 #include "KorvaneLib/Public/Common/Stopwatch.h"
@@ -30,6 +33,15 @@ double ThreadSeconds() {
         return static_cast<double>(uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime) / 1e7;
     };
     return seconds(kernel) + seconds(user);
+}
+
+// A piece of a file that is moved again and again has been given room that it could not keep.
+int MostMovesOfOnePiece(const Rig::CMemoryDrive& drive) {
+    std::map<std::tuple<std::wstring, int64_t, int64_t>, int> moves;
+    int most = 0;
+    for (const Rig::SMove& move : drive.Moves())
+        most = std::max(most, ++moves[{move.path, move.vcn, move.clusters}]);
+    return most;
 }
 
 bool Measure(EMethod method, const char* name, const Rig::SLayout& layout) {
@@ -59,6 +71,7 @@ bool Measure(EMethod method, const char* name, const Rig::SLayout& layout) {
     std::printf("%s/moving %f\n", name, seconds > 0 ? movingSeconds / seconds : 0);
     std::printf("%s/moved %f\n", name,
                 static_cast<double>(drive.ClustersMoved()) / static_cast<double>(volume->GetUsedClusters()));
+    std::printf("%s/most moves of a piece %d\n", name, MostMovesOfOnePiece(drive));
     return finished;
 }
 
@@ -67,7 +80,12 @@ bool Measure(EMethod method, const char* name, const Rig::SLayout& layout) {
 int wmain(int count, wchar_t** arguments) {
     Logger::InstallCrashHandler(0, false);  // no log, as in a run without /debug
     const int files = std::stoi(arguments[1]);
-    const Rig::SLayout layout = Rig::AgedLayout({.files = files, .clusters = files * kClustersPerFile});
+    Rig::SAging aging{.files = files, .clusters = files * kClustersPerFile};
+    if (count > 4) {
+        aging.fullPercent = std::stoi(arguments[3]);
+        aging.seed = static_cast<uint32_t>(std::stoul(arguments[4]));
+    }
+    const Rig::SLayout layout = Rig::AgedLayout(aging);
     for (const auto& [method, name] : kMethods) {
         if ((count < 3 || Narrow(arguments[2]) == name) && !Measure(method, name, layout))
             return 1;

@@ -5,6 +5,9 @@ from tests.harness.sandbox import Sandbox
 
 FEW_FILES, MANY_FILES = 50_000, 200_000
 SINGLE_PASS = "single pass"
+LARGE_FILES = "large files"
+# Drives where the files laid at the front have to push the pieces of others aside again and again.
+NEARLY_FULL = {"files": 2_000, "percent": 95, "seeds": range(1, 5)}
 
 
 def bench_growth(sandbox):
@@ -26,7 +29,16 @@ def bench_million_files(sandbox):
     report("Clusters that it moves, against those in use", figures[f"{SINGLE_PASS}/moved"], 2.5, " times")
 
 
+def bench_nearly_full(sandbox):
+    """The moves are counted, not timed, so one round of each drive tells them."""
+    most = max(best_figures(sandbox, "DefragBench", NEARLY_FULL["files"], LARGE_FILES, NEARLY_FULL["percent"], seed,
+                            rounds=1)[f"{LARGE_FILES}/most moves of a piece"] for seed in NEARLY_FULL["seeds"])
+    report(f"Large files on four drives {NEARLY_FULL['percent']}% full: the moves of the piece moved most often", most,
+           40)
+
+
 def main():
     with Sandbox() as sandbox:
         bench_growth(sandbox)
         bench_million_files(sandbox)
+        bench_nearly_full(sandbox)

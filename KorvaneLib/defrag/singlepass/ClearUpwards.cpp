@@ -8,8 +8,6 @@
 namespace DefragVolumeSinglePassHelper {
 namespace {
 
-constexpr int kLevelOfFreeBlockInfo = 4;
-
 // Without zones the file's later pieces come along, and are joined on the way.
 int64_t ClustersToEvict(const SPassState& pass, const Fragment& intruder) {
     if (pass.zones)
@@ -21,10 +19,13 @@ int64_t ClustersToEvict(const SPassState& pass, const Fragment& intruder) {
 }
 
 // Where the laid file is to go, from the first cluster that is being cleared for it. What has been cleared already is
-// the file's: an intruder pushed back into it would be pushed out again, and the file laid round it.
+// the file's: an intruder pushed back into it would be pushed out again, and the file laid round it. Nor is the rest of
+// the clearing a place to stay, up to where it ends: the scan would meet the intruder there again, and push it on a few
+// clusters at a time.
 struct SDestination {
     int64_t start;
     int64_t end;
+    int64_t clearingEnd;
 };
 
 // The buffer comes first, then the large files' zone, and only then where the small files are still to go.
@@ -33,16 +34,17 @@ SRefuge FindRefugeInZones(SPassState& pass, int64_t wanted, int64_t lcn, const S
     const SSearchArea areas[] = {{{smallEnd, largeStart + 1}, EDirection::Up},
                                  {{largeStart, pass.currentBackLcn + 1}, EDirection::Up},
                                  {{destination.end, smallEnd + 1}, EDirection::Down}};
-    return FindLongestRefuge(pass, areas, {lcn, pass.clusterCount}, wanted);
+    return FindLongestRefuge(pass, areas, {std::max(lcn, destination.clearingEnd), pass.clusterCount}, wanted);
 }
 
-// As high up as can be; else below the clusters that are being cleared; and last in the laid file's destination,
-// above the intruder.
+// As high up as can be; else below the clusters that are being cleared; and last in what the laid file will take
+// beyond them, when it is cleared a part at a time.
 SRefuge FindRefugeAnywhere(SPassState& pass, int64_t wanted, int64_t whole, int64_t lcn,
                            const SDestination& destination) {
+    const int64_t above = std::max(lcn, destination.clearingEnd);
     const std::array<SClusterRange, 3> ranges{
-        {{destination.end, pass.clusterCount}, {0, destination.start}, {lcn, destination.end}}};
-    if (Logger::GetLevel() == kLevelOfFreeBlockInfo) {
+        {{std::max(above, destination.end), pass.clusterCount}, {0, destination.start}, {above, destination.end}}};
+    if (Logger::GetLevel() == kLevelOfFreeBlockInfo && !pass.zones) {
         LOG_AS(ClearingLogName(pass), 3, L"Free block info: %s%s%s", pass.freeSpace.FormatFreeBlockInfo(ranges[0]),
                pass.freeSpace.FormatFreeBlockInfo(ranges[1]), pass.freeSpace.FormatFreeBlockInfo(ranges[2]));
     }
@@ -99,15 +101,18 @@ HRESULT ClearCluster(SPassState& pass, const SLaidFile& laid, int64_t lcn, int64
 }  // namespace
 
 HRESULT MakeFreeSpace(SPassState& pass, const SLaidFile& laid, const SClusterRange& range, int64_t destinationEnd) {
-    LOG_AS(ClearingLogName(pass), 3, L"MakeFreeSpace from %I64d, length: %I64d, buffer: %I64d.", range.start,
-           range.Length(), destinationEnd);
+    if (!pass.zones) {
+        LOG_AS(ClearingLogName(pass), 3, L"MakeFreeSpace from %I64d, length: %I64d, buffer: %I64d.", range.start,
+               range.Length(), destinationEnd);
+    }
     SClusterRange rest{range.start, std::min(range.end, pass.zones ? pass.currentBackLcn : pass.clusterCount)};
     HRESULT result = S_OK;
     while (result == S_OK) {
         rest.start += pass.freeSpace.RunLength(EClusterState::Free, rest, EDirection::Up);
         if (rest.IsEmpty())
             break;
-        result = ClearCluster(pass, laid, rest.start, rest.start - range.start, {range.start, destinationEnd});
+        result =
+            ClearCluster(pass, laid, rest.start, rest.start - range.start, {range.start, destinationEnd, rest.end});
     }
     LOG_AS(ClearingLogName(pass), 3, L"MakeFreeSpace finished for %I64d:%I64d, requested %I64d.", range.start,
            rest.start - range.start, range.Length());

@@ -24,6 +24,8 @@ void MarkStuckIntruder(SPassState& pass, const COpenFile& file, const Fragment& 
 
 SRefuge FindLongestRefuge(SPassState& pass, std::span<const SSearchArea> areas, const SClusterRange& bounds,
                           int64_t wanted) {
+    if (Logger::GetLevel() == kLevelOfFreeBlockInfo)
+        LOG_AS(ClearingLogName(pass), 3, L"Free block info: ");
     SRefuge best;
     for (size_t area = 0; area < areas.size() && best.block.Length() < wanted; ++area) {
         const auto& [range, direction] = areas[area];

@@ -12,6 +12,9 @@ namespace DefragVolumeSinglePassHelper {
 
 constexpr int64_t kMaxIntruderClusters = 0x2000;
 
+// The level at which a search for a block tells what it has to choose from.
+constexpr int kLevelOfFreeBlockInfo = 4;
+
 // The file for which room is being made.
 struct SLaidFile {
     const Item& item;

@@ -49,6 +49,7 @@ int64_t FirstOpening(SPassState& pass, const SClusterRange& range) {
 // looked at goes to the watched range.
 bool IsFileInPlace(SPassState& pass, const Item& file, SClusterRange& watched) {
     const Fragment* previous = nullptr;
+    int gaps = 0;
     for (const Fragment& piece : pass.collection.FragmentsOf(file)) {
         if (previous && piece.lcn < previous->EndLcn())
             return false;
@@ -58,10 +59,13 @@ bool IsFileInPlace(SPassState& pass, const Item& file, SClusterRange& watched) {
             Widen(watched, {gap.start, std::min(opening + 1, gap.end)});
             if (opening < gap.end)
                 return false;
+            ++gaps;
         }
         previous = &piece;
     }
-    LOG(3, L"File %s is in place", NameOf(file));
+    // A file in one piece is in place wherever it lies, which needs no saying.
+    if (gaps > 0)
+        LOG(3, L"File %s is in place", NameOf(file));
     return true;
 }
 

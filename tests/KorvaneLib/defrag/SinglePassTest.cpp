@@ -110,6 +110,20 @@ TEST_CASE("intruders go as high up as they can, or with zones into the buffer") 
     }
 }
 
+// Where the scan is yet to go is no room: an intruder put there would be met again, and pushed on each time.
+TEST_CASE(
+    "an intruder leaves the range being cleared at once, rather than being pushed through it a cluster at a time") {
+    const Rig::SLayout layout{
+        .clusters = 100, .files = {{L"a", {{80, 10}}}, {L"b", {{95, 3}, {51, 1}}}}, .reserved = {{0, 50}}};
+    for (const auto& [method, moves] : {std::pair{EMethod::LargeFiles, "b a b b"}, {EMethod::SinglePass, "b a b"}}) {
+        CTestDrive test(layout);
+        REQUIRE(test.Run(method) == S_OK);
+        CHECK(test.MovedFiles() == moves);
+        CHECK(test.drive.Moves().front().lcn >= 60);
+        CHECK(test.Describe() == "a 50+10, b 60+4");
+    }
+}
+
 TEST_CASE("large files are packed downwards from the end") {
     CheckCases(
         EMethod::LargeFiles,
@@ -135,7 +149,7 @@ TEST_CASE("with zones an intruder finds room above itself, and failing that anyw
     const struct {
         Rig::Runs reserved;
         int64_t refuge;
-    } cases[] = {{{{0, 210}, {220, 380}, {870, 130}}, 615},
+    } cases[] = {{{{0, 210}, {220, 380}, {870, 130}}, 620},  // past the clusters that are cleared for a
                  {{{0, 210}, {220, 380}, {615, 185}, {810, 40}, {870, 130}}, 215}};
     for (const auto& c : cases) {
         CTestDrive test({.clusters = 1000, .files = files, .reserved = c.reserved});
