@@ -1,3 +1,6 @@
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "KorvaneGUI/drivemap/model/DriveMap.h"
@@ -227,13 +230,17 @@ TEST_CASE_FIXTURE(SMappedDrives, "the end of a long task ends the pause between 
     CDriveMap throttled{INFINITE};
     throttled.SetVolume(L'D', navigator->GetCurrentVolume());
     throttled.SetBlockCount(10);
-    throttled.SetThrottle(true);
-    const auto computed = [&] {
+    const auto computed = [&](std::function<void()> meanwhile) {
         const auto done = std::make_shared<std::atomic<bool>>(false);
-        throttled.WhenComputed([done] { *done = true; });
+        throttled.WhenComputed([done, meanwhile] {
+            meanwhile();
+            *done = true;
+        });
         PumpUntil([&] { return done->load(); });
     };
-    computed();
+    // The task begins while the map is computed, so that this very computation ends in the pause: one that began
+    // earlier could have ended before it, and one that ended in it would never show its waiter.
+    computed([&throttled] { throttled.SetThrottle(true); });
     throttled.SetThrottle(false);
-    computed();
+    computed([] {});
 }
