@@ -104,7 +104,7 @@ std::optional<SSystemEntry> FindAllocationBitmap(std::span<const uint8_t> root) 
 std::vector<uint32_t> FirstClustersOfEntrySets(std::span<const uint8_t> folder) {
     std::vector<uint32_t> clusters;
     ForEachEntry(folder, [&](Ntfs::CByteView entry, size_t, uint8_t type) -> size_t {
-        if (type == kStreamEntry && entry.U32(Field::kFirstCluster) != 0)
+        if (type == kStreamEntry)
             clusters.push_back(entry.U32(Field::kFirstCluster));
         return 1;
     });

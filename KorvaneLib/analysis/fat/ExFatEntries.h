@@ -41,7 +41,8 @@ std::vector<SEntrySet> ParseEntrySets(std::span<const uint8_t> folder);
 // The first allocation bitmap that the root's bytes name.
 std::optional<SSystemEntry> FindAllocationBitmap(std::span<const uint8_t> root);
 
-// The first clusters that the stream entries of a folder's bytes name, whole sets or not.
+// The first clusters that the stream entries of a folder's bytes name, whole sets or not, in the order of the entries;
+// 0 for a file without clusters.
 std::vector<uint32_t> FirstClustersOfEntrySets(std::span<const uint8_t> folder);
 
 // Whether a folder's first cluster begins, past deleted entries, with a whole entry set whose checksum holds: Unknown

@@ -45,7 +45,7 @@ public:
     virtual std::vector<bool> ClustersLinkedTo() const = 0;
     // The clusters that a chain links to though they are free.
     virtual std::vector<uint32_t> FreeClustersLinkedTo() const = 0;
-    // The first clusters that the live entries of a folder's bytes name.
+    // The first clusters that the live entries of a folder's bytes name, in the order of the entries; 0 for none.
     virtual std::vector<uint32_t> FirstClustersOfEntries(std::span<const uint8_t> folder) const = 0;
     // Whether a folder's first cluster begins as the folder that the file system says lies there.
     virtual EOwnEntry FindOwnEntry(std::span<const uint8_t> firstCluster, uint32_t cluster) const = 0;

@@ -182,7 +182,7 @@ TEST_CASE("a folder's entry sets give each file's name, stream and chain, and sa
 
     const Bytes ended = Joined({EntrySet(L"a", 0x03, 10, 1), Bytes(32), EntrySet(L"after the end", 0x03, 11, 1)});
     CHECK(Fat::ParseEntrySets(ended).size() == 1);
-    CHECK(Fat::FirstClustersOfEntrySets(folder) == std::vector<uint32_t>{10, 20, 30, 40, 70});
+    CHECK(Fat::FirstClustersOfEntrySets(folder) == std::vector<uint32_t>{10, 20, 30, 40, 0, 70});
 }
 
 TEST_CASE("an exFAT folder begins in place with a whole entry set, and the root names its allocation bitmap") {
