@@ -50,6 +50,8 @@ public:
     // Whether a folder's first cluster begins as the folder that the file system says lies there.
     virtual EOwnEntry FindOwnEntry(std::span<const uint8_t> firstCluster, uint32_t cluster) const = 0;
     virtual int64_t MostFolderBytes() const = 0;
+    // The clusters of the volume's own structures that lie among the files', which no file may share.
+    virtual std::vector<uint32_t> SystemClusters() const { return {}; }
 
     // A folder's bytes: those of the root's own region when there are no extents, else those of the extents, at most
     // so many.
