@@ -118,6 +118,22 @@ TEST_CASE("an attached bitmap's rows are counted from the top, and only 32-bit s
     }
 }
 
+TEST_CASE("a created image lays its rows bottom-up in memory, or top-down for a negative height") {
+    constexpr COLORREF kMark = RGB(10, 20, 30);
+    for (const int height : {2, -2}) {
+        CAPTURE(height);
+        ATLX::CImage image = MakeImage(3, height);
+        CHECK(image.Height() == 2);
+        CHECK(image.HasAlpha());
+        CHECK((image.Pitch() > 0) == (height < 0));
+        ::SetPixel(ATLX::CImageDC(image), 1, 0, kMark);
+        ::GdiFlush();
+        const SPixel top = image.Row(0)[1];
+        CHECK(RGB(top.red, top.green, top.blue) == kMark);
+        CHECK(image.Row(1)[1].red == 0);
+    }
+}
+
 TEST_CASE("an image is drawn by its alpha only when it is known to have one, and stretched to the size asked") {
     constexpr COLORREF kPage = RGB(200, 0, 0);
     const auto drawnOnPage = [&](const ATLX::CImage& image, int width, int height) {

@@ -42,9 +42,11 @@ namespace ATLX {
 bool CImage::Create(int width, int height) {
     const BITMAPINFO info{{sizeof info.bmiHeader, width, height, 1, kPixelBits, BI_RGB}};
     void* pixels = nullptr;
-    const bool hasArea = width > 0 && height > 0;
-    const bool made =
-        Attach(hasArea ? ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0) : nullptr);
+    const bool hasArea = width > 0 && height != 0;
+    // Said outright, since not every system tells from the bitmap which way its rows run.
+    const EOrientation orientation = height < 0 ? EOrientation::TopDown : EOrientation::BottomUp;
+    const bool made = Attach(
+        hasArea ? ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0) : nullptr, orientation);
     hasAlpha_ = made;
     return made;
 }

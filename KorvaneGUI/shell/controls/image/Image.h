@@ -23,7 +23,8 @@ public:
     enum class EOrientation { AsBitmapSays, TopDown, BottomUp };
     static constexpr COLORREF kNoTransparentColor = CLR_INVALID;
 
-    // 32 bits a pixel. Both leave the image empty when they fail. What they make has an alpha channel; the program's
+    // 32 bits a pixel; a negative height lays the rows top-down in memory, a positive one bottom-up. Both leave the
+    // image empty when they fail. What they make has an alpha channel; the program's
     // own pictures of 32 bits have one too.
     bool Create(int width, int height);
     bool Load(int bitmapId);
