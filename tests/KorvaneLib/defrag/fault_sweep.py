@@ -454,10 +454,12 @@ def make_image(folder, name):
 def shared_image(path, make):
     """Made once for a build and shared, since the same arguments give the same image."""
     path.parent.mkdir(parents=True, exist_ok=True)
+    # Images that differ only in their suffix are made side by side, so the unfinished one keeps the whole name.
+    unfinished = path.with_name(f"{path.name}.new")
     with exclusive(path.name):
         if not path.exists():
-            make(path.with_suffix(".new"))
-            path.with_suffix(".new").rename(path)
+            make(unfinished)
+            unfinished.rename(path)
     return path
 
 

@@ -5,14 +5,17 @@ a move in the middle of a file. Each run must end with every file's bytes and ti
 file in more pieces than before, and either have done its job as a run without faults did, but for the file of the
 failed call, or have failed with that call's own error and said so. The whole sweep is fault_sweep.py."""
 
+import tempfile
 import unittest
+from pathlib import Path
 from types import SimpleNamespace
 
 from tests.harness.drives import Call
 from tests.harness.judges import Seen
 from tests.harness.sandbox import SandboxTest
 from tests.KorvaneLib.defrag.fault_sweep import (CRC, IO_DEVICE, MODES, NOT_READY, Case, Reference, Sweep,
-                                                 free_space_left, held, split_files, wrong_failure)
+                                                 free_space_left, held, shared_image, split_files,
+                                                 wrong_failure)
 from tools.build import BUILD
 
 CASES_PER_MODE = 2
@@ -175,6 +178,20 @@ class FreeSpaceLeft(unittest.TestCase):
                 after = {**before, **layout(**moved)}
                 left = free_space_left(free_runs, volume, before, after, reference, split=False)
                 self.assertEqual((left.more_free, left.clusters, left.movable, left.excused(own)), expected)
+
+
+class SharedImages(unittest.TestCase):
+    def test_images_that_differ_only_in_their_suffix_are_not_made_in_one_file(self):
+        unfinished = []
+
+        def make(path):
+            unfinished.append(path)
+            path.write_bytes(b"image")
+
+        with tempfile.TemporaryDirectory(dir=BUILD) as folder:
+            for name in ("failing-reads.ntfs", "failing-reads.fat32"):
+                self.assertEqual(shared_image(Path(folder, name), make).read_bytes(), b"image")
+        self.assertEqual(len(set(unfinished)), 2, "tests that run side by side would write one file at once")
 
 
 def layout(**runs):
