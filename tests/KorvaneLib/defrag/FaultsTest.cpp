@@ -139,6 +139,32 @@ TEST_CASE("a file in use is left and the run finishes, but a file that the drive
     }
 }
 
+TEST_CASE("a file whose move the file system calls corrupt is tried once and left where it is") {
+    // The other files stay shut, so that every move is one of the damaged file's; it has free runs of every size to
+    // go to in pieces.
+    const auto locked = [](const wchar_t* path, Rig::SRun run) {
+        return Rig::SFileLayout{path, {run}, Rig::EMobility::Locked};
+    };
+    const Rig::SLayout layout{400,
+                              {{L"a", {{0, 4}, {50, 4}, {90, 4}, {140, 4}, {190, 4}, {230, 4}, {270, 4}, {300, 4}}},
+                               locked(L"b", {4, 20}),
+                               locked(L"c", {80, 2}),
+                               locked(L"d", {120, 2}),
+                               locked(L"e", {170, 2}),
+                               locked(L"f", {250, 2}),
+                               locked(L"g", {290, 2}),
+                               locked(L"h", {340, 60})}};
+    for (const auto& [method, name] : kMethods) {
+        INFO(std::string{name});
+        CTestDrive test(layout);
+        test.drive.Fail({.call = ECall::Move, .times = Rig::kForever, .error = ERROR_FILE_CORRUPT});
+        const int64_t movesBefore = test.drive.Calls(ECall::Move);
+        CHECK(test.Run(method) == S_OK);
+        CHECK(test.drive.Calls(ECall::Move) - movesBefore == 1);
+        CHECK(test.drive.RunsOf(L"a") == test.layout.files.front().runs);
+    }
+}
+
 TEST_CASE("a failed call leaves no file in more pieces than it had, unless the run stops and names the file") {
     const struct {
         ECall kind;
