@@ -1,0 +1,125 @@
+#include "KorvaneLib/defrag/singlepass/RoomForWhole.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "KorvaneLib/Public/Common/Log.h"
+#include "KorvaneLib/defrag/singlepass/Intruders.h"
+#include "KorvaneLib/defrag/singlepass/LayFile.h"
+
+namespace DefragVolumeSinglePassHelper {
+namespace {
+
+constexpr const char* kLogFunction = "DefragVolumeSinglePassHelper::LayWhereRoomCanBeMade";
+
+// A place that turns out to be too tight gives way to the next cheapest, a few times.
+constexpr size_t kMostPlacesTried = 3;
+
+// A stretch of clusters of one kind: free, of the file itself, of another file that can make way, or in the way.
+struct SStretch {
+    SClusterRange clusters;
+    int64_t toPush = 0;  // the clusters of other files that are to make way
+    bool isWall = false;
+    bool isFree = false;
+};
+
+struct SPlace {
+    int64_t start = 0;
+    int64_t toPush = 0;
+};
+
+class CPlaceSearch {
+public:
+    CPlaceSearch(SPassState& pass, const Item& file) : pass_(pass), file_(file) {}
+
+    // The places with the fewest clusters to push aside first.
+    std::vector<SPlace> Run() {
+        MapVolume();
+        std::vector<SPlace> places = FindPlaces();
+        std::ranges::stable_sort(places, {}, &SPlace::toPush);
+        if (places.size() > kMostPlacesTried)
+            places.resize(kMostPlacesTried);
+        return places;
+    }
+
+private:
+    void AddGap(SClusterRange gap) {
+        while (!gap.IsEmpty()) {
+            const int64_t free = pass_.freeSpace.RunLength(EClusterState::Free, gap, EDirection::Up);
+            if (free > 0) {
+                stretches_.push_back({{gap.start, gap.start + free}, 0, false, true});
+                freeClusters_ += free;
+            }
+            gap.start += free;
+            const int64_t used = pass_.freeSpace.RunLength(EClusterState::Used, gap, EDirection::Up);
+            if (used > 0)
+                stretches_.push_back({{gap.start, gap.start + used}, 0, true, false});
+            gap.start += used;
+        }
+    }
+
+    void MapVolume() {
+        int64_t mapped = 0;
+        for (const Fragment& fragment : pass_.collection.ByLcn()) {
+            if (fragment.lcn < mapped)
+                continue;  // the volume's records contest these clusters, which the moves never touch
+            AddGap({mapped, fragment.lcn});
+            const bool own = fragment.owner == &file_;
+            const bool canMakeWay = own || (CanPushAside(pass_, fragment) && !pass_.files.IsLarge(*fragment.owner));
+            stretches_.push_back({{fragment.lcn, fragment.EndLcn()}, own ? 0 : fragment.count, !canMakeWay, false});
+            mapped = fragment.EndLcn();
+        }
+        AddGap({mapped, pass_.clusterCount});
+    }
+
+    // Each place begins where a stretch does, and holds no wall. What is pushed aside needs as much room outside it.
+    std::vector<SPlace> FindPlaces() const {
+        const int64_t size = file_.allocatedClusters;
+        std::vector<SPlace> places;
+        size_t end = 0;
+        int64_t toPush = 0, freeInside = 0, walls = 0;
+        for (size_t first = 0; first < stretches_.size(); ++first) {
+            const int64_t start = stretches_[first].clusters.start;
+            if (start + size > pass_.clusterCount)
+                break;
+            for (; end < stretches_.size() && stretches_[end].clusters.start < start + size; ++end)
+                Count(stretches_[end], +1, toPush, freeInside, walls);
+            // The last free stretch may reach beyond the place, and that part is room for what is pushed aside.
+            const SStretch& last = stretches_[end - 1];
+            const int64_t freeBeyond = last.isFree ? std::max<int64_t>(0, last.clusters.end - (start + size)) : 0;
+            if (walls == 0 && toPush <= freeClusters_ - (freeInside - freeBeyond))
+                places.push_back({start, toPush});
+            Count(stretches_[first], -1, toPush, freeInside, walls);
+        }
+        return places;
+    }
+
+    static void Count(const SStretch& stretch, int sign, int64_t& toPush, int64_t& freeInside, int64_t& walls) {
+        toPush += sign * stretch.toPush;
+        freeInside += sign * (stretch.isFree ? stretch.clusters.Length() : 0);
+        walls += sign * (stretch.isWall ? 1 : 0);
+    }
+
+    SPassState& pass_;
+    const Item& file_;
+    std::vector<SStretch> stretches_;
+    int64_t freeClusters_ = 0;
+};
+
+}  // namespace
+
+HRESULT LayWhereRoomCanBeMade(SPassState& pass, const Item& file, double progressTarget) {
+    HRESULT result = kNoFreeBlock;
+    for (const SPlace& place : CPlaceSearch(pass, file).Run()) {
+        LOG(2,
+            L"Making room for file \"%s\" whole at %I64d, length: %I64d, with %I64d clusters of others to push aside.",
+            file.GetFullPath(), place.start, file.allocatedClusters, place.toPush);
+        int64_t end = 0;
+        result = LayFileAt(pass, file, place.start, progressTarget, end);
+        if (result != kNoFreeBlock)
+            break;
+    }
+    return result;
+}
+
+}  // namespace DefragVolumeSinglePassHelper
