@@ -1,6 +1,7 @@
 #include "KorvaneLib/defrag/singlepass/RoomForWhole.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "KorvaneLib/Public/Common/Log.h"
@@ -87,11 +88,42 @@ private:
             // The last free stretch may reach beyond the place, and that part is room for what is pushed aside.
             const SStretch& last = stretches_[end - 1];
             const int64_t freeBeyond = last.isFree ? std::max<int64_t>(0, last.clusters.end - (start + size)) : 0;
-            if (walls == 0 && toPush <= freeClusters_ - (freeInside - freeBeyond))
+            if (walls == 0 && toPush <= freeClusters_ - (freeInside - freeBeyond) &&
+                HasRoomForIntruders({start, start + size}, first, end))
                 places.push_back({start, toPush});
             Count(stretches_[first], -1, toPush, freeInside, walls);
         }
         return places;
+    }
+
+    // Whether each piece of another file in the place, from the largest, fits whole into what is free outside it,
+    // taking the highest room first as the clearing does.
+    bool HasRoomForIntruders(const SClusterRange& place, size_t first, size_t end) const {
+        std::vector<int64_t> intruders;
+        for (size_t stretch = first; stretch < end; ++stretch) {
+            if (stretches_[stretch].toPush > 0)
+                intruders.push_back(stretches_[stretch].toPush);
+        }
+        if (intruders.empty())
+            return true;
+        std::ranges::sort(intruders, std::greater{});
+        std::vector<SClusterRange> room;
+        for (auto stretch = stretches_.rbegin(); stretch != stretches_.rend(); ++stretch) {
+            if (!stretch->isFree)
+                continue;
+            for (const SClusterRange& outside : {SClusterRange{place.end, pass_.clusterCount}, {0, place.start}}) {
+                if (const SClusterRange part = stretch->clusters.ClippedTo(outside); !part.IsEmpty())
+                    room.push_back(part);
+            }
+        }
+        for (const int64_t intruder : intruders) {
+            const auto fit =
+                std::ranges::find_if(room, [&](const SClusterRange& run) { return run.Length() >= intruder; });
+            if (fit == room.end())
+                return false;
+            fit->start += intruder;
+        }
+        return true;
     }
 
     static void Count(const SStretch& stretch, int sign, int64_t& toPush, int64_t& freeInside, int64_t& walls) {
@@ -106,6 +138,36 @@ private:
     int64_t freeClusters_ = 0;
 };
 
+// Pushes every piece of another file out of the place, each whole into the highest free block outside that holds it.
+HRESULT ClearPlace(SPassState& pass, const Item& item, const SClusterRange& place, double progressTarget) {
+    COpenFile file(pass.context.volume, item);
+    const SLaidFile laid{item, file, progressTarget};
+    for (int64_t lcn = place.start;;) {
+        lcn += pass.freeSpace.RunLength(EClusterState::Free, {lcn, place.end}, EDirection::Up);
+        if (lcn >= place.end)
+            return S_OK;
+        const Fragment* found = pass.collection.FindFragmentAt(lcn);
+        if (!found)
+            return kNoFreeBlock;  // clusters that nobody owns
+        if (found->owner == &item) {
+            lcn = found->EndLcn();
+            continue;
+        }
+        const Fragment intruder = *found;
+        SClusterRange refuge = pass.freeSpace.FindFit(intruder.count, {place.end, pass.clusterCount}, EDirection::Down);
+        if (refuge.IsEmpty())
+            refuge = pass.freeSpace.FindFit(intruder.count, {0, place.start}, EDirection::Down);
+        if (refuge.IsEmpty() || !CanPushAside(pass, intruder))
+            return kNoFreeBlock;
+        LogIntruder(pass, intruder, intruder.count, lcn);
+        const SEviction eviction = Evict(pass, laid, intruder, EDirection::Up, lcn, refuge);
+        if (eviction.result == E_ABORT)
+            return E_ABORT;
+        if (!eviction.freed)
+            return kNoFreeBlock;
+    }
+}
+
 }  // namespace
 
 HRESULT LayWhereRoomCanBeMade(SPassState& pass, const Item& file, double progressTarget) {
@@ -114,6 +176,11 @@ HRESULT LayWhereRoomCanBeMade(SPassState& pass, const Item& file, double progres
         LOG(2,
             L"Making room for file \"%s\" whole at %I64d, length: %I64d, with %I64d clusters of others to push aside.",
             file.GetFullPath(), place.start, file.allocatedClusters, place.toPush);
+        result = ClearPlace(pass, file, {place.start, place.start + file.allocatedClusters}, progressTarget);
+        if (result == E_ABORT)
+            return result;
+        if (result == kNoFreeBlock)
+            continue;
         int64_t end = 0;
         result = LayFileAt(pass, file, place.start, progressTarget, end);
         if (result != kNoFreeBlock)
