@@ -15,6 +15,8 @@ constexpr const char* kLogFunction = "DefragVolumeSinglePassHelper::LayWhereRoom
 
 // A place that turns out to be too tight gives way to the next cheapest, a few times.
 constexpr size_t kMostPlacesTried = 3;
+// Each look at where the pieces in a place would go reads the whole volume's map.
+constexpr size_t kMostPlacesWeighed = 16;
 
 // A stretch of clusters of one kind: free, of the file itself, of another file that can make way, or in the way.
 struct SStretch {
@@ -27,6 +29,8 @@ struct SStretch {
 struct SPlace {
     int64_t start = 0;
     int64_t toPush = 0;
+    size_t firstStretch = 0;
+    size_t endStretch = 0;  // after the last that it reaches into
 };
 
 class CPlaceSearch {
@@ -36,10 +40,13 @@ public:
     // The places with the fewest clusters to push aside first.
     std::vector<SPlace> Run() {
         MapVolume();
-        std::vector<SPlace> places = FindPlaces();
-        std::ranges::stable_sort(places, {}, &SPlace::toPush);
-        if (places.size() > kMostPlacesTried)
-            places.resize(kMostPlacesTried);
+        std::vector<SPlace> candidates = FindPlaces();
+        std::ranges::stable_sort(candidates, {}, &SPlace::toPush);
+        std::vector<SPlace> places;
+        for (size_t weighed = 0; weighed < std::min(candidates.size(), kMostPlacesWeighed); ++weighed) {
+            if (places.size() < kMostPlacesTried && HasRoomForIntruders(candidates[weighed]))
+                places.push_back(candidates[weighed]);
+        }
         return places;
     }
 
@@ -88,9 +95,8 @@ private:
             // The last free stretch may reach beyond the place, and that part is room for what is pushed aside.
             const SStretch& last = stretches_[end - 1];
             const int64_t freeBeyond = last.isFree ? std::max<int64_t>(0, last.clusters.end - (start + size)) : 0;
-            if (walls == 0 && toPush <= freeClusters_ - (freeInside - freeBeyond) &&
-                HasRoomForIntruders({start, start + size}, first, end))
-                places.push_back({start, toPush});
+            if (walls == 0 && toPush <= freeClusters_ - (freeInside - freeBeyond))
+                places.push_back({start, toPush, first, end});
             Count(stretches_[first], -1, toPush, freeInside, walls);
         }
         return places;
@@ -98,9 +104,10 @@ private:
 
     // Whether each piece of another file in the place, from the largest, fits whole into what is free outside it,
     // taking the highest room first as the clearing does.
-    bool HasRoomForIntruders(const SClusterRange& place, size_t first, size_t end) const {
+    bool HasRoomForIntruders(const SPlace& place) const {
+        const SClusterRange clusters{place.start, place.start + file_.allocatedClusters};
         std::vector<int64_t> intruders;
-        for (size_t stretch = first; stretch < end; ++stretch) {
+        for (size_t stretch = place.firstStretch; stretch < place.endStretch; ++stretch) {
             if (stretches_[stretch].toPush > 0)
                 intruders.push_back(stretches_[stretch].toPush);
         }
@@ -111,7 +118,8 @@ private:
         for (auto stretch = stretches_.rbegin(); stretch != stretches_.rend(); ++stretch) {
             if (!stretch->isFree)
                 continue;
-            for (const SClusterRange& outside : {SClusterRange{place.end, pass_.clusterCount}, {0, place.start}}) {
+            for (const SClusterRange& outside :
+                 {SClusterRange{clusters.end, pass_.clusterCount}, {0, clusters.start}}) {
                 if (const SClusterRange part = stretch->clusters.ClippedTo(outside); !part.IsEmpty())
                     room.push_back(part);
             }
