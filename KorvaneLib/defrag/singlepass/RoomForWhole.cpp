@@ -73,11 +73,17 @@ private:
                 continue;  // the volume's records contest these clusters, which the moves never touch
             AddGap({mapped, fragment.lcn});
             const bool own = fragment.owner == &file_;
-            const bool canMakeWay = own || (CanPushAside(pass_, fragment) && !pass_.files.IsLarge(*fragment.owner));
+            const bool canMakeWay = own || (CanPushAside(pass_, fragment) && !pass_.files.IsLarge(*fragment.owner) &&
+                                            !IsFoldersStartOnFat(fragment));
             stretches_.push_back({{fragment.lcn, fragment.EndLcn()}, own ? 0 : fragment.count, !canMakeWay, false});
             mapped = fragment.EndLcn();
         }
         AddGap({mapped, pass_.clusterCount});
+    }
+
+    // FAT keeps a folder's first cluster where it is.
+    bool IsFoldersStartOnFat(const Fragment& fragment) const {
+        return fragment.vcn == 0 && fragment.owner->isFolder && pass_.context.volume.IsFat();
     }
 
     // Each place begins where a stretch does, and holds no wall. What is pushed aside needs as much room outside it.
