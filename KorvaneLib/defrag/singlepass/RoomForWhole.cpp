@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "KorvaneLib/Public/Common/Log.h"
@@ -16,7 +17,7 @@ constexpr const char* kLogFunction = "DefragVolumeSinglePassHelper::LayWhereRoom
 // A place that turns out to be too tight gives way to the next cheapest, a few times.
 constexpr size_t kMostPlacesTried = 3;
 // Each look at where the pieces in a place would go reads the whole volume's map.
-constexpr size_t kMostPlacesWeighed = 16;
+constexpr size_t kMostPlacesWeighed = 256;
 
 // A stretch of clusters of one kind: free, of the file itself, of another file that can make way, or in the way.
 struct SStretch {
@@ -152,34 +153,55 @@ private:
     int64_t freeClusters_ = 0;
 };
 
-// Pushes every piece of another file out of the place, each whole into the highest free block outside that holds it.
-HRESULT ClearPlace(SPassState& pass, const Item& item, const SClusterRange& place, double progressTarget) {
-    COpenFile file(pass.context.volume, item);
-    const SLaidFile laid{item, file, progressTarget};
+// The pieces of other files in the place, the largest first; none when something there can't make way.
+std::optional<std::vector<Fragment>> FindIntruders(SPassState& pass, const Item& item, const SClusterRange& place) {
+    std::vector<Fragment> intruders;
     for (int64_t lcn = place.start;;) {
         lcn += pass.freeSpace.RunLength(EClusterState::Free, {lcn, place.end}, EDirection::Up);
         if (lcn >= place.end)
-            return S_OK;
+            break;
         const Fragment* found = pass.collection.FindFragmentAt(lcn);
-        if (!found)
-            return kNoFreeBlock;  // clusters that nobody owns
-        if (found->owner == &item) {
-            lcn = found->EndLcn();
-            continue;
+        if (!found) {
+            LOG(3, L"Found unknown cluster at %I64d.", lcn);
+            return std::nullopt;
         }
-        const Fragment intruder = *found;
+        if (found->owner != &item) {
+            LogIntruder(pass, *found, found->count, lcn);
+            if (!CanPushAside(pass, *found)) {
+                LOG(3, L"Unmovable fragment.");
+                return std::nullopt;
+            }
+            intruders.push_back(*found);
+        }
+        lcn = found->EndLcn();
+    }
+    std::ranges::stable_sort(intruders, std::greater{}, &Fragment::count);
+    return intruders;
+}
+
+// Pushes every piece of another file out of the place, each whole into the highest free block outside that holds it,
+// in the order in which the search for the place found room for them.
+HRESULT ClearPlace(SPassState& pass, const Item& item, const SClusterRange& place, double progressTarget) {
+    const std::optional<std::vector<Fragment>> intruders = FindIntruders(pass, item, place);
+    if (!intruders)
+        return kNoFreeBlock;
+    COpenFile file(pass.context.volume, item);
+    const SLaidFile laid{item, file, progressTarget};
+    for (const Fragment& intruder : *intruders) {
         SClusterRange refuge = pass.freeSpace.FindFit(intruder.count, {place.end, pass.clusterCount}, EDirection::Down);
         if (refuge.IsEmpty())
             refuge = pass.freeSpace.FindFit(intruder.count, {0, place.start}, EDirection::Down);
-        if (refuge.IsEmpty() || !CanPushAside(pass, intruder))
+        if (refuge.IsEmpty()) {
+            LOG(3, L"Didn't find a free block.");
             return kNoFreeBlock;
-        LogIntruder(pass, intruder, intruder.count, lcn);
-        const SEviction eviction = Evict(pass, laid, intruder, EDirection::Up, lcn, refuge);
+        }
+        const SEviction eviction = Evict(pass, laid, intruder, EDirection::Up, intruder.lcn, refuge);
         if (eviction.result == E_ABORT)
             return E_ABORT;
         if (!eviction.freed)
             return kNoFreeBlock;
     }
+    return S_OK;
 }
 
 }  // namespace
