@@ -21,6 +21,8 @@ namespace {
 // Pause and Stop take effect between two calls.
 constexpr int64_t kMaxClustersPerMove = 0x1000;
 
+constexpr HRESULT kFileCorrupt = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
+
 HRESULT MoveChunk(const CVolume& volume, HANDLE file, const SVcnRange& chunk, int64_t targetLcn) {
     MOVE_FILE_DATA request{.FileHandle = file, .ClusterCount = static_cast<DWORD>(chunk.end - chunk.start)};
     request.StartingVcn.QuadPart = chunk.start;
@@ -254,9 +256,16 @@ SFileShape ShapeOf(const COpenFile& file) {
 
 HRESULT MoveFilePart(SMoveContext& context, COpenFile& file, const SFilePart& part, int64_t targetLcn,
                      SProgress progress) {
+    // Every later move of a file that the file system calls corrupt would be refused as well, in whatever piece.
+    if (context.volume.IsDamagedFile(file.Path()))
+        return kFileCorrupt;
     const SFileShape before = ShapeOf(file);
     SReach reach;
     const HRESULT moved = MoveAndBook(context, file, part, targetLcn, progress, reach);
+    if (moved == kFileCorrupt) {
+        LOG(1, L"File \"%s\" is left where it is, since the file system calls it corrupt.", file.Path());
+        context.volume.MarkDamagedFile(file.Path());
+    }
     if (FAILED(moved) && moved != E_ABORT && HasMorePieces(file, before) &&
         !Mend(context, file, before, progress.value, &part, &reach))
         ThrowLeftInPieces(file, before, moved);

@@ -87,8 +87,9 @@ HRESULT ClearCluster(SPassState& pass, const SLaidFile& laid, int64_t lcn, int64
     SRefuge refuge = pass.zones ? FindRefugeInZones(pass, wanted, lcn, destination) : SRefuge{};
     if (refuge.block.IsEmpty())
         refuge = FindRefugeAnywhere(pass, wanted, whole, lcn, destination);
+    // A piece of the laid file itself can do without: it moves up into what has been cleared before it, bit by bit.
     if (refuge.block.Length() < whole)
-        return NoRefuge(pass);
+        return intruder->owner == &laid.item && freed > 0 ? S_FALSE : NoRefuge(pass);
     if (!IsWorthMovingTo(refuge, wanted, freed))
         return S_FALSE;
 

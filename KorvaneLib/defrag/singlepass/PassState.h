@@ -20,9 +20,10 @@ namespace DefragVolumeSinglePassHelper {
 // How much a file has cleared for it at a time.
 constexpr int64_t kMaxClustersCleared = 0x8000;
 
-// Any other failure costs only the file that it happened to.
+// Any other failure costs only the file that it happened to, even a file system's want of room for one move: the pass
+// learns from the bitmap whether the volume has run out of room.
 constexpr bool EndsThePass(HRESULT result) {
-    return result == E_ABORT || result == kDiskFull;
+    return result == E_ABORT;
 }
 
 inline bool IsCompressed(const Item& file) {
@@ -95,6 +96,8 @@ struct SPassState {
     double progress = 0;
     // What stood in a file's way had nowhere to go, since no cluster was free.
     bool ranOutOfRoom = false;
+    // The moves that the file system refused.
+    int refusedMoves = 0;
     // The files that could not be laid at the front cursor where it is now, and were kept out of the choice there.
     std::vector<const Item*> setAside;
     int64_t setAsideAt = -1;

@@ -1,6 +1,8 @@
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tests/KorvaneLib/defrag/Invariants.h"
 #include "tests/support/Test.h"
@@ -135,6 +137,75 @@ TEST_CASE("a file in use is left and the run finishes, but a file that the drive
                 CHECK(outcome == (reached && error == ERROR_IO_DEVICE ? HRESULT_FROM_WIN32(error) : S_OK));
                 CheckOutcomeIsReported(test, outcome);
             });
+        }
+    }
+}
+
+TEST_CASE("a file whose move the file system calls corrupt is tried once and left where it is") {
+    // The other files stay shut, so that every move is one of the damaged file's; it has free runs of every size to
+    // go to in pieces.
+    const auto locked = [](const wchar_t* path, Rig::SRun run) {
+        return Rig::SFileLayout{path, {run}, Rig::EMobility::Locked};
+    };
+    const Rig::SLayout layout{400,
+                              {{L"a", {{0, 4}, {50, 4}, {90, 4}, {140, 4}, {190, 4}, {230, 4}, {270, 4}, {300, 4}}},
+                               locked(L"b", {4, 20}),
+                               locked(L"c", {80, 2}),
+                               locked(L"d", {120, 2}),
+                               locked(L"e", {170, 2}),
+                               locked(L"f", {250, 2}),
+                               locked(L"g", {290, 2}),
+                               locked(L"h", {340, 60})}};
+    for (const auto& [method, name] : kMethods) {
+        INFO(std::string{name});
+        CTestDrive test(layout);
+        test.drive.Fail({.call = ECall::Move, .times = Rig::kForever, .error = ERROR_FILE_CORRUPT});
+        const int64_t movesBefore = test.drive.Calls(ECall::Move);
+        CHECK(test.Run(method) == S_OK);
+        CHECK(test.drive.Calls(ECall::Move) - movesBefore == 1);
+        CHECK(test.drive.RunsOf(L"a") == test.layout.files.front().runs);
+    }
+}
+
+namespace {
+
+std::set<std::wstring> FilesInPieces(const CTestDrive& test) {
+    std::set<std::wstring> fragmented;
+    for (const Rig::SFileLayout& file : test.layout.files) {
+        if (test.drive.Fragments(file.path) > 1)
+            fragmented.insert(file.path);
+    }
+    return fragmented;
+}
+
+}  // namespace
+
+// On a nearly full drive the file that would not move keeps clusters that the pass meant for others.
+TEST_CASE("a move that the file system refuses once leaves no other file in pieces that a run without it makes whole") {
+    const struct {
+        uint32_t seed;
+        EMethod method;
+        std::vector<int> moves;
+    } cases[] = {{4, EMethod::SinglePass, {1, 11, 40, 90}}, {1, EMethod::LargeFiles, {5, 60}}};
+    for (const auto& c : cases) {
+        Rig::SLayout layout = Rig::AgedLayout({.files = 300, .clusters = 8000, .fullPercent = 95, .seed = c.seed});
+        layout.fileSystem = Rig::EFileSystem::Fat;
+        CTestDrive clean(layout);
+        REQUIRE(clean.Run(c.method) == S_OK);
+        const std::vector<Rig::SMove> moves = clean.drive.Moves();
+        const std::set<std::wstring> leftByClean = FilesInPieces(clean);
+        for (const DWORD error :
+             {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_DISK_FULL, ERROR_INVALID_PARAMETER}) {
+            for (const int nth : c.moves) {
+                INFO("seed ", c.seed, ", move ", nth, ", error ", error);
+                CTestDrive test(layout);
+                test.drive.Fail({.call = ECall::Move, .nth = nth, .error = error});
+                CHECK(test.Run(c.method) == S_OK);
+                std::set<std::wstring> left = FilesInPieces(test);
+                left.erase(moves.at(nth - 1).path);  // The run goes as the clean one up to the refused move.
+                std::erase_if(left, [&](const std::wstring& path) { return leftByClean.contains(path); });
+                CHECK(left.empty());
+            }
         }
     }
 }
