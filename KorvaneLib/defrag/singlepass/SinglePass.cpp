@@ -134,7 +134,8 @@ HRESULT MakeWholeWhereRoomAllows(SPassState& pass) {
             !(pass.zones && pass.files.IsLarge(*fragment.owner)))
             files.push_back(fragment.owner);
     }
-    LOG(2, L"Looking for room for %d files still in pieces after %d refused moves.", files.size(), pass.refusedMoves);
+    LOG(2, L"Looking for room for %d files still in pieces after %d refused moves.", static_cast<int>(files.size()),
+        pass.refusedMoves);
     for (const Item* file : files) {
         const HRESULT result = LayWhereRoomCanBeMade(pass, *file, pass.progress);
         if (result == E_ABORT)
