@@ -12,6 +12,7 @@ from tests.rig.proof.probe.probe import (
     SHARING_VIOLATION, SUCCESS, WRITE_PROTECT, Probe, spread)
 
 CLUSTER = 4096
+FILE_CORRUPT = 1392
 MEGABYTE = 2**20
 
 
@@ -133,6 +134,18 @@ class FatImages(DriveTest):
             self.assertEqual([entry.name for entry in drive.entries()], ["a.dat", "b.dat", "Docs"])
             with self.assertRaises(drives.Refusal):
                 drive.runs("c.dat")
+
+            # Windows' driver calls an entry corrupt whose first cluster lies past the volume, and lists no folder there.
+            past = drive.info.clusters + 2 + 5
+            docs = entry_offset(self.image, layout, b"DOCS       ")
+            sound = [write(self.image, docs + offset, struct.pack("<H", half)) for offset, half in
+                     [(0x1A, past & 0xFFFF), (0x14, past >> 16 if bits == 32 else 0)]]
+            for ask in (drive.entries, drive.runs):
+                with self.assertRaises(drives.Refusal) as refused:
+                    ask("Docs")
+                self.assertEqual(refused.exception.args[0], FILE_CORRUPT)
+            write(self.image, docs + 0x1A, sound[0])
+            write(self.image, docs + 0x14, sound[1])
 
             # A move of the sound file writes back the table sectors that hold the damage too.
             drive.move("Docs\\d.dat", 0, self.largest_gap(drive), 1)
