@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -36,6 +37,7 @@ public:
     // The root of FAT32 is a chain like any folder's, but one that nothing may share or end early.
     void CheckRoot(const Item& root, const SFile& file, HRESULT located) {
         const uint32_t first = Geometry().rootCluster;
+        enteredFirstClusters_.insert(first);
         if (first == 0) {
             folders_.emplace(root.serial, ExtentList{});  // its own region
             return;
@@ -44,7 +46,6 @@ public:
         folders_.emplace(root.serial, file.extents);
         if (file.extents.empty())
             return;  // The file system says nothing to compare, and can't move what it doesn't show.
-        enteredFirstClusters_.insert(first);
         if (const char* damage = Check(root, file, S_OK))
             ThrowUnrecognized(damage);
         if (file.extents.front().lcn + Fat::kFirstCluster != first)
@@ -54,6 +55,7 @@ public:
     }
 
     void CheckFile(const std::wstring& path, const Item& item, const SFile& file, HRESULT located) {
+        const size_t place = item.parent ? entriesListed_[item.parent->serial]++ : 0;
         if (file.isDirectory && SUCCEEDED(located) && !file.extents.empty())
             folders_.emplace(item.serial, file.extents);
         if (FAILED(located) && item.parent)
@@ -61,7 +63,7 @@ public:
         if (const char* damage = Check(item, file, located))
             MarkDamaged(item.serial, path, damage);
         // Such a folder is left where it is too, as its clusters may be another's.
-        if (const char* reason = file.isDirectory ? WhyNotEnter(item, file) : nullptr) {
+        if (const char* reason = file.isDirectory ? WhyNotEnter(item, file, place) : nullptr) {
             notEntered_.emplace(item.serial, reason);
             if (!damagedSerials_.contains(item.serial))
                 MarkDamaged(item.serial, path, reason);
@@ -141,19 +143,28 @@ public:
 private:
     static constexpr size_t kEntryBytes = 32;
 
-    // Null for a folder that may be listed.
-    const char* WhyNotEnter(const Item& item, const SFile& file) {
+    // Null for a folder that may be listed. Its first cluster decides: one outside the volume, or one where a folder
+    // already entered begins, would have the walk list other bytes as entries, or the same folder again at every level.
+    const char* WhyNotEnter(const Item& item, const SFile& file, size_t place) {
         if (damagedSerials_.contains(item.serial))
             return "its chain is damaged";
-        if (!file.extents.IsLoaded() || file.extents.empty())
-            return nullptr;
-        const auto first = static_cast<uint32_t>(file.extents.front().lcn + Fat::kFirstCluster);
+        const bool located = file.extents.IsLoaded() && !file.extents.empty();
+        const std::optional<uint32_t> named =
+            located ? std::optional{FirstClusterOf(file.extents)} : FirstClusterInItsFolder(item, place);
+        if (!named)
+            return "nothing tells where it begins";
+        // A folder entry that names cluster 0 means the root, as the entry of a folder's parent does.
+        const uint32_t first = *named == 0 ? Geometry().rootCluster : *named;
+        if (first != Geometry().rootCluster && !layout_.table.IsCluster(first))
+            return "its first cluster lies outside the volume";
         if (linkedTo_.empty())
             linkedTo_ = layout_.table.ClustersLinkedTo();
         if (first < linkedTo_.size() && linkedTo_[first])
             return "it begins inside another chain";
         if (!enteredFirstClusters_.insert(first).second)
             return "another folder begins where it does";
+        if (!located)
+            return FollowUnlocated(item, first);
         const std::vector<uint8_t> bytes =
             Fat::ReadFolderBytes(volume_, Geometry(), file.extents, Geometry().clusterSize);
         switch (Fat::FindOwnEntry(bytes, first, Geometry().width)) {
@@ -166,6 +177,41 @@ private:
         case Fat::EOwnEntry::Unknown:
             break;
         }
+        return nullptr;
+    }
+
+    static uint32_t FirstClusterOf(const ExtentList& extents) {
+        return static_cast<uint32_t>(extents.front().lcn + Fat::kFirstCluster);
+    }
+
+    // When the file system can't tell where a folder lies, its entry still does. The file system lists a folder's live
+    // entries in the order in which they lie, so the entry is the one at the same place among its folder's bytes.
+    std::optional<uint32_t> FirstClusterInItsFolder(const Item& item, size_t place) {
+        if (!item.parent)
+            return std::nullopt;
+        auto known = entryClusters_.find(item.parent->serial);
+        if (known == entryClusters_.end()) {
+            const auto folder = folders_.find(item.parent->serial);
+            if (folder == folders_.end())
+                return std::nullopt;
+            const std::vector<uint8_t> bytes =
+                Fat::ReadFolderBytes(volume_, Geometry(), folder->second, kLargestFolderBytes);
+            known =
+                entryClusters_.emplace(item.parent->serial, Fat::FirstClustersOfEntries(bytes, Geometry().width)).first;
+        }
+        return place < known->second.size() ? std::optional{known->second[place]} : std::nullopt;
+    }
+
+    // The folder is listed by its chain in the table, which also tells where the entries of what it holds lie.
+    const char* FollowUnlocated(const Item& item, uint32_t first) {
+        const Fat::SChain chain =
+            layout_.table.Follow(first, static_cast<size_t>(std::max<int64_t>(ClustersFor(kLargestFolderBytes), 1)));
+        if (chain.damage != Fat::EChainDamage::None)
+            return Fat::Describe(chain.damage);
+        ExtentList extents;
+        for (const uint32_t cluster : chain.clusters)
+            extents.Append(cluster - int64_t{Fat::kFirstCluster}, 1);
+        folders_.emplace(item.serial, std::move(extents));
         return nullptr;
     }
 
@@ -248,9 +294,11 @@ private:
     std::map<uint32_t, ExtentList> folders_;   // by serial; no extents for a root with a region of its own
     std::set<uint32_t> foldersWithUnlocated_;  // by serial
     std::set<uint32_t> damagedSerials_;
-    std::map<uint32_t, const char*> notEntered_;  // why, by serial
-    std::set<uint32_t> enteredFirstClusters_;
-    std::vector<bool> linkedTo_;  // by cluster number, once a folder asks
+    std::map<uint32_t, const char*> notEntered_;               // why, by serial
+    std::set<uint32_t> enteredFirstClusters_;                  // the root's among them, 0 for a root of its own region
+    std::map<uint32_t, size_t> entriesListed_;                 // by the folder's serial
+    std::map<uint32_t, std::vector<uint32_t>> entryClusters_;  // by serial, for folders that hold unlocated ones
+    std::vector<bool> linkedTo_;                               // by cluster number, once a folder asks
     uint64_t foldersInPlace_ = 0;
     uint64_t foldersOutOfPlace_ = 0;
     bool rootShared_ = false;
