@@ -184,6 +184,23 @@ class Attaching(DriveTest):
         self.box.attach("D", self.image)
         self.assertEqual(self.probe.call("describe", "D:\\")[0], unrecognized_volume)
 
+    def test_a_folder_that_holds_itself_casts_a_bounded_shadow_that_detach_removes(self):
+        cluster = 512
+        images.fat(self.image, [File("Loop\\a.dat", cluster), File("b.dat", cluster)], bits=32, cluster=cluster)
+        layout = FatLayout.of(self.image)
+        loop = judges.folders(self.image)["Loop"].runs[0][0] + 2
+        # Loop then lists an entry of its own, whose first cluster is that of Loop: it holds itself.
+        entry = layout.offset_of(loop - 2) + 3 * 32
+        write(self.image, entry, b"L          \x10" + bytes(8) + struct.pack("<H", loop >> 16) + bytes(4) +
+              struct.pack("<H", loop & 0xFFFF) + bytes(4))
+        shadow = self.box.folder / "shadow-D"
+        for _ in range(2):
+            self.box.attach("D", self.image)
+            self.assertEqual(sorted(path.relative_to(shadow).as_posix() for path in shadow.rglob("*")),
+                             ["Loop", "Loop/L", "Loop/a.dat", "b.dat"])
+            self.box.detach("D")
+            self.assertFalse(shadow.exists())
+
     def test_faults_reach_the_program(self):
         crc_error = 23
         drive = self.box.attach("D", drives.Memory(100, {"a": [(0, 4)]}))
