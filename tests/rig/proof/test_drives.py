@@ -8,8 +8,8 @@ from tests.harness.sandbox import SandboxTest
 from tests.harness.waiting import wait_until
 from tests.KorvaneLib.analysis.fat_layout import FatLayout, entry_offset, set_link, write
 from tests.rig.proof.probe.probe import (
-    DISK_FULL, GET_BITMAP, GET_PARTITION, GET_RETRIEVAL_POINTERS, INVALID_FUNCTION, INVALID_PARAMETER, MORE_DATA,
-    SHARING_VIOLATION, SUCCESS, WRITE_PROTECT, Probe, spread)
+    DISK_FULL, GET_BITMAP, GET_PARTITION, GET_RETRIEVAL_POINTERS, INVALID_FUNCTION, INVALID_NAME, INVALID_PARAMETER,
+    MORE_DATA, SHARING_VIOLATION, SUCCESS, WRITE_PROTECT, Probe, spread)
 
 CLUSTER = 4096
 FILE_CORRUPT = 1392
@@ -200,6 +200,18 @@ class Attaching(DriveTest):
                              ["Loop", "Loop/L", "Loop/a.dat", "b.dat"])
             self.box.detach("D")
             self.assertFalse(shadow.exists())
+
+    def test_a_folder_is_listed_by_a_path_that_windows_takes(self):
+        self.box.attach("D", images.fat(self.image, [File("Docs\\a.dat", 512)], bits=32, cluster=512))
+        cases = {"D:\\Docs\\*": (SUCCESS, [".", "..", "a.dat"]),
+                 "\\\\?\\D:\\Docs\\*": (SUCCESS, [".", "..", "a.dat"]),
+                 # A damaged folder can list such names, but no folder can be reached through them.
+                 "\\\\?\\D:\\Docs\\:x\\*": (INVALID_NAME, []),
+                 "\\\\?\\D:\\Do?s\\*": (INVALID_NAME, []),
+                 "\\\\?\\D:\\D*\\*": (INVALID_NAME, [])}
+        for pattern, answer in cases.items():
+            with self.subTest(pattern):
+                self.assertEqual(self.probe.list(pattern), answer)
 
     def test_faults_reach_the_program(self):
         crc_error = 23
