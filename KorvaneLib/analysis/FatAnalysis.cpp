@@ -163,10 +163,10 @@ private:
             return "it begins inside another chain";
         if (!enteredFirstClusters_.insert(first).second)
             return "another folder begins where it does";
-        if (!located)
-            return FollowUnlocated(item, first);
-        const std::vector<uint8_t> bytes =
-            Fat::ReadFolderBytes(volume_, Geometry(), file.extents, Geometry().clusterSize);
+        if (const char* damage = located ? nullptr : FollowUnlocated(item, first))
+            return damage;
+        const std::vector<uint8_t> bytes = Fat::ReadFolderBytes(
+            volume_, Geometry(), located ? file.extents : folders_.at(item.serial), Geometry().clusterSize);
         switch (Fat::FindOwnEntry(bytes, first, Geometry().width)) {
         case Fat::EOwnEntry::Yes:
             ++foldersInPlace_;
