@@ -55,7 +55,7 @@ public:
     }
 
     void CheckFile(const std::wstring& path, const Item& item, const SFile& file, HRESULT located) {
-        const size_t place = item.parent ? entriesListed_[item.parent->serial]++ : 0;
+        const size_t place = PlaceInItsFolder(item);
         if (file.isDirectory && SUCCEEDED(located) && !file.extents.empty())
             folders_.emplace(item.serial, file.extents);
         if (FAILED(located) && item.parent)
@@ -180,6 +180,16 @@ private:
         return nullptr;
     }
 
+    // The walk lists one folder whole before the next.
+    size_t PlaceInItsFolder(const Item& item) {
+        const uint32_t folder = item.parent ? item.parent->serial : item.serial;
+        if (folder != listedFolder_) {
+            listedFolder_ = folder;
+            nextPlace_ = 0;
+        }
+        return nextPlace_++;
+    }
+
     static uint32_t FirstClusterOf(const ExtentList& extents) {
         return static_cast<uint32_t>(extents.front().lcn + Fat::kFirstCluster);
     }
@@ -296,7 +306,8 @@ private:
     std::set<uint32_t> damagedSerials_;
     std::map<uint32_t, const char*> notEntered_;               // why, by serial
     std::set<uint32_t> enteredFirstClusters_;                  // the root's among them, 0 for a root of its own region
-    std::map<uint32_t, size_t> entriesListed_;                 // by the folder's serial
+    uint32_t listedFolder_ = UINT32_MAX;                       // the serial of the folder whose entries come now
+    size_t nextPlace_ = 0;                                     // among them
     std::map<uint32_t, std::vector<uint32_t>> entryClusters_;  // by serial, for folders that hold unlocated ones
     std::vector<bool> linkedTo_;                               // by cluster number, once a folder asks
     uint64_t foldersInPlace_ = 0;
