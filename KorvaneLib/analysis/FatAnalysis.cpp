@@ -37,15 +37,16 @@ public:
     // The root of FAT32 is a chain like any folder's, but one that nothing may share or end early.
     void CheckRoot(const Item& root, const SFile& file, HRESULT located) {
         const uint32_t first = Geometry().rootCluster;
-        enteredFirstClusters_.insert(first);
         if (first == 0) {
             folders_.emplace(root.serial, ExtentList{});  // its own region
+            enteredFirstClusters_.insert(first);
             return;
         }
         ThrowIfFailed(located);
         folders_.emplace(root.serial, file.extents);
         if (file.extents.empty())
             return;  // The file system says nothing to compare, and can't move what it doesn't show.
+        enteredFirstClusters_.insert(first);
         if (const char* damage = Check(root, file, S_OK))
             ThrowUnrecognized(damage);
         if (file.extents.front().lcn + Fat::kFirstCluster != first)
@@ -305,7 +306,7 @@ private:
     std::set<uint32_t> foldersWithUnlocated_;  // by serial
     std::set<uint32_t> damagedSerials_;
     std::map<uint32_t, const char*> notEntered_;               // why, by serial
-    std::set<uint32_t> enteredFirstClusters_;                  // the root's among them, 0 for a root of its own region
+    std::set<uint32_t> enteredFirstClusters_;                  // the root's among them, 0 for one of its own region
     uint32_t listedFolder_ = UINT32_MAX;                       // the serial of the folder whose entries come now
     size_t nextPlace_ = 0;                                     // among them
     std::map<uint32_t, std::vector<uint32_t>> entryClusters_;  // by serial, for folders that hold unlocated ones
