@@ -152,8 +152,10 @@ private:
         const bool located = file.extents.IsLoaded() && !file.extents.empty();
         const std::optional<uint32_t> named =
             located ? std::optional{FirstClusterOf(file.extents)} : FirstClusterInItsFolder(item, place);
+        // The file system shows a folder without clusters only when it has nothing to list, so unless its entry says
+        // more, it is entered as the file system shows it.
         if (!named)
-            return "nothing tells where it begins";
+            return file.extents.IsLoaded() ? nullptr : "nothing tells where it begins";
         // A folder entry that names cluster 0 means the root, as the entry of a folder's parent does.
         const uint32_t first = *named == 0 ? Geometry().rootCluster : *named;
         if (first != Geometry().rootCluster && !layout_.table.IsCluster(first))
