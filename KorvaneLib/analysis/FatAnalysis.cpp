@@ -64,7 +64,7 @@ public:
         if (const char* damage = Check(item, file, located))
             MarkDamaged(item.serial, path, damage);
         // Such a folder is left where it is too, as its clusters may be another's.
-        if (const char* reason = file.isDirectory ? WhyNotEnter(item, file, place) : nullptr) {
+        if (const char* reason = file.isDirectory ? WhyNotEnter(item, file, located, place) : nullptr) {
             notEntered_.emplace(item.serial, reason);
             if (!damagedSerials_.contains(item.serial))
                 MarkDamaged(item.serial, path, reason);
@@ -146,16 +146,16 @@ private:
 
     // Null for a folder that may be listed. Its first cluster decides: one outside the volume, or one where a folder
     // already entered begins, would have the walk list other bytes as entries, or the same folder again at every level.
-    const char* WhyNotEnter(const Item& item, const SFile& file, size_t place) {
+    const char* WhyNotEnter(const Item& item, const SFile& file, HRESULT located, size_t place) {
         if (damagedSerials_.contains(item.serial))
             return "its chain is damaged";
-        const bool located = file.extents.IsLoaded() && !file.extents.empty();
+        const bool shown = SUCCEEDED(located) && file.extents.IsLoaded() && !file.extents.empty();
         const std::optional<uint32_t> named =
-            located ? std::optional{FirstClusterOf(file.extents)} : FirstClusterInItsFolder(item, place);
+            shown ? std::optional{FirstClusterOf(file.extents)} : FirstClusterInItsFolder(item, place);
         // The file system shows a folder without clusters only when it has nothing to list, so unless its entry says
         // more, it is entered as the file system shows it.
         if (!named)
-            return file.extents.IsLoaded() ? nullptr : "nothing tells where it begins";
+            return SUCCEEDED(located) && file.extents.IsLoaded() ? nullptr : "nothing tells where it begins";
         // A folder entry that names cluster 0 means the root, as the entry of a folder's parent does.
         const uint32_t first = *named == 0 ? Geometry().rootCluster : *named;
         if (first != Geometry().rootCluster && !layout_.table.IsCluster(first))
@@ -166,10 +166,10 @@ private:
             return "it begins inside another chain";
         if (!enteredFirstClusters_.insert(first).second)
             return "another folder begins where it does";
-        if (const char* damage = located ? nullptr : FollowUnlocated(item, first))
+        if (const char* damage = shown ? nullptr : FollowUnlocated(item, first))
             return damage;
         const std::vector<uint8_t> bytes = Fat::ReadFolderBytes(
-            volume_, Geometry(), located ? file.extents : folders_.at(item.serial), Geometry().clusterSize);
+            volume_, Geometry(), shown ? file.extents : folders_.at(item.serial), Geometry().clusterSize);
         switch (Fat::FindOwnEntry(bytes, first, Geometry().width)) {
         case Fat::EOwnEntry::Yes:
             ++foldersInPlace_;
