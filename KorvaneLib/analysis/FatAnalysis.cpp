@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -39,6 +40,7 @@ public:
         const uint32_t first = Geometry().rootCluster;
         if (first == 0) {
             folders_.emplace(root.serial, ExtentList{});  // its own region
+            enteredFirstClusters_.insert(first);
             return;
         }
         ThrowIfFailed(located);
@@ -55,6 +57,7 @@ public:
     }
 
     void CheckFile(const std::wstring& path, const Item& item, const SFile& file, HRESULT located) {
+        const size_t place = PlaceInItsFolder(item);
         if (file.isDirectory && SUCCEEDED(located) && !file.extents.empty())
             folders_.emplace(item.serial, file.extents);
         if (FAILED(located) && item.parent)
@@ -62,7 +65,7 @@ public:
         if (const char* damage = Check(item, file, located))
             MarkDamaged(item.serial, path, damage);
         // Such a folder is left where it is too, as its clusters may be another's.
-        if (const char* reason = file.isDirectory ? WhyNotEnter(item, file) : nullptr) {
+        if (const char* reason = file.isDirectory ? WhyNotEnter(item, file, located, place) : nullptr) {
             notEntered_.emplace(item.serial, reason);
             if (!damagedSerials_.contains(item.serial))
                 MarkDamaged(item.serial, path, reason);
@@ -143,18 +146,29 @@ private:
     static constexpr size_t kEntryBytes = 32;
     static constexpr uint32_t kVolumesOwn = UINT32_MAX;  // the owner of the volume's own clusters
 
-    // Null for a folder that may be listed.
-    const char* WhyNotEnter(const Item& item, const SFile& file) {
+    // Null for a folder that may be listed. Its first cluster decides: one outside the volume, or one where a folder
+    // already entered begins, would have the walk list other bytes as entries, or the same folder again at every level.
+    const char* WhyNotEnter(const Item& item, const SFile& file, HRESULT located, size_t place) {
         if (damagedSerials_.contains(item.serial))
             return "its chain is damaged";
-        if (!file.extents.IsLoaded() || file.extents.empty())
-            return nullptr;
-        const auto first = static_cast<uint32_t>(file.extents.front().lcn + Fat::kFirstCluster);
+        const bool shown = SUCCEEDED(located) && file.extents.IsLoaded() && !file.extents.empty();
+        const std::optional<uint32_t> named =
+            shown ? std::optional{FirstClusterOf(file.extents)} : FirstClusterInItsFolder(item, place);
+        // The file system shows a folder without clusters only when it has nothing to list, so unless its entry says
+        // more, it is entered as the file system shows it.
+        if (!named)
+            return SUCCEEDED(located) && file.extents.IsLoaded() ? nullptr : "nothing tells where it begins";
+        const uint32_t first = *named;
+        if (first != Geometry().rootCluster && !layout_->IsCluster(first))
+            return "its first cluster lies outside the volume";
         if (first < LinkedTo().size() && LinkedTo()[first])
             return "it begins inside another chain";
         if (!enteredFirstClusters_.insert(first).second)
             return "another folder begins where it does";
-        const std::vector<uint8_t> bytes = layout_->ReadFolderBytes(file.extents, Geometry().clusterSize);
+        if (const char* damage = shown ? nullptr : FollowUnlocated(item, file, first))
+            return damage;
+        const std::vector<uint8_t> bytes =
+            layout_->ReadFolderBytes(shown ? file.extents : folders_.at(item.serial), Geometry().clusterSize);
         switch (layout_->FindOwnEntry(bytes, first)) {
         case Fat::EOwnEntry::Yes:
             ++foldersInPlace_;
@@ -165,6 +179,57 @@ private:
         case Fat::EOwnEntry::Unknown:
             break;
         }
+        return nullptr;
+    }
+
+    // The walk lists one folder whole before the next.
+    size_t PlaceInItsFolder(const Item& item) {
+        const uint32_t folder = item.parent ? item.parent->serial : item.serial;
+        if (folder != listedFolder_) {
+            listedFolder_ = folder;
+            nextPlace_ = 0;
+        }
+        return nextPlace_++;
+    }
+
+    static uint32_t FirstClusterOf(const ExtentList& extents) {
+        return static_cast<uint32_t>(extents.front().lcn + Fat::kFirstCluster);
+    }
+
+    // When the file system can't tell where a folder lies, its entry still does. The file system lists a folder's live
+    // entries in the order in which they lie, so the entry is the one at the same place among its folder's bytes.
+    std::optional<uint32_t> FirstClusterInItsFolder(const Item& item, size_t place) {
+        if (!item.parent)
+            return std::nullopt;
+        auto known = entryClusters_.find(item.parent->serial);
+        if (known == entryClusters_.end()) {
+            const auto folder = folders_.find(item.parent->serial);
+            if (folder == folders_.end())
+                return std::nullopt;
+            const std::vector<uint8_t> bytes = layout_->ReadFolderBytes(folder->second, layout_->MostFolderBytes());
+            known = entryClusters_.emplace(item.parent->serial, layout_->FirstClustersOfEntries(bytes)).first;
+        }
+        if (place >= known->second.size())
+            return std::nullopt;
+        // On FAT a folder entry that names cluster 0 means the root, as the entry of a folder's parent does; on exFAT
+        // it names no cluster at all.
+        const uint32_t named = known->second[place];
+        if (named == 0)
+            return Geometry().exFat ? std::nullopt : std::optional{Geometry().rootCluster};
+        return named;
+    }
+
+    // The folder is listed by its chain in the table, which also tells where the entries of what it holds lie.
+    const char* FollowUnlocated(const Item& item, const SFile& file, uint32_t first) {
+        const Fat::SChain chain =
+            layout_->ClustersOf(Walked(item, file, first),
+                                static_cast<size_t>(std::max<int64_t>(ClustersFor(layout_->MostFolderBytes()), 1)));
+        if (chain.damage != Fat::EChainDamage::None)
+            return Fat::Describe(chain.damage);
+        ExtentList extents;
+        for (const uint32_t cluster : chain.clusters)
+            extents.Append(cluster - int64_t{Fat::kFirstCluster}, 1);
+        folders_.emplace(item.serial, std::move(extents));
         return nullptr;
     }
 
@@ -275,10 +340,13 @@ private:
     std::map<uint32_t, ExtentList> folders_;   // by serial; no extents for a root with a region of its own
     std::set<uint32_t> foldersWithUnlocated_;  // by serial
     std::set<uint32_t> damagedSerials_;
-    std::map<uint32_t, const char*> notEntered_;  // why, by serial
-    std::set<uint32_t> enteredFirstClusters_;
-    std::vector<bool> linkedTo_;      // by cluster number, once a folder asks
-    std::vector<uint32_t> heldFree_;  // clusters of files that the volume shows free
+    std::map<uint32_t, const char*> notEntered_;               // why, by serial
+    std::set<uint32_t> enteredFirstClusters_;                  // the root's among them, 0 for one of its own region
+    uint32_t listedFolder_ = UINT32_MAX;                       // the serial of the folder whose entries come now
+    size_t nextPlace_ = 0;                                     // among them
+    std::map<uint32_t, std::vector<uint32_t>> entryClusters_;  // by serial, for folders that hold unlocated ones
+    std::vector<bool> linkedTo_;                               // by cluster number, once a folder asks
+    std::vector<uint32_t> heldFree_;                           // clusters of files that the volume shows free
     uint64_t foldersInPlace_ = 0;
     uint64_t foldersOutOfPlace_ = 0;
     bool rootShared_ = false;

@@ -9,6 +9,9 @@
 
 namespace {
 
+constexpr size_t kLongestPath = 32767;
+constexpr std::wstring_view kVerbatimPrefix = L"\\\\?\\", kEverything = L"\\*";
+
 // A folder that this user may not see, or that went while it waited in the walk, holds nothing to defragment. Any
 // other failure leaves its files unseen, and a run that went on would report work it never did.
 bool HoldsNothing(DWORD error) {
@@ -24,6 +27,13 @@ void ThrowUnlessNothingToList(const std::wstring& folder, DWORD error) {
 }
 
 }  // namespace
+
+bool IsListable(const std::wstring& folder) {
+    if (kVerbatimPrefix.size() + folder.size() + kEverything.size() <= kLongestPath)
+        return true;
+    LOG(1, L"Folder \"%s...\" is not entered, since its path is longer than Windows allows.", folder.substr(0, 200));
+    return false;
+}
 
 bool ForEachFolderEntry(const std::wstring& folder, const std::function<bool(const SFolderEntry&)>& visit) {
     const std::wstring prefix = folder.ends_with(L'\\') ? folder : folder + L'\\';

@@ -21,10 +21,14 @@ struct SFolderEntry {
 // visit returned false, which ends the listing.
 bool ForEachFolderEntry(const std::wstring& folder, const std::function<bool(const SFolderEntry&)>& visit);
 
+// Whether a folder's path leaves room to list it. Windows takes no path longer than 32,767 characters, so no folder
+// lies deeper than half as many levels, and a walk that goes further is going round whatever the file system answers.
+bool IsListable(const std::wstring& folder);
+
 // Walks the tree below the root ("D:") breadth first; links are visited but not followed. The visitor is called as
 // visit(entry, value of the entry's folder, out value for the entry's children) and ends the walk by returning false.
 // A folder is entered only when enter(entry, its value) says so, as a damaged volume can hold a folder that leads back
-// into itself.
+// into itself, and only while its path can be listed.
 template <typename Value, typename Visitor, typename Enter>
 bool EnumerateVolumeFiles(const std::wstring& root, Value rootValue, Visitor visit, Enter enter) {
     std::queue<std::pair<std::wstring, Value>> pending;
@@ -33,7 +37,8 @@ bool EnumerateVolumeFiles(const std::wstring& root, Value rootValue, Visitor vis
             Value value{};
             if (!visit(entry, std::as_const(pending.front().second), value))
                 return false;
-            if (entry.IsFolder() && !entry.IsReparsePoint() && enter(entry, std::as_const(value)))
+            if (entry.IsFolder() && !entry.IsReparsePoint() && enter(entry, std::as_const(value)) &&
+                IsListable(entry.path))
                 pending.emplace(entry.path, std::move(value));
             return true;
         });

@@ -17,6 +17,7 @@ from tools.build import BUILD
 SERVER = BUILD / "host/drive-server"
 HOLE = -1
 FOREVER = 2**31 - 1
+LONGEST_PATH = 32767  # in characters, the most that Windows takes
 FOLDER_ATTRIBUTE = 0x10
 REMOVABLE, FIXED, REMOTE = 2, 3, 4
 SOLID_STATE, NO_IDENTITY = 1, -1
@@ -206,23 +207,40 @@ class DriveTable:
 
 
 def cast_shadow(drive, host_folder, most_entries=2000):
-    """Gives Wine's dialogs and the current folder something to stand on: the upper levels, with empty files."""
+    """Gives Wine's dialogs and the current folder something to stand on: the upper levels, with empty files. As Windows
+    lists no deeper than its longest path, and a damaged folder may lead back into one above it, no folder is entered
+    that begins where one entered before does."""
     host_folder.mkdir()
-    waiting = [(drive.stream("")[0], host_folder)] if drive.info.file_system else []
-    for node, folder in waiting:
+    if not drive.info.file_system:
+        return
+    root = drive.stream("")[0]
+    waiting, entered = [(root, host_folder, 0)], {_start(drive, root)}
+    for node, folder, length in waiting:
         try:
             for entry in drive.ask("list", node, result=list[Entry])[:most_entries]:
                 most_entries -= 1
                 path = folder / entry.name.replace("/", "_")
                 if entry.attributes & FOLDER_ATTRIBUTE:
                     path.mkdir()
-                    waiting.append((entry.node, path))
+                    start, deeper = _start(drive, entry.node), length + 1 + len(entry.name)
+                    if start not in entered and deeper <= LONGEST_PATH:
+                        entered.add(start)
+                        waiting.append((entry.node, path, deeper))
                 else:
                     path.touch(exist_ok=False)
         except (Refusal, OSError, ValueError):
             pass  # The folder is damaged, or has a name that the host cannot hold.
         if most_entries <= 0:
             break
+
+
+def _start(drive, node):
+    """Where a folder begins: its first cluster, or the folder itself where it has none to tell."""
+    try:
+        runs = drive.ask("runs", (node, ""), result=list[tuple[int, int]])
+    except Refusal:
+        runs = []
+    return runs[0][0] if runs else ("node", node)
 
 
 def room_taken(folder):

@@ -250,8 +250,9 @@ class Sandbox(ExitStack):
             _link(self._rig_folder / f"{letter}.image", source, undo)
         if letter != "C":
             shadow = self.folder / f"shadow-{letter}"
+            # Removed whatever happens, however deep it grew, so that the letter can be attached again.
+            undo.callback(subprocess.run, ["rm", "-rf", "--", shadow], check=True)
             drives.cast_shadow(drive, shadow)
-            undo.callback(shutil.rmtree, shadow)
             _link(self._device_link(letter), shadow, undo)
 
     def _connect_display(self, kind):

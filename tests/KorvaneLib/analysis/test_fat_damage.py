@@ -4,12 +4,14 @@ for, and says so."""
 import random
 import struct
 
-from tests.harness import images, judges
+from tests.harness import drives, images, judges
 from tests.harness.images import File
 from tests.harness.sandbox import SandboxTest
+from tests.harness.waiting import wait_until
 from tests.KorvaneLib.analysis.fat_layout import FatLayout, entry_offset, set_link, write
 
 UNRECOGNIZED_VOLUME = 0x800703ED
+ACCESS_DENIED = 5
 CLUSTERS = {16: 2048, 32: 512}
 
 
@@ -250,6 +252,53 @@ class CrossedFolders(DamagedFat):
                 self.assertRegex(self.log(), logged)
                 self.assertEqual({path: after[path].fragments for path in seen if path not in inside},
                                  {path: 1 for path in seen if path not in inside})
+
+    def test_fat16(self):
+        self.check(16)
+
+    def test_fat32(self):
+        self.check(32)
+
+
+class UnlocatedFolders(DamagedFat):
+    """Folders that the file system lists but can't locate, among entries that lead back up or out of the volume, as
+    the bytes of a file do when a folder's chain runs into it. What the entries name decides, and the walk ends."""
+
+    # A run over these few files logs some kilobytes; one that goes round logs that much within a second or two.
+    MOST_LOG_BYTES = 1 << 20
+
+    def folder_entry(self, name, first):
+        slot = bytearray(name.ljust(11).encode() + bytes(21))
+        slot[11] = 0x10
+        struct.pack_into("<H", slot, 0x14, first >> 16 if self.layout.width == 32 else 0)
+        struct.pack_into("<H", slot, 0x1A, first & 0xFFFF)
+        return bytes(slot)
+
+    def check(self, bits):
+        self.make(bits, [File(f"Docs\\Sub\\{name}.dat", 4 * CLUSTERS[bits], fragments=2) for name in "xy"])
+        sub = [lcn + 2 for lcn, _ in judges.folders(self.image)["Docs\\Sub"].runs][0]
+        past = (self.image.stat().st_size - self.layout.data) // self.layout.cluster + 2 + 1000
+        entries = {"LOOP": (sub, "another folder begins where it does"),
+                   "ROOT": (0, "another folder begins where it does"),
+                   "PAST": (past if bits == 16 else 3513460462, "its first cluster lies outside the volume")}
+        start = self.layout.offset_of(sub - 2)
+        free = next(at for at in range(64, self.layout.cluster, 32) if self.image.read_bytes()[start + at] == 0)
+        drive = self.box.attach("D", self.image)
+        write(self.image, start + free, b"".join(self.folder_entry(name, first) for name, (first, _) in entries.items()))
+        # The root alone is located.
+        drive.fail(drives.Call.RETRIEVAL_POINTERS, nth=2, times=drives.FOREVER, error=ACCESS_DENIED)
+        process = self.box.start("ExitCode", "C:\\Korvane\\kr.exe", "D:", "/debug")
+        wait_until(lambda: not process.running or self.log_bytes() > self.MOST_LOG_BYTES,
+                   "the run to end or its log to grow without end")
+        process.kill()
+        self.assertLess(self.log_bytes(), self.MOST_LOG_BYTES)
+        for name, (_, reason) in entries.items():
+            with self.subTest(name):
+                self.assertIn(f'Folder "D:\\Docs\\Sub\\{name}" is not entered, since {reason}.', self.log())
+        self.assertIn("Analyzing file D:\\Docs\\Sub\\x.dat", self.log())
+
+    def log_bytes(self):
+        return sum(log.stat().st_size for log in self.box.program_folder.glob("kr.exe.*.txt"))
 
     def test_fat16(self):
         self.check(16)

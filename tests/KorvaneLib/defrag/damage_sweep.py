@@ -349,8 +349,9 @@ class FatDamage:
     def chain_past_end(self):
         return self.chain("past the end")
 
-    def folder_into_its_file(self):
-        """The folder then holds the file's data as entries, and reaches itself again through the file's chain."""
+    def folder_into_its_file(self, full=False):
+        """The folder then holds the file's data as entries, and reaches itself again through the file's chain. Unless
+        its last cluster is full, its end mark keeps the file system from reading on into the file's bytes."""
         folders = judges.folders(self.image)
         pairs = [(folder, path) for folder in sorted(folders) for path in sorted(self.chains)
                  if path.rpartition("\\")[0] == folder]
@@ -359,7 +360,21 @@ class FatDamage:
         chain = self.chains[path]
         index = self.random.randrange(len(chain))
         self.set_link(last, chain[index])
-        return f"{folder}: its last link into link {index} of {len(chain)} of {path}"
+        if full:
+            self.fill_with_deleted_entries(last)
+        return f"{folder}: its last link into link {index} of {len(chain)} of {path}{', its last cluster full' * full}"
+
+    def folder_full_into_its_file(self):
+        return self.folder_into_its_file(full=True)
+
+    def fill_with_deleted_entries(self, cluster):
+        """As a folder is left when files once filled it and then went."""
+        offset = self.layout.offset_of(cluster - 2)
+        data = bytearray(read(self.image, offset, self.layout.cluster))
+        for at in range(0, len(data), 32):
+            if data[at] == 0:
+                data[at:at + 32] = b"\xE5" + bytes(31)
+        write(self.image, offset, data)
 
     def tables_differ(self):
         path, chain, index = self.pick_chain()
@@ -451,6 +466,8 @@ FAT_KINDS = {
     "chain in a cycle": FatDamage.chain_cycle,
     "chain past the end": FatDamage.chain_past_end,
     "folder into its file": FatDamage.folder_into_its_file,
+    "folder full, into its file": FatDamage.folder_full_into_its_file,
+    "folder full, into its file, before attach": FatDamage.folder_full_into_its_file,
     "tables differ": FatDamage.tables_differ,
     "entry first cluster": FatDamage.entry_first_cluster,
     "entry size": FatDamage.entry_size,
@@ -458,6 +475,8 @@ FAT_KINDS = {
     "boot sector, impossible": FatDamage.boot_impossible,
 }
 KINDS = {"ntfs": NTFS_KINDS, "fat32": FAT_KINDS, "fat16": FAT_KINDS}
+# Damage that the file system finds at once, which the drive's shadow meets too.
+BEFORE_ATTACH = {"folder full, into its file, before attach"}
 ALL_KINDS = sorted({*NTFS_KINDS, *FAT_KINDS})
 
 
@@ -521,14 +540,15 @@ class Sweep:
         return kinds[case.kind](damager)
 
     def judge(self, sandbox, case):
-        # A FAT image is damaged once attached, as the file system of a mounted volume comes across damage. The NTFS
-        # image's server may keep what it read of the records, so it is damaged first.
+        # A FAT image is damaged once attached, as the file system of a mounted volume comes across damage, unless the
+        # kind says otherwise. The NTFS image's server may keep what it read of the records, so it is damaged first.
         image = self.copy(case.image, sandbox.folder)
-        if case.image == "ntfs":
+        first = case.image == "ntfs" or case.kind in BEFORE_ATTACH
+        if first:
             outcome = Outcome(self.damage(case, image))
         sandbox.attach("D", image)
         try:
-            if case.image != "ntfs":
+            if not first:
                 outcome = Outcome(self.damage(case, image))
             before, crossed = judged_files(image)
             was_clean = is_clean(image) and not is_unmirrored(image)

@@ -14,7 +14,12 @@ CASES = {
     "fat16": [Case(10, "fat16", "chain to free", "drive"), Case(26, "fat16", "chain to free", "drive"),
               Case(229, "fat16", "chain into another", "folder")],
     "fat32": [Case(15, "fat32", "chain to free", "drive"), Case(142, "fat32", "chain to free", "drive"),
-              Case(167, "fat32", "chain into another", "folder")],
+              Case(167, "fat32", "chain into another", "folder"),
+              # A full folder whose chain runs into a file of its own lists the file's bytes, and in them folders that
+              # begin outside the volume or where others do: the walk went down through them without end.
+              Case(5, "fat32", "folder full, into its file", "drive"),
+              Case(22, "fat32", "folder full, into its file", "free space, split"),
+              Case(14, "fat32", "folder full, into its file, before attach", "drive")],
     # A run list that points into another file's clusters or into the bitmap's: the files that share clusters were
     # moved, and a move put data into the free clusters that the damaged run holds too. In a chosen folder, where no
     # analysis had told which clusters the other files hold, a bitmap that shows them free lost their data.

@@ -129,8 +129,13 @@ std::vector<SStream> CFatImage::Streams(Node node) {
 Runs CFatImage::RunsOf(const SStreamId& stream) {
     Runs runs;
     int64_t length = 0;
-    for (uint32_t cluster = EntryOf(stream.node).firstCluster;
-         cluster >= kFirstCluster && cluster < info_.clusters + kFirstCluster; cluster = Link(cluster)) {
+    const uint32_t first = EntryOf(stream.node).firstCluster;
+    // Windows' driver calls an entry corrupt that begins outside the data, and lists no folder there.
+    RefuseIf(first != kFree && !IsFixedRoot(stream.node) &&
+                 (first < kFirstCluster || first >= info_.clusters + kFirstCluster),
+             kFileCorrupt);
+    for (uint32_t cluster = first; cluster >= kFirstCluster && cluster < info_.clusters + kFirstCluster;
+         cluster = Link(cluster)) {
         RefuseIf(++length > info_.clusters || Link(cluster) == kFree, kFileCorrupt);
         Append(runs, {cluster - kFirstCluster, 1});
     }

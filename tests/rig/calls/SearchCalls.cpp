@@ -35,6 +35,7 @@ std::vector<SEntry> ListFolder(IDrive& drive, const std::wstring& path) {
 
 std::vector<SEntry> Search(const SPlace& place) {
     RefuseIf(place.endsInBackslash || place.isVolume, ERROR_FILE_NOT_FOUND);
+    RefuseIf(place.isInvalid, ERROR_INVALID_NAME);
     if (!place.HasWildcards())
         return {place.Find(ECall::List)};
 

@@ -10,8 +10,8 @@ from tests.harness.waiting import wait_until
 from tests.KorvaneLib.analysis.fat_layout import FatLayout, entry_offset, set_link, write
 from tests.KorvaneLib.defrag.damage_sweep import NtfsLayout
 from tests.rig.proof.probe.probe import (
-    DISK_FULL, FILE_CORRUPT, GET_BITMAP, GET_PARTITION, GET_RETRIEVAL_POINTERS, INVALID_FUNCTION, INVALID_PARAMETER,
-    MORE_DATA, SHARING_VIOLATION, SUCCESS, WRITE_PROTECT, Probe, spread)
+    DISK_FULL, FILE_CORRUPT, GET_BITMAP, GET_PARTITION, GET_RETRIEVAL_POINTERS, INVALID_FUNCTION, INVALID_NAME,
+    INVALID_PARAMETER, MORE_DATA, SHARING_VIOLATION, SUCCESS, WRITE_PROTECT, Probe, spread)
 
 CLUSTER = 4096
 MEGABYTE = 2**20
@@ -151,6 +151,18 @@ class FatImages(DriveTest):
             with self.assertRaises(drives.Refusal):
                 drive.runs("c.dat")
 
+            # Windows' driver calls an entry corrupt whose first cluster lies past the volume, and lists no folder there.
+            past = drive.info.clusters + 2 + 5
+            docs = entry_offset(self.image, layout, b"DOCS       ")
+            sound = [write(self.image, docs + offset, struct.pack("<H", half)) for offset, half in
+                     [(0x1A, past & 0xFFFF), (0x14, past >> 16 if bits == 32 else 0)]]
+            for ask in (drive.entries, drive.runs):
+                with self.assertRaises(drives.Refusal) as refused:
+                    ask("Docs")
+                self.assertEqual(refused.exception.args[0], FILE_CORRUPT)
+            write(self.image, docs + 0x1A, sound[0])
+            write(self.image, docs + 0x14, sound[1])
+
             # A move of the sound file writes back the table sectors that hold the damage too.
             drive.move("Docs\\d.dat", 0, self.largest_gap(drive), 1)
             self.assertEqual(drive.runs("a.dat"), [(chain["a.dat"][0] - 2, 2)])
@@ -279,6 +291,35 @@ class Attaching(DriveTest):
         self.image.write_bytes(bytes(MEGABYTE))
         self.box.attach("D", self.image)
         self.assertEqual(self.probe.call("describe", "D:\\")[0], unrecognized_volume)
+
+    def test_a_folder_that_holds_itself_casts_a_bounded_shadow_that_detach_removes(self):
+        cluster = 512
+        images.fat(self.image, [File("Loop\\a.dat", cluster), File("b.dat", cluster)], bits=32, cluster=cluster)
+        layout = FatLayout.of(self.image)
+        loop = judges.folders(self.image)["Loop"].runs[0][0] + 2
+        # Loop then lists an entry of its own, whose first cluster is that of Loop: it holds itself.
+        entry = layout.offset_of(loop - 2) + 3 * 32
+        write(self.image, entry, b"L          \x10" + bytes(8) + struct.pack("<H", loop >> 16) + bytes(4) +
+              struct.pack("<H", loop & 0xFFFF) + bytes(4))
+        shadow = self.box.folder / "shadow-D"
+        for _ in range(2):
+            self.box.attach("D", self.image)
+            self.assertEqual(sorted(path.relative_to(shadow).as_posix() for path in shadow.rglob("*")),
+                             ["Loop", "Loop/L", "Loop/a.dat", "b.dat"])
+            self.box.detach("D")
+            self.assertFalse(shadow.exists())
+
+    def test_a_folder_is_listed_by_a_path_that_windows_takes(self):
+        self.box.attach("D", images.fat(self.image, [File("Docs\\a.dat", 512)], bits=32, cluster=512))
+        cases = {"D:\\Docs\\*": (SUCCESS, [".", "..", "a.dat"]),
+                 "\\\\?\\D:\\Docs\\*": (SUCCESS, [".", "..", "a.dat"]),
+                 # A damaged folder can list such names, but no folder can be reached through them.
+                 "\\\\?\\D:\\Docs\\:x\\*": (INVALID_NAME, []),
+                 "\\\\?\\D:\\Do?s\\*": (INVALID_NAME, []),
+                 "\\\\?\\D:\\D*\\*": (INVALID_NAME, [])}
+        for pattern, answer in cases.items():
+            with self.subTest(pattern):
+                self.assertEqual(self.probe.list(pattern), answer)
 
     def test_faults_reach_the_program(self):
         crc_error = 23

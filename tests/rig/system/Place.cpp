@@ -61,7 +61,7 @@ std::wstring SPlace::Folder() const {
 
 SEntry SPlace::Find(ECall call) const {
     RefuseIf(isTooLong, ERROR_PATH_NOT_FOUND);
-    RefuseIf(HasWildcards(), ERROR_INVALID_NAME);
+    RefuseIf(isInvalid || HasWildcards(), ERROR_INVALID_NAME);
     SEntry entry = mount->Serve(call, [&](IDrive& drive) { return drive.Find(path); });
     RefuseIf(endsInBackslash && !entry.IsFolder(), ERROR_INVALID_NAME);
     return entry;
@@ -83,6 +83,8 @@ SPlace Locate(std::wstring_view path) {
     if (place.path.ends_with(L'\\'))
         place.path.pop_back();
     SplitStream(place);
+    place.isInvalid =
+        place.stream.find(L'\\') != std::wstring::npos || place.Folder().find_first_of(L"*?") != std::wstring::npos;
     return place;
 }
 

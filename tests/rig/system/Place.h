@@ -14,6 +14,7 @@ struct SPlace {
     bool isVolume = false;
     bool endsInBackslash = false;
     bool isTooLong = false;
+    bool isInvalid = false;  // A stream or a wildcard in a folder's name, which Windows refuses.
 
     // Whether it is for the rig to answer, not for Wine.
     bool IsSimulated() const;

@@ -130,10 +130,23 @@ SAnswer Fill(const Fields& fields) {
     return {ErrorUnless(done)};
 }
 
+// pattern; the names found, each followed by a line feed
+SAnswer List(const Fields& fields) {
+    WIN32_FIND_DATAW found;
+    const FindHandle search{::FindFirstFileW(fields[1].c_str(), &found)};
+    if (!search)
+        return {::GetLastError()};
+    std::wstring names;
+    do {
+        names += found.cFileName + std::wstring(L"\n");
+    } while (::FindNextFileW(search.Get(), &found));
+    return {::GetLastError() == ERROR_NO_MORE_FILES ? ERROR_SUCCESS : ::GetLastError(), Narrow(names, CP_UTF8)};
+}
+
 SAnswer Answer(const Fields& fields) {
     static const std::map<std::wstring, SAnswer (*)(const Fields&)> kCommands{
-        {L"query", Query},     {L"move", Move},         {L"read", Read},
-        {L"streams", Streams}, {L"describe", Describe}, {L"fill", Fill}};
+        {L"query", Query},       {L"move", Move}, {L"read", Read}, {L"streams", Streams},
+        {L"describe", Describe}, {L"fill", Fill}, {L"list", List}};
     try {
         return kCommands.at(fields[0])(fields);
     } catch (const SAnswer& failedOpen) {

@@ -8,7 +8,8 @@ from tests.harness.drives import HOLE
 GET_STATISTICS, GET_NTFS_DATA, GET_BITMAP, GET_RETRIEVAL_POINTERS = 0x90060, 0x90064, 0x9006F, 0x90073
 GET_PARTITION = 0x74004
 (SUCCESS, INVALID_FUNCTION, ACCESS_DENIED, WRITE_PROTECT, SHARING_VIOLATION, HANDLE_EOF, NOT_SUPPORTED,
- INVALID_PARAMETER, DISK_FULL, INSUFFICIENT_BUFFER, MORE_DATA) = 0, 1, 5, 19, 32, 38, 50, 87, 112, 122, 234
+ INVALID_PARAMETER, DISK_FULL, INSUFFICIENT_BUFFER, INVALID_NAME, MORE_DATA) = 0, 1, 5, 19, 32, 38, 50, 87, 112, 122, \
+    123, 234
 FILE_CORRUPT = 1392
 
 
@@ -30,6 +31,11 @@ class Probe:
 
     def move(self, path, vcn, lcn, count):
         return self.call("move", path, vcn, lcn, count)[0]
+
+    def list(self, pattern):
+        """The error, and the names that the search found."""
+        error, data = self.call("list", pattern)
+        return error, data.decode().splitlines()
 
     def describe(self, root):
         """The drive's type, file system, label, size and free bytes."""
