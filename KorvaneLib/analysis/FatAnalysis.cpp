@@ -235,8 +235,10 @@ private:
 
     // Null for a sound chain.
     const char* Check(const Item& item, const SFile& file, HRESULT located) {
-        if (located == HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT))
+        if (located == HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT)) {
+            ClaimWhatItsEntryShows(item, file);
             return "the file system finds it corrupt";
+        }
         // A file that doesn't open can't be moved either; one whose extents couldn't be read is read again before it
         // is moved.
         if (FAILED(located) || !file.extents.IsLoaded() || (file.sizeUnknown && !file.isDirectory))
@@ -261,6 +263,19 @@ private:
         if (!SameClusters(chain.clusters, file.extents))
             return "the file system and the table disagree on its clusters";
         return nullptr;
+    }
+
+    // A chain that runs into another file's is what makes the file system call a file corrupt, and the other file
+    // still shares those clusters: a move of it would free what the corrupt one links to. Where the volume's layout
+    // finds the file's clusters without the file system, from its entry, they are claimed as any file's are; a FAT
+    // layout needs the first cluster, which nothing told.
+    void ClaimWhatItsEntryShows(const Item& item, const SFile& file) {
+        const int64_t needed = file.isDirectory ? ClustersFor(layout_->MostFolderBytes()) : ClustersFor(file.size);
+        const auto most = static_cast<size_t>(std::clamp<int64_t>(needed, 1, Geometry().clusters));
+        std::vector<uint32_t> clusters = layout_->ClustersOf(Walked(item, file, 0), most).clusters;
+        std::erase_if(clusters, [this](uint32_t cluster) { return !layout_->IsCluster(cluster); });
+        HoldFreeClusters(clusters);
+        Claim(item, clusters);
     }
 
     Fat::SWalkedFile Walked(const Item& item, const SFile& file, uint32_t first) const {

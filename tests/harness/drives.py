@@ -130,6 +130,10 @@ class Drive(AbstractContextManager):
         return self.ask("info", result=Info)
 
     @property
+    def server_pid(self):
+        return self._server.pid
+
+    @property
     def moves(self):
         """How many have succeeded."""
         return self.ask("moves", result=int)

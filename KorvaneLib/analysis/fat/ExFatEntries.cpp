@@ -123,7 +123,11 @@ EOwnEntry BeginsWithEntrySet(std::span<const uint8_t> firstCluster) {
         size_t entries = 1;
         const std::optional<SEntrySet> set =
             type == kFileEntry ? ParseSet(firstCluster, offset, entries) : std::nullopt;
-        begins = set && set->checksumHolds ? EOwnEntry::Yes : EOwnEntry::No;
+        // A whole set whose checksum fails is one damaged file among entries all the same, which the file system
+        // passes over; the sets after it tell.
+        if (set && !set->checksumHolds)
+            return entries;
+        begins = set ? EOwnEntry::Yes : EOwnEntry::No;
         return 0;
     });
     return begins;

@@ -47,8 +47,8 @@ std::optional<SSystemEntry> FindSystemEntry(std::span<const uint8_t> root, ESyst
 // 0 for a file without clusters.
 std::vector<uint32_t> FirstClustersOfEntrySets(std::span<const uint8_t> folder);
 
-// Whether a folder's first cluster begins, past deleted and benign entries, with a whole entry set whose checksum
-// holds: Unknown when its end mark comes first, which tells nothing.
+// Whether a folder's first cluster begins, past deleted and benign entries and whole sets whose checksum fails, with a
+// whole entry set whose checksum holds: Unknown when its end mark comes first, which tells nothing.
 EOwnEntry BeginsWithEntrySet(std::span<const uint8_t> firstCluster);
 
 }  // namespace Fat

@@ -205,7 +205,10 @@ TEST_CASE("an exFAT folder begins in place with a whole entry set, and the root 
         {"a deleted set before one", Joined({deleted, EntrySet(L"a", 0x03, 10, 1)}), Fat::EOwnEntry::Yes},
         {"only a deleted set", Joined({deleted, Bytes(32)}), Fat::EOwnEntry::Unknown},
         {"a GUID entry before a set", Joined({guid, EntrySet(L"a", 0x03, 10, 1)}), Fat::EOwnEntry::Yes},
-        {"a set whose checksum doesn't hold", broken, Fat::EOwnEntry::No},
+        {"only a set whose checksum doesn't hold", broken, Fat::EOwnEntry::Unknown},
+        {"a set whose checksum doesn't hold before a sound one", Joined({broken, EntrySet(L"b", 0x03, 11, 1)}),
+         Fat::EOwnEntry::Yes},
+        {"a set whose checksum doesn't hold before a stream entry", Joined({broken, streamFirst}), Fat::EOwnEntry::No},
         {"a stream entry", streamFirst, Fat::EOwnEntry::No},
         {"the bytes of some file", garbage, Fat::EOwnEntry::No},
     };

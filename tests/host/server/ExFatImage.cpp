@@ -98,27 +98,30 @@ Node CExFatImage::NodeAt(Node folder, size_t setOffset) {
     return known->second;
 }
 
-Bytes CExFatImage::SetBytes(Node node, size_t size) {
+Bytes CExFatImage::SetBytes(const Runs& folder, Node node, size_t size) {
     Bytes bytes(size);
-    ReadRuns(RunsOf({nodes_[node].folder}), nodes_[node].setOffset, bytes);
+    ReadRuns(folder, nodes_[node].setOffset, bytes);
     return bytes;
 }
 
+// The folder's runs are found once: each of them asks for the set of the folder above, and so on up to the root.
 SExFatSet CExFatImage::SetOf(Node node) {
     RefuseIf(node == 0 || node >= nodes_.size(), kInvalidParameter);
-    const size_t size = (1 + size_t{SetBytes(node, kExFatEntrySize)[1]}) * kExFatEntrySize;
-    const std::optional<SExFatSet> set = ParseExFatSet(SetBytes(node, size), 0);
+    const Runs folder = RunsOf({nodes_[node].folder});
+    const size_t size = (1 + size_t{SetBytes(folder, node, kExFatEntrySize)[1]}) * kExFatEntrySize;
+    const std::optional<SExFatSet> set = ParseExFatSet(SetBytes(folder, node, size), 0);
     RefuseIf(!set, kFileNotFound);
     return *set;
 }
 
 void CExFatImage::WriteSet(Node node, const Runs& runs, bool noFatChain) {
-    Bytes set = SetBytes(node, SetOf(node).size);
+    const Runs folder = RunsOf({nodes_[node].folder});
+    Bytes set = SetBytes(folder, node, SetOf(node).size);
     StoreNumber(set, kStreamFirstCluster, 4, runs.front().lcn + kFirstCluster);
     set[kStreamFlags] =
         static_cast<uint8_t>(noFatChain ? set[kStreamFlags] | kNoFatChain : set[kStreamFlags] & ~kNoFatChain);
     StoreNumber(set, kSetChecksum, 2, SetChecksum(set));
-    WriteRuns(RunsOf({nodes_[node].folder}), nodes_[node].setOffset, set);
+    WriteRuns(folder, nodes_[node].setOffset, set);
 }
 
 Bytes CExFatImage::FolderBytes(Node folder) {

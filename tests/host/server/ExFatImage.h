@@ -38,7 +38,7 @@ private:
     Node NodeAt(Node folder, size_t setOffset);
     // Read afresh, and refused when it no longer holds.
     SExFatSet SetOf(Node node);
-    Bytes SetBytes(Node node, size_t size);
+    Bytes SetBytes(const Runs& folder, Node node, size_t size);
     void WriteSet(Node node, const Runs& runs, bool noFatChain);
     Bytes FolderBytes(Node folder);
     Runs ChainFrom(uint32_t cluster, int64_t clusters);

@@ -238,6 +238,17 @@ class ExFatImages(DriveTest):
             self.assertEqual(drive.runs("b.txt"), [(seen["b.txt"].runs[0][0], 1)])
             self.assertEqual(drive.runs("a.txt"), seen["a.txt"].runs)
 
+    def test_a_deep_folder_costs_reads_in_proportion_to_its_depth(self):
+        depth = 20
+        folder = "\\".join(f"d{level}" for level in range(depth))
+        images.exfat(self.image, [File(f"{folder}\\x.txt", CLUSTER)], megabytes=8)
+        with drives.Drive(self.image) as drive:
+            node = drive.stream(folder)[0]
+            reads = server_reads(drive)
+            self.assertEqual([entry.name for entry in drive.ask("list", node, result=list[drives.Entry])], ["x.txt"])
+            # Each folder above it is read once, and the set that leads down from it.
+            self.assertLess(server_reads(drive) - reads, 10 * depth)
+
     def test_times_count_hundredths_and_their_zone_when_it_is_valid(self):
         # Written at 2024-03-10 12:00:00 local time, in the stamp's own form and as Windows counts time.
         stamp = (2024 - 1980) << 25 | 3 << 21 | 10 << 16 | 12 << 11
@@ -377,3 +388,9 @@ class Attaching(DriveTest):
         self.assertEqual((folder / "filler").stat().st_size, 2 * MEGABYTE)
         (folder / "old").unlink()
         self.assertEqual(self.probe.call("fill", "E:\\second", MEGABYTE // CLUSTER)[0], SUCCESS)
+
+
+def server_reads(drive):
+    """The read calls that a drive's server has made, its image's and its socket's."""
+    with open(f"/proc/{drive.server_pid}/io") as counts:
+        return next(int(line.split()[1]) for line in counts if line.startswith("syscr:"))
