@@ -1,5 +1,6 @@
-// ExFatBench FILES: analyses an aged exFAT memory drive with that many files, then runs each defragmentation method on
-// a drive of its own, and prints figures as lines of a name and a number for bench_exfat.py.
+// ExFatBench FILES [METHOD]: analyses an aged exFAT memory drive with that many files, then runs each defragmentation
+// method, or the named one, on a drive of its own, and prints figures as lines of a name and a number for
+// bench_exfat.py.
 
 #include <windows.h>
 
@@ -7,6 +8,7 @@
 #include "KorvaneLib/Public/Common/Stopwatch.h"
 #include "KorvaneLib/analysis/Analysis.h"
 #include "KorvaneLib/status/ExecutionContext.h"
+#include "WinKit/Text.h"
 #include "tests/KorvaneLib/defrag/Methods.h"
 #include "tests/bench/Figures.h"
 #include "tests/rig/MemoryDrive.h"
@@ -55,13 +57,13 @@ bool MeasureMethod(EMethod method, const char* name, const Rig::SLayout& layout)
 
 }  // namespace
 
-int wmain(int, wchar_t** arguments) {
+int wmain(int count, wchar_t** arguments) {
     Logger::InstallCrashHandler(0, false);  // no log, as in a run without /debug
     const Rig::SLayout layout = AgedExFat(std::stoi(arguments[1]));
     if (!MeasureAnalysis(layout))
         return 1;
     for (const auto& [method, name] : kMethods) {
-        if (!MeasureMethod(method, name, layout))
+        if ((count < 3 || Narrow(arguments[2]) == name) && !MeasureMethod(method, name, layout))
             return 1;
     }
     return 0;
