@@ -20,14 +20,17 @@
 
 namespace {
 
-// Checks each file's chain against the table as the walk comes to it, and remembers which file claimed each cluster
-// first, so that a second claim makes both files damaged.
+// Checks each file's clusters against the volume's own layout as the walk comes to it, and remembers which file claimed
+// each cluster first, so that a second claim makes both files damaged.
 class CChainCheck {
 public:
     using Item = FileCollection::Item;
 
     CChainCheck(CVolume& volume, std::unique_ptr<Fat::CVolumeLayout> layout)
-        : volume_(volume), layout_(std::move(layout)), owners_(layout_->Geometry().clusters + Fat::kFirstCluster) {}
+        : volume_(volume), layout_(std::move(layout)), owners_(layout_->Geometry().clusters + Fat::kFirstCluster) {
+        for (const uint32_t cluster : layout_->SystemClusters())
+            owners_[cluster] = kVolumesOwn;
+    }
 
     const Fat::SGeometry& Geometry() const { return layout_->Geometry(); }
 
@@ -138,6 +141,7 @@ public:
 
 private:
     static constexpr size_t kEntryBytes = 32;
+    static constexpr uint32_t kVolumesOwn = UINT32_MAX;  // the owner of the volume's own clusters
 
     // Null for a folder that may be listed.
     const char* WhyNotEnter(const Item& item, const SFile& file) {
@@ -223,7 +227,9 @@ private:
         const char* damage = nullptr;
         for (const uint32_t cluster : clusters) {
             uint32_t& owner = owners_[cluster];
-            if (owner == 0) {
+            if (owner == kVolumesOwn) {
+                damage = "it shares clusters with the volume's own structures";
+            } else if (owner == 0) {
                 owner = item.serial + 1;
             } else if (owner != item.serial + 1) {
                 damage = "it shares clusters with another file or folder";

@@ -124,12 +124,11 @@ def _walk(image):
         inode = int(element.findtext("{*}inode"))
         # fiwalk does not tell where a compressed file lies.
         is_compressed = element.find(".//{*}byte_run[@uncompressed_len]") is not None
-        times = tuple(element.findtext(f"{{*}}{name}") for name in ("crtime", "mtime", "ctime", "atime"))
         seen = Seen(
             size=int(element.findtext("{*}filesize")),
             runs=record_runs(image, inode) if is_compressed else _runs(element, first_cluster_offset, cluster_size),
             sha1=element.findtext("{*}hashdigest[@type='sha1']", hashlib.sha1().hexdigest()),
-            times=times,
+            times=tuple(element.findtext(f"{{*}}{name}") for name in ("crtime", "mtime", "ctime", "atime")),
             is_folder=element.findtext("{*}name_type") == "d",
             inode=inode)
         if is_exfat:

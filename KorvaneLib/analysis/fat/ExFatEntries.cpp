@@ -9,7 +9,9 @@ namespace {
 
 constexpr size_t kEntrySize = 32;
 constexpr uint8_t kEndMark = 0x00, kInUse = 0x80;
-constexpr uint8_t kBitmapEntry = 0x81, kFileEntry = 0x85, kStreamEntry = 0xC0, kNameEntry = 0xC1;
+// A primary entry that a file system may pass over, as a volume's GUID, with the secondary entries that it counts.
+constexpr uint8_t kKindBits = 0xE0, kBenignPrimary = 0xA0;
+constexpr uint8_t kFileEntry = 0x85, kStreamEntry = 0xC0, kNameEntry = 0xC1;
 constexpr size_t kCharactersPerNameEntry = 15;
 constexpr size_t kLeastSecondaries = 2, kMostSecondaries = 18;
 
@@ -90,21 +92,21 @@ std::vector<SEntrySet> ParseEntrySets(std::span<const uint8_t> folder) {
     return sets;
 }
 
-std::optional<SSystemEntry> FindAllocationBitmap(std::span<const uint8_t> root) {
-    std::optional<SSystemEntry> bitmap;
+std::optional<SSystemEntry> FindSystemEntry(std::span<const uint8_t> root, ESystemEntry kind) {
+    std::optional<SSystemEntry> found;
     ForEachEntry(root, [&](Ntfs::CByteView entry, size_t, uint8_t type) -> size_t {
-        if (type != kBitmapEntry)
+        if (type != static_cast<uint8_t>(kind))
             return 1;
-        bitmap = SSystemEntry{entry.U32(Field::kFirstCluster), entry.U64(Field::kDataLength)};
+        found = SSystemEntry{entry.U32(Field::kFirstCluster), entry.U64(Field::kDataLength)};
         return 0;
     });
-    return bitmap;
+    return found;
 }
 
 std::vector<uint32_t> FirstClustersOfEntrySets(std::span<const uint8_t> folder) {
     std::vector<uint32_t> clusters;
     ForEachEntry(folder, [&](Ntfs::CByteView entry, size_t, uint8_t type) -> size_t {
-        if (type == kStreamEntry && entry.U32(Field::kFirstCluster) != 0)
+        if (type == kStreamEntry)
             clusters.push_back(entry.U32(Field::kFirstCluster));
         return 1;
     });
@@ -113,9 +115,11 @@ std::vector<uint32_t> FirstClustersOfEntrySets(std::span<const uint8_t> folder) 
 
 EOwnEntry BeginsWithEntrySet(std::span<const uint8_t> firstCluster) {
     EOwnEntry begins = EOwnEntry::Unknown;
-    ForEachEntry(firstCluster, [&](Ntfs::CByteView, size_t offset, uint8_t type) -> size_t {
+    ForEachEntry(firstCluster, [&](Ntfs::CByteView entry, size_t offset, uint8_t type) -> size_t {
         if (!(type & kInUse))
             return 1;
+        if ((type & kKindBits) == kBenignPrimary)
+            return 1 + size_t{entry.U8(Field::kSecondaries)};
         size_t entries = 1;
         const std::optional<SEntrySet> set =
             type == kFileEntry ? ParseSet(firstCluster, offset, entries) : std::nullopt;

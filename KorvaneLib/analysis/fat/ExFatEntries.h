@@ -38,14 +38,17 @@ uint16_t EntrySetChecksum(std::span<const uint8_t> set);
 // so.
 std::vector<SEntrySet> ParseEntrySets(std::span<const uint8_t> folder);
 
-// The first allocation bitmap that the root's bytes name.
-std::optional<SSystemEntry> FindAllocationBitmap(std::span<const uint8_t> root);
+enum class ESystemEntry : uint8_t { AllocationBitmap = 0x81, UpCaseTable = 0x82 };
 
-// The first clusters that the stream entries of a folder's bytes name, whole sets or not.
+// The first entry of the kind that the root's bytes hold.
+std::optional<SSystemEntry> FindSystemEntry(std::span<const uint8_t> root, ESystemEntry kind);
+
+// The first clusters that the stream entries of a folder's bytes name, whole sets or not, in the order of the entries;
+// 0 for a file without clusters.
 std::vector<uint32_t> FirstClustersOfEntrySets(std::span<const uint8_t> folder);
 
-// Whether a folder's first cluster begins, past deleted entries, with a whole entry set whose checksum holds: Unknown
-// when its end mark comes first, which tells nothing.
+// Whether a folder's first cluster begins, past deleted and benign entries, with a whole entry set whose checksum
+// holds: Unknown when its end mark comes first, which tells nothing.
 EOwnEntry BeginsWithEntrySet(std::span<const uint8_t> firstCluster);
 
 }  // namespace Fat

@@ -17,11 +17,16 @@ namespace {
 using Ntfs::Require;
 
 constexpr int64_t kLargestFolderBytes = 256 * 1024 * 1024;
+constexpr uint64_t kLargestUpCaseBytes = 65536 * 2;  // a character for each of UTF-16's
 
 class CExFatLayout final : public CVolumeLayout {
 public:
-    CExFatLayout(const CVolume& volume, const SGeometry& geometry, CTable table, std::vector<uint8_t> bitmap)
-        : CVolumeLayout(volume, geometry), table_(std::move(table)), bitmap_(std::move(bitmap)) {}
+    CExFatLayout(const CVolume& volume, const SGeometry& geometry, CTable table, std::vector<uint8_t> bitmap,
+                 std::vector<uint32_t> systemClusters)
+        : CVolumeLayout(volume, geometry),
+          table_(std::move(table)),
+          bitmap_(std::move(bitmap)),
+          systemClusters_(std::move(systemClusters)) {}
 
     // The root has no entry of its own, and always a chain.
     SChain ClustersOf(const SWalkedFile& file, size_t mostClusters) override {
@@ -83,6 +88,7 @@ public:
     }
 
     int64_t MostFolderBytes() const override { return kLargestFolderBytes; }
+    std::vector<uint32_t> SystemClusters() const override { return systemClusters_; }
 
 private:
     uint32_t End() const { return static_cast<uint32_t>(geometry_.clusters + kFirstCluster); }
@@ -137,6 +143,7 @@ private:
 
     CTable table_;
     std::vector<uint8_t> bitmap_;  // bit n for cluster n + 2
+    std::vector<uint32_t> systemClusters_;
     std::optional<uint32_t> setsFolder_;
     std::vector<SEntrySet> sets_;
     std::unordered_map<std::wstring, size_t> byName_;  // the first set of each name
@@ -156,24 +163,33 @@ std::vector<uint8_t> ReadChain(const CVolume& volume, const SGeometry& geometry,
     return bytes;
 }
 
-// The bitmap is found in the root's first cluster, where formatters put it, and holds a bit for every cluster.
-std::vector<uint8_t> ReadBitmap(const CVolume& volume, const SGeometry& geometry, const CTable& table) {
-    const SChain rootStart = table.Follow(geometry.rootCluster, 1);
-    const std::optional<SSystemEntry> entry = FindAllocationBitmap(ReadChain(volume, geometry, rootStart.clusters));
-    Require(entry.has_value(), "the root folder names no allocation bitmap");
-    const uint64_t needed = static_cast<uint64_t>((geometry.clusters + 7) / 8);
-    Require(table.IsCluster(entry->firstCluster), "the allocation bitmap lies outside the data");
-    Require(entry->length >= needed && entry->length <= needed + geometry.clusterSize,
-            "the allocation bitmap's length doesn't suit the clusters");
+// What the root names of the volume's own structures, in clusters that are always chained.
+SChain SystemChain(const CTable& table, const SGeometry& geometry, std::span<const uint8_t> rootStart,
+                   ESystemEntry kind, uint64_t mostBytes) {
+    const bool isBitmap = kind == ESystemEntry::AllocationBitmap;
+    const std::optional<SSystemEntry> entry = FindSystemEntry(rootStart, kind);
+    Require(entry.has_value(),
+            isBitmap ? "the root folder names no allocation bitmap" : "the root folder names no up-case table");
+    Require(table.IsCluster(entry->firstCluster) && entry->length > 0 && entry->length <= mostBytes,
+            isBitmap ? "the allocation bitmap's place doesn't suit the clusters"
+                     : "the up-case table's place is impossible");
     const int64_t clusters = ClustersFor(geometry, static_cast<int64_t>(entry->length));
-    const SChain chain = table.Follow(entry->firstCluster, static_cast<size_t>(clusters));
+    SChain chain = table.Follow(entry->firstCluster, static_cast<size_t>(clusters));
     Require(chain.damage == EChainDamage::None && std::ssize(chain.clusters) == clusters,
-            "the allocation bitmap's chain is damaged");
+            isBitmap ? "the allocation bitmap's chain is damaged" : "the up-case table's chain is damaged");
+    return chain;
+}
+
+// The bitmap holds a bit for every cluster, and shows its own clusters and the up-case table's in use.
+std::vector<uint8_t> ReadBitmap(const CVolume& volume, const SGeometry& geometry, const SChain& chain,
+                                const std::vector<uint32_t>& systemClusters) {
+    const auto needed = static_cast<size_t>((geometry.clusters + 7) / 8);
     std::vector<uint8_t> bitmap = ReadChain(volume, geometry, chain.clusters);
-    bitmap.resize(static_cast<size_t>(needed));
-    for (const uint32_t cluster : chain.clusters) {
+    Require(bitmap.size() >= needed, "the allocation bitmap is too short for the clusters");
+    bitmap.resize(needed);
+    for (const uint32_t cluster : systemClusters) {
         const uint32_t bit = cluster - kFirstCluster;
-        Require(bitmap[bit / 8] >> bit % 8 & 1, "the allocation bitmap shows its own clusters free");
+        Require(bitmap[bit / 8] >> bit % 8 & 1, "the allocation bitmap shows the volume's own clusters free");
     }
     return bitmap;
 }
@@ -184,8 +200,19 @@ std::unique_ptr<CVolumeLayout> ReadExFatLayout(const CVolume& volume, const SGeo
     LOG(1, L"Volume %c: is exFAT with %I64d clusters of %d bytes.", volume.GetLetter(), geometry.clusters,
         geometry.clusterSize);
     CTable table(geometry, ReadTable(volume, geometry));
-    std::vector<uint8_t> bitmap = ReadBitmap(volume, geometry, table);
-    return std::make_unique<CExFatLayout>(volume, geometry, std::move(table), std::move(bitmap));
+    // Formatters put both entries in the root's first cluster.
+    const std::vector<uint8_t> rootStart = ReadChain(volume, geometry, table.Follow(geometry.rootCluster, 1).clusters);
+    const auto bitmapBytes = static_cast<uint64_t>((geometry.clusters + 7) / 8);
+    const SChain bitmapChain =
+        SystemChain(table, geometry, rootStart, ESystemEntry::AllocationBitmap, bitmapBytes + geometry.clusterSize);
+    Require(ClustersFor(geometry, static_cast<int64_t>(bitmapBytes)) <= std::ssize(bitmapChain.clusters),
+            "the allocation bitmap's place doesn't suit the clusters");
+    std::vector<uint32_t> systemClusters = bitmapChain.clusters;
+    const SChain upCaseChain = SystemChain(table, geometry, rootStart, ESystemEntry::UpCaseTable, kLargestUpCaseBytes);
+    systemClusters.insert(systemClusters.end(), upCaseChain.clusters.begin(), upCaseChain.clusters.end());
+    std::vector<uint8_t> bitmap = ReadBitmap(volume, geometry, bitmapChain, systemClusters);
+    return std::make_unique<CExFatLayout>(volume, geometry, std::move(table), std::move(bitmap),
+                                          std::move(systemClusters));
 }
 
 }  // namespace Fat

@@ -45,11 +45,13 @@ public:
     virtual std::vector<bool> ClustersLinkedTo() const = 0;
     // The clusters that a chain links to though they are free.
     virtual std::vector<uint32_t> FreeClustersLinkedTo() const = 0;
-    // The first clusters that the live entries of a folder's bytes name.
+    // The first clusters that the live entries of a folder's bytes name, in the order of the entries; 0 for none.
     virtual std::vector<uint32_t> FirstClustersOfEntries(std::span<const uint8_t> folder) const = 0;
     // Whether a folder's first cluster begins as the folder that the file system says lies there.
     virtual EOwnEntry FindOwnEntry(std::span<const uint8_t> firstCluster, uint32_t cluster) const = 0;
     virtual int64_t MostFolderBytes() const = 0;
+    // The clusters of the volume's own structures that lie among the files', which no file may share.
+    virtual std::vector<uint32_t> SystemClusters() const { return {}; }
 
     // A folder's bytes: those of the root's own region when there are no extents, else those of the extents, at most
     // so many.

@@ -195,6 +195,29 @@ TEST_CASE("whichever call fails, an NTFS analysis is either complete or says tha
     CHECK(endings[FailedByException] > 0);
 }
 
+TEST_CASE("whichever call fails, a FAT or exFAT analysis is either complete or fails with the drive's error") {
+    for (const Rig::EFileSystem fileSystem : {Rig::EFileSystem::Fat, Rig::EFileSystem::ExFat}) {
+        const Rig::SLayout layout = Aged(fileSystem, 20);
+        for (int nth = 1;; ++nth) {
+            CAPTURE(static_cast<int>(fileSystem));
+            CAPTURE(nth);
+            CAnalyzedDrive d(layout);
+            d.drive.Fail({.nth = nth, .error = ERROR_NOT_READY});
+            HRESULT outcome = S_OK;
+            try {
+                CHECK(d.Analyze());
+                CHECK(d.Knows(layout));
+            } catch (const CAtlException& failure) {
+                outcome = failure.Result();
+            }
+            CHECK((outcome == S_OK || outcome == HRESULT_FROM_WIN32(ERROR_NOT_READY)));
+            CHECK(d.volume->IsAnalyzed() == SUCCEEDED(outcome));
+            if (d.drive.Calls(Rig::ECall::Any) < nth)
+                break;
+        }
+    }
+}
+
 TEST_CASE("a read of the MFT that fails once is made again, and one that keeps failing fails with its error") {
     const Rig::SLayout layout = Aged(Rig::EFileSystem::Ntfs, 20);
     const int reads = [&] {

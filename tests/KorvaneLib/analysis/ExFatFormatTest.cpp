@@ -182,15 +182,17 @@ TEST_CASE("a folder's entry sets give each file's name, stream and chain, and sa
 
     const Bytes ended = Joined({EntrySet(L"a", 0x03, 10, 1), Bytes(32), EntrySet(L"after the end", 0x03, 11, 1)});
     CHECK(Fat::ParseEntrySets(ended).size() == 1);
-    CHECK(Fat::FirstClustersOfEntrySets(folder) == std::vector<uint32_t>{10, 20, 30, 40, 70});
+    CHECK(Fat::FirstClustersOfEntrySets(folder) == std::vector<uint32_t>{10, 20, 30, 40, 0, 70});
 }
 
-TEST_CASE("an exFAT folder begins in place with a whole entry set, and the root names its allocation bitmap") {
+TEST_CASE("an exFAT folder begins in place with a whole entry set, and the root names its bitmap and up-case table") {
     Bytes broken = EntrySet(L"a", 0x03, 10, 1);
     broken[2] ^= 1;
     Bytes deleted = EntrySet(L"gone", 0x03, 10, 1);
     deleted[0] = 0x05, deleted[32] = 0x40, deleted[64] = 0x41;
-    Bytes garbage(64, 0xA7);
+    Bytes garbage(64, 0xC7);
+    Bytes guid(32);
+    guid[0] = 0xA0;
     const Bytes set = EntrySet(L"a", 0x03, 10, 1);
     const Bytes streamFirst(set.begin() + 32, set.end());
     const struct {
@@ -202,6 +204,7 @@ TEST_CASE("an exFAT folder begins in place with a whole entry set, and the root 
         {"a set", Joined({EntrySet(L"a", 0x03, 10, 1), Bytes(32)}), Fat::EOwnEntry::Yes},
         {"a deleted set before one", Joined({deleted, EntrySet(L"a", 0x03, 10, 1)}), Fat::EOwnEntry::Yes},
         {"only a deleted set", Joined({deleted, Bytes(32)}), Fat::EOwnEntry::Unknown},
+        {"a GUID entry before a set", Joined({guid, EntrySet(L"a", 0x03, 10, 1)}), Fat::EOwnEntry::Yes},
         {"a set whose checksum doesn't hold", broken, Fat::EOwnEntry::No},
         {"a stream entry", streamFirst, Fat::EOwnEntry::No},
         {"the bytes of some file", garbage, Fat::EOwnEntry::No},
@@ -218,12 +221,18 @@ TEST_CASE("an exFAT folder begins in place with a whole entry set, and the root 
     Store(root, 32 + 24, 8, 1984);
     Store(root, 64, 1, 0x82);
     Store(root, 64 + 20, 4, 3);
-    const std::optional<Fat::SSystemEntry> bitmap = Fat::FindAllocationBitmap(root);
+    Store(root, 64 + 24, 8, 5836);
+    const std::optional<Fat::SSystemEntry> bitmap = Fat::FindSystemEntry(root, Fat::ESystemEntry::AllocationBitmap);
     REQUIRE(bitmap.has_value());
     CHECK(bitmap->firstCluster == 2);
     CHECK(bitmap->length == 1984);
-    root[32] = 0;
-    CHECK_FALSE(Fat::FindAllocationBitmap(root).has_value());
+    const std::optional<Fat::SSystemEntry> upCase = Fat::FindSystemEntry(root, Fat::ESystemEntry::UpCaseTable);
+    REQUIRE(upCase.has_value());
+    CHECK(upCase->firstCluster == 3);
+    CHECK(upCase->length == 5836);
+    root[32] = 0;  // an end mark before both
+    CHECK_FALSE(Fat::FindSystemEntry(root, Fat::ESystemEntry::AllocationBitmap).has_value());
+    CHECK_FALSE(Fat::FindSystemEntry(root, Fat::ESystemEntry::UpCaseTable).has_value());
 }
 
 TEST_CASE("an exFAT table links with all 32 bits, and its first link names the medium") {

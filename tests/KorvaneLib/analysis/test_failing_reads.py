@@ -1,6 +1,6 @@
 """kr on an NTFS drive that fails one raw read of its MFT, or every read from one on, judged from outside: a run that
 says it was done leaves no file more fragmented than a run without faults, and one that could not read its MFT says so
-with the drive's own error."""
+with the drive's own error. The same holds for the raw reads of FAT and exFAT."""
 
 import re
 import shutil
@@ -94,3 +94,51 @@ class FailingReads(SandboxTest):
                 code, lines, _, _ = self.kr({"nth": nth, "times": drives.FOREVER}, ("D:\\crowd", "/S", "/debug"))
                 self.assertEqual(code, 0x8007045D)
                 self.assertTrue(lines[-1].startswith("ERROR: "), lines)
+
+
+class FailingFatReads(SandboxTest):
+    """The boot sector, the table, the allocation bitmap and the folders of FAT and exFAT are read raw as well."""
+
+    IMAGES = {
+        "fat32": lambda path: images.fat(path, images.aged_files(6, count=60)),
+        "exfat": lambda path: images.exfat(path, images.aged_files(6, count=60), megabytes=24),
+    }
+
+    def kr(self, pristine, failure=None):
+        """The exit code, the lines printed, the raw reads made and the log's messages."""
+        shutil.copyfile(pristine, self.image)
+        for log in logs_in(self.computer.program_folder):
+            log.unlink()
+        drive = self.computer.attach("D", self.image)
+        if failure:
+            drive.fail(drives.Call.READ_VOLUME, **failure)
+        result = self.computer.run_for_whole_code("kr", "D:", "/debug")
+        reads = drive.calls(drives.Call.READ_VOLUME)
+        self.computer.detach("D")
+        (log,) = logs_in(self.computer.program_folder)
+        messages = re.findall(r"^\[.*?\] \[.*?\] \S+ 1 \S+#\d+ (.*)$", log.read_text(), re.MULTILINE)
+        return result.code & 0xFFFFFFFF, without_progress(result.output), reads, messages
+
+    def test_a_read_that_fails_once_is_made_again_and_logged_and_one_that_keeps_failing_fails_with_its_error(self):
+        self.computer = self.sandbox()
+        self.image = self.computer.folder / "d.img"
+        for kind, make in self.IMAGES.items():
+            pristine = shared_image(BUILD / f"images/failing-reads.{kind}", make)
+            before = judges.files(pristine)
+            code, _, reads, _ = self.kr(pristine)
+            self.assertEqual(code, 0)
+            done = judges.fragmented(judges.files(self.image))
+            self.assertGreater(reads, 2, "the boot sector and the table at least")
+            for nth in sorted({1, 2, reads // 2, reads}):
+                error = CRC if nth % 2 else IO_DEVICE
+                with self.subTest(kind=kind, nth=nth, error=error, times="once"):
+                    code, lines, _, log = self.kr(pristine, {"nth": nth, "error": error})
+                    self.assertEqual((code, lines[-1]), (0, "Finish"))
+                    self.assertEqual(judges.fragmented(judges.files(self.image)), done)
+                    self.assertTrue(any(message.endswith(" and succeeded on try 2.") for message in log), "not logged")
+
+                with self.subTest(kind=kind, nth=nth, error=error, times="from then on"):
+                    code, lines, _, _ = self.kr(pristine, {"nth": nth, "error": error, "times": drives.FOREVER})
+                    self.assertEqual(code, 0x80070000 | error)
+                    self.assertTrue(lines[-1].startswith("ERROR: "), lines)
+                    self.assertEqual(judges.files(self.image), before, "nothing moves without a whole analysis")

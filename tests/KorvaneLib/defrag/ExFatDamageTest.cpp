@@ -16,7 +16,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr size_t kEntry = 32;
-constexpr int64_t kDocs = 100, kInner = 300, kLoop = 330;  // where the folders begin
+// Where the folders begin; the bitmap, the up-case table and the root take the first free clusters.
+constexpr int64_t kRoot = 2, kDocs = 100, kInner = 300, kLoop = 330;
 
 // Fragmented files and folders, some without a chain, with room to move them.
 const Rig::SLayout kLayout{.clusters = 2000,
@@ -67,6 +68,14 @@ public:
     void Resign(int64_t setOffset) const {
         const size_t entries = 1 + drive.ReadRaw(setOffset, kEntry)[1];
         Write(setOffset + 2, 2, Fat::EntrySetChecksum(drive.ReadRaw(setOffset, entries * kEntry)));
+    }
+
+    // Marks the root's entry of that type deleted.
+    void EraseRootEntry(uint8_t type) const {
+        const Bytes root = drive.ReadRaw(ClusterOffset(kRoot), geometry.clusterSize);
+        const auto entry = std::ranges::find(root, type) - root.begin();
+        REQUIRE(entry % kEntry == 0);
+        Write(ClusterOffset(kRoot) + entry, 1, type & 0x7F);
     }
 
     const Rig::CMemoryDrive drive;
@@ -126,16 +135,14 @@ const SDamage kDamage[] = {
      {},
      true},
     {"a root that names no allocation bitmap",
-     [](const CDamagedDrive& d) {
-         const Bytes root = d.drive.ReadRaw(d.ClusterOffset(2), 4096);
-         const auto entry = std::ranges::find(root, uint8_t{0x81}) - root.begin();
-         REQUIRE(entry % kEntry == 0);
-         d.Write(d.ClusterOffset(2) + entry, 1, 0x01);
-     },
+     [](const CDamagedDrive& d) { d.EraseRootEntry(0x81); },
      {},
      {},
      {},
      true},
+    {"a root that names no up-case table", [](const CDamagedDrive& d) { d.EraseRootEntry(0x82); }, {}, {}, {}, true},
+    {"a bitmap that shows its own clusters free", [](const CDamagedDrive&) {}, {}, {}, {{0, 1}}, true},
+    {"a bitmap that shows the up-case table free", [](const CDamagedDrive&) {}, {}, {}, {{1, 1}}, true},
 };
 
 std::wstring PathOf(const Rig::SFileLayout& file) {
@@ -156,7 +163,7 @@ TEST_CASE("damage on exFAT leaves what it reaches where it is, or the volume ref
             Rig::SLayout layout = kLayout;
             layout.shownFree = damage.shownFree;
             const CDamagedDrive d(layout);
-            REQUIRE(d.drive.RunsOf(L"\\") == Rig::Runs{{2, 1}});  // where the root's bitmap entry is looked for
+            REQUIRE(d.drive.RunsOf(L"\\") == Rig::Runs{{kRoot, 1}});
             damage.make(d);
 
             const std::shared_ptr<CVolume> volume = VolumeToDefragment(L'D');
