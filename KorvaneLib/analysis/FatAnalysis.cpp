@@ -376,9 +376,21 @@ public:
         run_.Report(EOperationState::Started);
         CChainCheck chains(run_.volume, Fat::ReadVolumeLayout(run_.volume));
         chains_ = &chains;
-        const bool walked = EnumerateVolumeFiles(
-            GetDrivePath(run_.volume.GetLetter()), &AddRoot(), std::bind_front(&CFatAnalysis::AnalyzeFatFile, this),
-            [&chains](const SFolderEntry& entry, const Item* folder) { return chains.MayEnter(entry.path, *folder); });
+        // The fragments go into the index at once when every file is known, as an index that grows one file at a time
+        // is searched from its root for each, and outgrows the processor's cache on a large volume.
+        collection_.BeginFilling();
+        bool walked = false;
+        try {
+            walked = EnumerateVolumeFiles(GetDrivePath(run_.volume.GetLetter()), &AddRoot(),
+                                          std::bind_front(&CFatAnalysis::AnalyzeFatFile, this),
+                                          [&chains](const SFolderEntry& entry, const Item* folder) {
+                                              return chains.MayEnter(entry.path, *folder);
+                                          });
+        } catch (...) {
+            collection_.EndFilling();  // so that the files found so far stay whole
+            throw;
+        }
+        collection_.EndFilling();
         collection_.Dump();
         chains.ThrowIfRootShared();
         if (walked) {

@@ -1,4 +1,4 @@
-"""Runs kr in each mode on aged NTFS and FAT images while one volume call fails, for every kind of call and rising N,
+"""Runs kr in each mode on aged NTFS, FAT and exFAT images while one volume call fails, for every kind of call and rising N,
 and judges each run from outside: it ends in time, no file's bytes or times change, the checkers pass the volume, no
 file is left in more pieces than it had, and either the job was done as a run without faults did it, but for the file
 of the failed call, or the run failed with that call's own error and said so. Every call before the first move, which
@@ -28,9 +28,11 @@ from tests.harness.sandbox import PROGRAM_FOLDER, Result, Sandbox
 from tests.harness.waiting import wait_until
 from tools.build import BUILD, exclusive
 
-IO_DEVICE, CRC, NOT_READY = 1117, 23, 21
+IO_DEVICE, CRC, NOT_READY, ACCESS_DENIED, IN_USE = 1117, 23, 21, 5, 32
 # The errors that a failing disk gives.
 DISK_ERRORS = {"I/O": IO_DEVICE, "CRC": CRC, "not ready": NOT_READY}
+# And those of a file or volume that another program holds.
+ERRORS = {**DISK_ERRORS, "access denied": ACCESS_DENIED, "in use": IN_USE}
 LEFT_ALONE = "only the file of the failed call was left: "
 TIMEOUT_SECONDS = 300
 # Fewer calls of a kind than this before the first move are the analysis' own; more are made for each file.
@@ -95,8 +97,36 @@ def make_fat12_full(path):
                       full_percent=93)
 
 
+def whole_files(cluster):
+    """exFAT files in one piece, with their links in the table and without, beside the fragmented ones."""
+    return [File("Documents\\chained but whole.bin", 20 * cluster, chained=True),
+            File("Documents\\whole without links.bin", 20 * cluster), File("Music\\chained.dat", 3 * cluster,
+                                                                            chained=True)]
+
+
+def make_exfat(path):
+    return images.exfat(path, [*images.aged_files(12), *whole_files(4096), LARGE], megabytes=24)
+
+
+def make_exfat_full(path):
+    return images.exfat(path, [*images.aged_files(12), *whole_files(4096), LARGE], megabytes=20, full_percent=95)
+
+
+def make_exfat_512(path):
+    """Small clusters, so that a folder's entries take several of them."""
+    files = [*images.aged_files(6, cluster=512), *whole_files(512), LARGE]
+    return images.exfat(path, files, megabytes=12, cluster=512)
+
+
+def make_exfat_128k(path):
+    files = [*images.aged_files(40, count=60, cluster=128 * 1024), *whole_files(128 * 1024),
+             File("large.iso", 4 * MEGABYTE, fragments=7)]
+    return images.exfat(path, files, megabytes=80, cluster=128 * 1024)
+
+
 IMAGES = {"ntfs": make_ntfs, "ntfs-many": make_ntfs_many, "ntfs-512": make_ntfs_512, "fat": make_fat,
-          "fat-full": make_fat_full, "fat16": make_fat16, "fat12": make_fat12, "fat12-full": make_fat12_full}
+          "fat-full": make_fat_full, "fat16": make_fat16, "fat12": make_fat12, "fat12-full": make_fat12_full,
+          "exfat": make_exfat, "exfat-full": make_exfat_full, "exfat-512": make_exfat_512, "exfat-128k": make_exfat_128k}
 
 
 @dataclass(frozen=True)
@@ -266,7 +296,7 @@ class Sweep:
         more_gaps = count_gaps(image) - reference.gaps if case.mode.startswith("free space") else 0
         if not left and more_gaps <= 0:
             return None
-        others = [path for path in left if path.casefold() not in own]
+        others = [path for path in left if not is_own(path, own)]
         end = next((line for line in reversed(lines) if line != "Finish"), "")
         cause = (f"exit code 0 after {end!r}, with {len(left)} more files fragmented ({others[:3] or left[:3]}) and "
                  f"{more_gaps} more gaps")
@@ -278,7 +308,24 @@ class Sweep:
             cause += (f", {room.more_free} more free clusters among the data, {room.clusters} clusters left of what "
                       f"that run moved, and free room below for {movable(room.movable)}")
             return LEFT_ALONE + cause if not others and room.excused(own) else cause
+        # On a nearly full volume the file left where it was may hold the room that another needed to be whole.
+        with Drive(image) as drive:
+            largest = max((count for _, count in drive.free_runs()), default=0)
+        with_room = [path for path in others if used_clusters(after[path].runs) <= largest]
+        if others and not with_room:
+            return LEFT_ALONE + cause + f", and no free run of the volume ({largest} clusters) holds any of the others"
         return LEFT_ALONE + cause if not others else cause
+
+
+def used_clusters(runs):
+    return sum(count for _, _, count in placed(runs))
+
+
+def is_own(path, own):
+    """Whether the path is one of the failed call's, or lies in a folder of them: a folder that may not be listed holds
+    nothing that the run can see."""
+    folded = path.casefold()
+    return any(folded == mine or folded.startswith(mine + "\\") for mine in own)
 
 
 def movable(paths):
@@ -363,7 +410,7 @@ class FreeSpaceLeft:
         """Only the file of the failed call (own: its folded paths) could have gone lower, and the room that the left
         data would have filled is all that stays free. Others may stay with it, when the room that they would have
         moved into is now too small; but a run that gave up work leaves files that still had room below."""
-        return all(path.casefold() in own for path in self.movable) and self.more_free <= self.clusters
+        return all(is_own(path, own) for path in self.movable) and self.more_free <= self.clusters
 
 
 def free_space_left(free_runs, info, before, after, reference, split):
@@ -482,7 +529,7 @@ def held(cause):
 
 
 def table_row(case, cause):
-    error = next((name for name, code in DISK_ERRORS.items() if code == case.error), str(case.error))
+    error = next((name for name, code in ERRORS.items() if code == case.error), str(case.error))
     persistent = " and after" if case.times != 1 else ""
     saw = cause.replace("|", "/").replace("\n", " ")
     return f"| {case.image} | {case.mode} | {case.kind.name} | {case.nth}{persistent} | {error} | {saw} |"
@@ -563,7 +610,12 @@ def main():
     cases = list(sweep.cases(options.stride, options.persistent, kinds, errors, options.analysis_stride))
     print(f"{len(cases)} cases", flush=True)
 
+    judged = Counter()
+
     def report(case, cause):
+        judged["cases"] += 1
+        if judged["cases"] % 100 == 0:
+            print(f"{judged['cases']} of {len(cases)} judged", flush=True)
         if not held(cause):
             print(f"FAILED {case}: {cause}", flush=True)
             if options.table:

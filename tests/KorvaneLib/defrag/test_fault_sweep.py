@@ -1,4 +1,4 @@
-"""A sample of the fault sweep. For each mode on aged NTFS and FAT images, two volume calls of different kinds fail in
+"""A sample of the fault sweep. For each mode on aged NTFS, FAT and exFAT images, two volume calls of different kinds fail in
 turn as a failing drive fails them, and one as for a file in use; then the weak places: the raw reads of the master file
 table among thousands of files, the read of a name in an extension record, a bitmap read while a file is being laid and
 a move in the middle of a file. Each run must end with every file's bytes and times as they were, a sound volume and no
@@ -13,8 +13,8 @@ from types import SimpleNamespace
 from tests.harness.drives import Call
 from tests.harness.judges import Seen
 from tests.harness.sandbox import SandboxTest
-from tests.KorvaneLib.defrag.fault_sweep import (CRC, IO_DEVICE, MODES, NOT_READY, Case, Reference, Sweep,
-                                                 free_space_left, held, shared_image, split_files,
+from tests.KorvaneLib.defrag.fault_sweep import (ACCESS_DENIED, CRC, IO_DEVICE, MODES, NOT_READY, Case, Reference,
+                                                 Sweep, free_space_left, held, is_own, shared_image, split_files,
                                                  wrong_failure)
 from tools.build import BUILD
 
@@ -23,7 +23,9 @@ CASES_PER_MODE = 2
 ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION = 5, 32
 IN_USE = [(Call.OPEN_FILE, ERROR_SHARING_VIOLATION), (Call.RETRIEVAL_POINTERS, ERROR_SHARING_VIOLATION),
           (Call.MOVE, ERROR_ACCESS_DENIED)]
-SAMPLED_IMAGES = ["ntfs", "fat"]
+SAMPLED_IMAGES = ["ntfs", "fat", "exfat"]
+# The 32-bit programs on exFAT, in a mode that moves files and one that fills the free space.
+SAMPLED_32 = [("exfat", "drive"), ("exfat", "free space"), ("exfat-512", "folder")]
 
 # Where a failed call once lost files or gave the wrong error while the run said that it was done, and where one may
 # split a file, grouped so that each group runs in a few modes.
@@ -51,6 +53,12 @@ WEAK_PLACES = {
         Case("fat12-full", "drive", Call.MOVE, 241),
         Case("fat12-full", "drive", Call.BITMAP, 245, error=CRC),
     ],
+    "exfat": [
+        # A folder that may not be listed, or the chosen folder itself, holds nothing that the run can see: it goes on
+        # without the files below it, which the sweep took for work left undone.
+        Case("exfat", "quick", Call.LIST, 7, error=ACCESS_DENIED),
+        Case("exfat", "folder", Call.ATTRIBUTES, 1, error=ACCESS_DENIED),
+    ],
     "fat_full": [
         # A move that failed as a file was laid left it split.
         Case("fat-full", "drive", Call.MOVE, 414, error=NOT_READY),
@@ -58,6 +66,12 @@ WEAK_PLACES = {
         # read after it.
         Case("fat-full", "drive", Call.MOVE, 471),
         Case("fat-full", "drive", Call.BITMAP, 2564, error=CRC),
+        # A file in use stays where it is, and on a nearly full volume others then find no room to be made whole.
+        Case("fat-full", "drive", Call.OPEN_FILE, 311, error=ACCESS_DENIED),
+    ],
+    "exfat_full": [
+        Case("exfat-full", "drive", Call.OPEN_FILE, 31, error=ACCESS_DENIED),
+        Case("exfat-full", "drive", Call.RETRIEVAL_POINTERS, 882, error=ERROR_SHARING_VIOLATION),
     ],
 }
 
@@ -74,16 +88,20 @@ def sample(index, calls):
     yield kind, max(1, calls[kind] // 2), error
 
 
-class FaultSweep(SandboxTest):
+class SweepSample(SandboxTest):
     def check(self, index, name, mode):
         box = self.sandbox()
-        sweep = Sweep(BUILD / "sweep")
+        sweep = Sweep(BUILD / "sweep", self.BITS)
         sweep.prepare_one(box, name, mode)
         for kind, nth, error in sample(index, sweep.references[name, mode].calls):
             case = Case(name, mode, kind, nth, error=error)
             with self.subTest(str(case)):
                 cause = sweep.judge(box, case)
                 self.assertTrue(held(cause), cause)
+
+
+class FaultSweep(SweepSample):
+    pass
 
 
 def add_tests():
@@ -94,6 +112,15 @@ def add_tests():
 
 
 add_tests()
+
+
+class FaultSweep32(SweepSample):
+    BITS = 32
+
+
+for index, (name, mode) in enumerate(SAMPLED_32):
+    setattr(FaultSweep32, f"test_{name.replace('-', '_')}_{mode.replace(', ', '_').replace(' ', '_')}",
+            lambda self, index=index, name=name, mode=mode: self.check(index, name, mode))
 
 
 class WeakPlaces(SandboxTest):
@@ -145,6 +172,13 @@ class Judge(unittest.TestCase):
         for call, own in cases:
             with self.subTest(call=call):
                 self.assertEqual(sweep.own_paths("ntfs", call), own)
+
+    def test_what_lies_in_a_folder_of_the_failed_call_is_its_own(self):
+        own = {"docs\\letters"}
+        for path, mine in [("Docs\\Letters", True), ("Docs\\Letters\\a.txt", True), ("docs\\LETTERS\\Old\\b", True),
+                           ("Docs\\Letters2\\a.txt", False), ("Docs\\a.txt", False), ("Letters\\a.txt", False)]:
+            with self.subTest(path):
+                self.assertEqual(is_own(path, own), mine)
 
     def test_a_file_in_more_pieces_than_before_is_harm_unless_a_run_that_could_not_mend_it_names_it(self):
         before = layout(a=[(10, 5), (20, 5)], b=[(40, 5)], c=[(60, 5), (70, 5)])

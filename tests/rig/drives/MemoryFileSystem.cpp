@@ -24,6 +24,7 @@ CMemoryFileSystem::CMemoryFileSystem(const SLayout& layout) : bitmap_(DivideRoun
              .mftZone = layout.mftZone};
     Occupy(layout.reserved);
     files_.push_back({.entry = {.attributes = kFolderAttribute}});
+    folders_.push_back(0);
     children_.Reserve(layout.files.size());
     for (const SFileLayout& file : layout.files)
         Add(file);
@@ -62,6 +63,8 @@ SMemoryFile& CMemoryFileSystem::Reach(const std::wstring& path, int64_t time) {
             children_.Insert(CNameTable::HashOf(node, name), child);
             files_[node].children.push_back(child);
             files_.push_back({.entry = {child, name, kFolderAttribute, 0, time, time, time}, .parent = node});
+            if (end < path.size())
+                folders_.push_back(child);
         }
         node = found.value_or(files_.size() - 1);
         start = end + 1;
@@ -84,23 +87,27 @@ std::wstring CMemoryFileSystem::PathOf(Node node) const {
     return file.parent == 0 ? file.entry.name : PathOf(file.parent) + L'\\' + file.entry.name;
 }
 
+// The free runs are found once: a scan of the whole bitmap for each folder grew with the square of the drive.
 void CMemoryFileSystem::PlaceExFatSystem() {
-    exFatSystem_.bitmap = TakeFreeRun(DivideRoundingUp(CSyntheticExFat::BitmapBytes(info_), info_.clusterSize));
-    exFatSystem_.upCase = TakeFreeRun(DivideRoundingUp(CSyntheticExFat::UpCaseBytes(), info_.clusterSize));
-    for (size_t node = 0; node < files_.size(); ++node) {
+    Runs free = FindFreeRuns(bitmap_, info_.clusters);
+    exFatSystem_.bitmap = TakeFreeRun(free, DivideRoundingUp(CSyntheticExFat::BitmapBytes(info_), info_.clusterSize));
+    exFatSystem_.upCase = TakeFreeRun(free, DivideRoundingUp(CSyntheticExFat::UpCaseBytes(), info_.clusterSize));
+    for (const Node node : folders_) {
         SMemoryFile& folder = files_[node];
-        if (folder.entry.IsFolder() && folder.runs.empty()) {
+        if (folder.runs.empty()) {
             const int64_t bytes = CSyntheticExFat::FolderBytes(files_, folder, node == 0);
-            folder.runs.push_back(TakeFreeRun(std::max<int64_t>(DivideRoundingUp(bytes, info_.clusterSize), 1)));
+            folder.runs.push_back(TakeFreeRun(free, std::max<int64_t>(DivideRoundingUp(bytes, info_.clusterSize), 1)));
         }
     }
 }
 
-SRun CMemoryFileSystem::TakeFreeRun(int64_t clusters) {
-    const Runs free = FindFreeRuns(bitmap_, info_.clusters);
+// The first of the free runs that is long enough gives its start.
+SRun CMemoryFileSystem::TakeFreeRun(Runs& free, int64_t clusters) {
     const auto room = std::ranges::find_if(free, [&](const SRun& run) { return run.count >= clusters; });
     RefuseIf(room == free.end(), kInvalidParameter);
     const SRun run{room->lcn, clusters};
+    room->lcn += clusters;
+    room->count -= clusters;
     Occupy({run});
     return run;
 }
@@ -108,7 +115,7 @@ SRun CMemoryFileSystem::TakeFreeRun(int64_t clusters) {
 size_t CMemoryFileSystem::ReadVolume(int64_t offset, std::span<uint8_t> bytes) {
     std::ranges::fill(bytes, 0);
     if (info_.IsExFat())
-        CSyntheticExFat(info_, files_, bitmap_, exFatSystem_).Draw(offset, bytes);
+        CSyntheticExFat(info_, files_, folders_, bitmap_, exFatSystem_).Draw(offset, bytes);
     else if (info_.IsFat())
         CSyntheticFat(info_, files_, bitmap_).Draw(offset, bytes);
     else

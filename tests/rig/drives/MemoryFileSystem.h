@@ -54,12 +54,13 @@ private:
     void Vacate(const Runs& runs);
     // Room for what exFAT keeps in clusters: its bitmap and up-case table, and the entries of folders.
     void PlaceExFatSystem();
-    SRun TakeFreeRun(int64_t clusters);
+    SRun TakeFreeRun(Runs& free, int64_t clusters);
 
     std::vector<SMemoryFile> files_;  // By node, the root first.
     CNameTable children_;
     Bytes bitmap_;
     SExFatSystem exFatSystem_;
+    std::vector<Node> folders_;  // In the order of their nodes.
     std::vector<std::pair<int64_t, Bytes>> overwritten_;
 };
 

@@ -121,20 +121,29 @@ int64_t CSyntheticExFat::HeapSector() const {
     return DivideRoundingUp(kTableSector + TableSectors(), sectorsPerCluster) * sectorsPerCluster;
 }
 
+// Only what the read meets is drawn, since the analysis reads the table and each folder in turn.
 void CSyntheticExFat::Draw(int64_t offset, std::span<uint8_t> bytes) const {
-    const int64_t heap = HeapSector() * info_.sectorSize;
-    if (offset < heap) {
-        const Bytes front = Front();
-        const size_t count = std::min(bytes.size(), front.size() - static_cast<size_t>(offset));
-        std::copy_n(front.begin() + offset, count, bytes.begin());
-    }
     const int64_t end = offset + std::ssize(bytes);
+    const int64_t tableStart = kTableSector * info_.sectorSize;
+    if (offset < tableStart) {
+        const Bytes regions = BootRegions();
+        std::copy_n(regions.begin() + offset, std::min(end, tableStart) - offset, bytes.begin());
+    }
+    const int64_t tableEnd = tableStart + TableSectors() * info_.sectorSize;
+    if (offset < tableEnd && end > tableStart) {
+        const int64_t from = std::max(offset, tableStart);
+        DrawTable(from - tableStart, bytes.subspan(static_cast<size_t>(from - offset),
+                                                   static_cast<size_t>(std::min(end, tableEnd) - from)));
+    }
+    const int64_t heap = HeapSector() * info_.sectorSize;
     if (end <= heap)
         return;
-    Bytes bitmap(bitmap_.begin(), bitmap_.begin() + BitmapBytes(info_));
-    DrawRuns({system_.bitmap}, bitmap, offset - heap, bytes);
-    DrawRuns({system_.upCase}, UpCaseTable(), offset - heap, bytes);
-    for (size_t node = 0; node < files_.size(); ++node) {
+    if (Meets({system_.bitmap}, offset - heap, end - heap))
+        DrawRuns({system_.bitmap}, std::span(bitmap_).first(static_cast<size_t>(BitmapBytes(info_))), offset - heap,
+                 bytes);
+    if (Meets({system_.upCase}, offset - heap, end - heap))
+        DrawRuns({system_.upCase}, UpCaseTable(), offset - heap, bytes);
+    for (const Node node : folders_) {
         const SMemoryFile& file = files_[node];
         if (file.entry.IsFolder() && !file.deleted && Meets(file.runs, offset - heap, end - heap))
             DrawRuns(file.runs, Contents(file, node == 0), offset - heap, bytes);
@@ -147,7 +156,7 @@ bool CSyntheticExFat::Meets(const Runs& runs, int64_t from, int64_t to) const {
     });
 }
 
-void CSyntheticExFat::DrawRuns(const Runs& runs, const Bytes& contents, int64_t offset,
+void CSyntheticExFat::DrawRuns(const Runs& runs, std::span<const uint8_t> contents, int64_t offset,
                                std::span<uint8_t> bytes) const {
     int64_t done = 0;  // of the contents
     for (const SRun& run : WithoutHoles(runs)) {
@@ -180,13 +189,13 @@ Bytes CSyntheticExFat::Contents(const SMemoryFile& folder, bool isRoot) const {
     return bytes;
 }
 
-Bytes CSyntheticExFat::Front() const {
-    Bytes front(static_cast<size_t>(HeapSector() * info_.sectorSize));
-    DrawBootRegion(std::span(front).first(static_cast<size_t>(kBootRegionSectors * info_.sectorSize)));
-    std::copy_n(front.begin(), kBootRegionSectors * info_.sectorSize,
-                front.begin() + kBootRegionSectors * info_.sectorSize);
-    DrawTable(std::span(front).subspan(static_cast<size_t>(kTableSector * info_.sectorSize)));
-    return front;
+// The main boot region and its copy.
+Bytes CSyntheticExFat::BootRegions() const {
+    Bytes regions(static_cast<size_t>(kTableSector * info_.sectorSize));
+    const auto region = static_cast<size_t>(kBootRegionSectors * info_.sectorSize);
+    DrawBootRegion(std::span(regions).first(region));
+    std::copy_n(regions.begin(), region, regions.begin() + region);
+    return regions;
 }
 
 void CSyntheticExFat::DrawBootRegion(std::span<uint8_t> region) const {
@@ -220,18 +229,28 @@ void CSyntheticExFat::DrawBootRegion(std::span<uint8_t> region) const {
         StoreNumber(region, at, 4, sum);
 }
 
-void CSyntheticExFat::DrawTable(std::span<uint8_t> table) const {
-    const auto link = [&](int64_t lcn, uint32_t to) { StoreNumber(table, (lcn + kFirstCluster) * 4, 4, to); };
-    StoreNumber(table, 0, 4, kMediaLink);
-    StoreNumber(table, 4, 4, kEndOfChain);
+void CSyntheticExFat::DrawTable(int64_t firstByte, std::span<uint8_t> bytes) const {
+    const int64_t firstEntry = firstByte / 4, endEntry = DivideRoundingUp(firstByte + std::ssize(bytes), 4);
+    const auto link = [&](int64_t entry, uint32_t to) {
+        for (int64_t i = 0; i < 4; ++i) {
+            if (const int64_t at = entry * 4 + i - firstByte; at >= 0 && at < std::ssize(bytes))
+                bytes[static_cast<size_t>(at)] = static_cast<uint8_t>(to >> (8 * i));
+        }
+    };
+    link(0, kMediaLink);
+    link(1, kEndOfChain);
+    // Each cluster links to the next of its run, the last of a run to the next run, and the last of all ends the chain.
     const auto chain = [&](const Runs& runs) {
-        int64_t previous = -1;
-        for (const SRun& run : WithoutHoles(runs)) {
-            for (int64_t lcn = run.lcn; lcn < run.End(); ++lcn) {
-                if (previous >= 0)
-                    link(previous, Cluster(lcn));
-                link(lcn, kEndOfChain);
-                previous = lcn;
+        const Runs placed = WithoutHoles(runs);
+        for (size_t r = 0; r < placed.size(); ++r) {
+            const SRun& run = placed[r];
+            const int64_t from = std::max(run.lcn, firstEntry - kFirstCluster);
+            const int64_t to = std::min(run.End(), endEntry - kFirstCluster);
+            for (int64_t lcn = from; lcn < to; ++lcn) {
+                const bool last = lcn + 1 == run.End();
+                link(lcn + kFirstCluster, !last                   ? Cluster(lcn + 1)
+                                          : r + 1 < placed.size() ? Cluster(placed[r + 1].lcn)
+                                                                  : kEndOfChain);
             }
         }
     };

@@ -14,9 +14,9 @@ class CSyntheticExFat {
 public:
     static constexpr int64_t kEntryBytes = 32;
 
-    CSyntheticExFat(const SDriveInfo& info, std::span<const SMemoryFile> files, const Bytes& bitmap,
-                    const SExFatSystem& system)
-        : info_(info), files_(files), bitmap_(bitmap), system_(system) {}
+    CSyntheticExFat(const SDriveInfo& info, std::span<const SMemoryFile> files, std::span<const Node> folders,
+                    const Bytes& bitmap, const SExFatSystem& system)
+        : info_(info), files_(files), folders_(folders), bitmap_(bitmap), system_(system) {}
 
     // The bytes of the entries that a folder of the drive lists.
     static int64_t FolderBytes(std::span<const SMemoryFile> files, const SMemoryFile& folder, bool isRoot);
@@ -29,16 +29,18 @@ public:
 private:
     int64_t TableSectors() const;
     int64_t HeapSector() const;
-    Bytes Front() const;
+    Bytes BootRegions() const;
     void DrawBootRegion(std::span<uint8_t> region) const;
-    void DrawTable(std::span<uint8_t> table) const;
+    // Of the table, the bytes from the first onwards.
+    void DrawTable(int64_t firstByte, std::span<uint8_t> bytes) const;
     Bytes Contents(const SMemoryFile& file, bool isRoot) const;
     // Whether the runs hold any of the bytes from the heap's offset to the other.
     bool Meets(const Runs& runs, int64_t from, int64_t to) const;
-    void DrawRuns(const Runs& runs, const Bytes& contents, int64_t offset, std::span<uint8_t> bytes) const;
+    void DrawRuns(const Runs& runs, std::span<const uint8_t> contents, int64_t offset, std::span<uint8_t> bytes) const;
 
     const SDriveInfo& info_;
     std::span<const SMemoryFile> files_;
+    std::span<const Node> folders_;  // Some may since have been deleted.
     const Bytes& bitmap_;
     const SExFatSystem& system_;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 
 #include "WinKit/Handle.h"
 #include "WinKit/Thread.h"
@@ -168,4 +169,26 @@ TEST_CASE("on a drive of many files every name is found in any case, and a delet
     CHECK(wrong == 0);
     CHECK(OpenError(L"D:\\f1\\Name1\\") == ERROR_INVALID_NAME);
     CHECK(Names(L"D:\\f3\\name1?") == L"Name17|");
+}
+
+TEST_CASE("an exFAT drive's boot region, table and folders read the same sector by sector as in one read") {
+    Rig::SLayout layout = Rig::AgedLayout({.files = 1500, .clusters = 30'000});
+    layout.fileSystem = Rig::EFileSystem::ExFat;
+    const Rig::CMemoryDrive drive(L'D', layout);
+    const FileHandle volume = Open(L"\\\\.\\D:");
+    const auto read = [&](int64_t offset, std::span<uint8_t> bytes) {
+        DWORD done = 0;
+        return ::SetFilePointerEx(volume.Get(), {.QuadPart = offset}, nullptr, FILE_BEGIN) &&
+               ::ReadFile(volume.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
+               done == bytes.size();
+    };
+    // The table, the allocation bitmap, the up-case table and the folders, and some files beyond them.
+    constexpr size_t kBytes = 2 * 1024 * 1024, kSector = 512;
+    std::vector<uint8_t> whole(kBytes), pieces(kBytes);
+    REQUIRE(read(0, whole));
+    for (size_t at = 0; at < kBytes; at += kSector)
+        REQUIRE(read(static_cast<int64_t>(at), std::span(pieces).subspan(at, kSector)));
+    CHECK(std::ranges::equal(whole, pieces));
+    CHECK(std::string_view(reinterpret_cast<const char*>(whole.data()) + 3, 8) == "EXFAT   ");
+    CHECK(std::ranges::count(whole, 0) < kBytes - 8000);  // links, entry sets and bitmap bits among the zeros
 }
