@@ -13,14 +13,16 @@ constexpr size_t kLongestPath = 32767;
 constexpr std::wstring_view kVerbatimPrefix = L"\\\\?\\", kEverything = L"\\*";
 
 // A folder that this user may not see, or that went while it waited in the walk, holds nothing to defragment. Any
-// other failure leaves its files unseen, and a run that went on would report work it never did.
-bool HoldsNothing(DWORD error) {
-    return error == ERROR_ACCESS_DENIED || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-           error == ERROR_NO_MORE_FILES;
+// other failure leaves its files unseen, and a run that went on would report work it never did. The root holds every
+// file of the volume and cannot go: only an empty one, which FAT answers as no file found, holds nothing.
+bool HoldsNothing(DWORD error, EListing listing) {
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES)
+        return true;
+    return listing == EListing::Folder && (error == ERROR_ACCESS_DENIED || error == ERROR_PATH_NOT_FOUND);
 }
 
-void ThrowUnlessNothingToList(const std::wstring& folder, DWORD error) {
-    if (HoldsNothing(error))
+void ThrowUnlessNothingToList(const std::wstring& folder, DWORD error, EListing listing) {
+    if (HoldsNothing(error, listing))
         return;
     LOG(1, L"Listing folder \"%s\" failed with error code %d.", folder, error);
     throw CAtlException(HRESULT_FROM_WIN32(error));
@@ -35,12 +37,13 @@ bool IsListable(const std::wstring& folder) {
     return false;
 }
 
-bool ForEachFolderEntry(const std::wstring& folder, const std::function<bool(const SFolderEntry&)>& visit) {
+bool ForEachFolderEntry(const std::wstring& folder, const std::function<bool(const SFolderEntry&)>& visit,
+                        EListing listing) {
     const std::wstring prefix = folder.ends_with(L'\\') ? folder : folder + L'\\';
     WIN32_FIND_DATAW found;
     const FindHandle search{::FindFirstFileW(ToExactPath(prefix + L'*').c_str(), &found)};
     if (!search) {
-        ThrowUnlessNothingToList(folder, ::GetLastError());
+        ThrowUnlessNothingToList(folder, ::GetLastError(), listing);
         return true;
     }
     do {
@@ -48,6 +51,6 @@ bool ForEachFolderEntry(const std::wstring& folder, const std::function<bool(con
         if (name != L"." && name != L".." && !visit({prefix + found.cFileName, found}))
             return false;
     } while (::FindNextFileW(search.Get(), &found));
-    ThrowUnlessNothingToList(folder, ::GetLastError());
+    ThrowUnlessNothingToList(folder, ::GetLastError(), listing);
     return true;
 }

@@ -16,10 +16,14 @@ struct SFolderEntry {
     bool IsReparsePoint() const { return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 };
 
+// A folder below the root that may not be listed holds nothing to defragment; the root holds everything.
+enum class EListing { Folder, Root };
+
 // Visits what a folder holds, less "." and "..", in the file system's order, at any depth. A folder that this user may
-// not list, or that has gone, counts as empty; any other failure to list it is thrown as its HRESULT. False when a
-// visit returned false, which ends the listing.
-bool ForEachFolderEntry(const std::wstring& folder, const std::function<bool(const SFolderEntry&)>& visit);
+// not list, or that has gone, counts as empty unless it is the root; any other failure to list it is thrown as its
+// HRESULT. False when a visit returned false, which ends the listing.
+bool ForEachFolderEntry(const std::wstring& folder, const std::function<bool(const SFolderEntry&)>& visit,
+                        EListing listing = EListing::Folder);
 
 // Whether a folder's path leaves room to list it. Windows takes no path longer than 32,767 characters, so no folder
 // lies deeper than half as many levels, and a walk that goes further is going round whatever the file system answers.
@@ -32,16 +36,20 @@ bool IsListable(const std::wstring& folder);
 template <typename Value, typename Visitor, typename Enter>
 bool EnumerateVolumeFiles(const std::wstring& root, Value rootValue, Visitor visit, Enter enter) {
     std::queue<std::pair<std::wstring, Value>> pending;
-    for (pending.emplace(root, std::move(rootValue)); !pending.empty(); pending.pop()) {
-        const bool goOn = ForEachFolderEntry(pending.front().first, [&](const SFolderEntry& entry) {
-            Value value{};
-            if (!visit(entry, std::as_const(pending.front().second), value))
-                return false;
-            if (entry.IsFolder() && !entry.IsReparsePoint() && enter(entry, std::as_const(value)) &&
-                IsListable(entry.path))
-                pending.emplace(entry.path, std::move(value));
-            return true;
-        });
+    EListing listing = EListing::Root;
+    for (pending.emplace(root, std::move(rootValue)); !pending.empty(); pending.pop(), listing = EListing::Folder) {
+        const bool goOn = ForEachFolderEntry(
+            pending.front().first,
+            [&](const SFolderEntry& entry) {
+                Value value{};
+                if (!visit(entry, std::as_const(pending.front().second), value))
+                    return false;
+                if (entry.IsFolder() && !entry.IsReparsePoint() && enter(entry, std::as_const(value)) &&
+                    IsListable(entry.path))
+                    pending.emplace(entry.path, std::move(value));
+                return true;
+            },
+            listing);
         if (!goOn)
             return false;
     }

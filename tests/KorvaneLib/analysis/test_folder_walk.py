@@ -1,5 +1,6 @@
 """The walk through a volume's folders: it sees every depth, and a folder that fails to be read ends the run instead of
-hiding the files below it."""
+hiding the files below it. A folder that may not be listed holds nothing to defragment, but the root holds everything:
+a run that may not list it has done nothing."""
 
 from tests.harness import drives, images, judges
 from tests.harness.drives import Call
@@ -26,14 +27,15 @@ class FolderWalk(SandboxTest):
         """On FAT the analysis walks the folders, also before chosen folders are walked; on NTFS only those are."""
         fat = images.fat(self.box.folder / "fat.img", images.aged_files(megabytes=8), bits=32)
         ntfs = images.ntfs(self.box.folder / "ntfs.img", images.aged_files(megabytes=8))
-        cases = [
-            (fat, ["D:"], Call.LIST, 1, "Building File List Failed"),
-            (fat, ["D:"], Call.LIST, 2, "Building File List Failed"),
-            (fat, ["D:\\Documents", "/S"], Call.LIST, 2, "Building File List Failed"),
-            (ntfs, ["D:\\Documents", "/S"], Call.LIST, 2, "Defrag Failed"),
-            (ntfs, ["D:\\Documents", "/S"], Call.ATTRIBUTES, 1, "Defrag Failed"),  # whether to enter the folder
+        cases = [  # the last says whether the run may go on when access is denied
+            (fat, ["D:"], Call.LIST, 1, "Building File List Failed", False),  # the root
+            (fat, ["D:"], Call.LIST, 2, "Building File List Failed", True),
+            (fat, ["D:\\Documents", "/S"], Call.LIST, 2, "Building File List Failed", False),  # the root, after kr finds the folder
+            (fat, ["D:\\Documents", "/S"], Call.LIST, 3, "Building File List Failed", True),
+            (ntfs, ["D:\\Documents", "/S"], Call.LIST, 2, "Defrag Failed", True),
+            (ntfs, ["D:\\Documents", "/S"], Call.ATTRIBUTES, 1, "Defrag Failed", True),  # whether to enter the folder
         ]
-        for image, arguments, call, nth, failure in cases:
+        for image, arguments, call, nth, failure, skipped in cases:
             with self.subTest(image=image.name, arguments=arguments, call=call.name, nth=nth):
                 before = judges.files(image)
                 drive = self.box.attach("D", image)
@@ -48,8 +50,14 @@ class FolderWalk(SandboxTest):
                 drive = self.box.attach("D", image)
                 drive.fail(call, nth=nth, error=ACCESS_DENIED)
                 code, lines = self.kr(*arguments)
-                self.assertEqual((code, lines[-1]), (0, "Finish"), lines)
-                self.assertNotIn(failure, lines)
+                if skipped:
+                    self.assertEqual((code, lines[-1]), (0, "Finish"), lines)
+                    self.assertNotIn(failure, lines)
+                else:
+                    self.assertEqual(code, hresult(ACCESS_DENIED), lines)
+                    self.assertIn(failure, lines)
+                    self.assertNotIn("Defrag Complete", lines)
+                    self.assertEqual(drive.moves, 0)
                 self.box.detach("D")
 
     def test_a_file_below_a_deep_folder_is_defragmented(self):
