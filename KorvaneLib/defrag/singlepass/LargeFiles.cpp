@@ -182,8 +182,10 @@ HRESULT LayAtEnd(SPassState& pass, const Item& file) {
     if (SUCCEEDED(result)) {
         LOG_AS(kAppendFileToEnd, 3, L"Appending file: %s at %I64d succeeded. CurrentBackLcn: %I64d", NameOf(file), end,
                pass.currentBackLcn);
-        pass.laidAtEnd.push_back(&file);
     }
+    // What the end could not hold without more pieces, as round clusters that can't make way, may fit whole below.
+    if (SUCCEEDED(result) || result == E_FAIL)
+        pass.laidAtEnd.push_back(&file);
     return result;
 }
 

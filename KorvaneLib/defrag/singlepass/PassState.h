@@ -101,8 +101,8 @@ struct SPassState {
     // The files that could not be laid at the front cursor where it is now, and were kept out of the choice there.
     std::vector<const Item*> setAside;
     int64_t setAsideAt = -1;
-    // The large files that were laid at the end. Left alone there, they are still looked at once more should one have
-    // had to be laid round something that could not make way.
+    // The large files that were laid at the end, and those that found no room there but in more pieces than they had.
+    // Left alone, they are still looked at once more should one still be in pieces.
     std::vector<const Item*> laidAtEnd;
 };
 

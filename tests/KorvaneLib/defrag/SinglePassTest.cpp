@@ -83,6 +83,11 @@ TEST_CASE("with the large files kept apart, a file laid round what can't make wa
                      {{L"l.iso", {{0, 4}, {10, 4}, {20, 4}, {30, 4}, {40, 4}, {50, 4}}},
                       {L"stuck", {{88, 2}}, EMobility::Unmovable}}},
                     "l.iso 50+24, stuck 88+2"},
+                   {"a large file that laid round clusters without an owner would be in more pieces",
+                    {.clusters = 100,
+                     .files = {{L"l.iso", {{0, 4}, {10, 4}, {20, 4}, {30, 4}, {40, 4}}}},
+                     .reserved = {{96, 1}, {91, 1}, {86, 1}, {81, 1}, {76, 1}, {71, 1}}},
+                    "l.iso 51+20"},
                });
 }
 
