@@ -60,17 +60,18 @@ class CPlaceSearch {
 public:
     CPlaceSearch(SPassState& pass, const Item& file) : pass_(pass), file_(file) {}
 
-    // The places with the fewest clusters to push aside first.
-    std::vector<SPlace> Run() {
+    // The place with the fewest clusters to push aside, of those not tried yet.
+    std::optional<SPlace> Run(const std::vector<int64_t>& tried) {
         MapVolume();
         std::vector<SPlace> candidates = FindPlaces();
+        std::erase_if(candidates,
+                      [&](const SPlace& place) { return std::ranges::find(tried, place.start) != tried.end(); });
         std::ranges::stable_sort(candidates, {}, &SPlace::toPush);
-        std::vector<SPlace> places;
         for (size_t weighed = 0; weighed < std::min(candidates.size(), kMostPlacesWeighed); ++weighed) {
-            if (places.size() < kMostPlacesTried && HasRoomForIntruders(candidates[weighed]))
-                places.push_back(candidates[weighed]);
+            if (HasRoomForIntruders(candidates[weighed]))
+                return candidates[weighed];
         }
-        return places;
+        return std::nullopt;
     }
 
 private:
@@ -255,17 +256,24 @@ HRESULT ClearPlace(SPassState& pass, const Item& item, const SClusterRange& plac
 
 HRESULT LayWhereRoomCanBeMade(SPassState& pass, const Item& file, double progressTarget) {
     HRESULT result = kNoFreeBlock;
-    for (const SPlace& place : CPlaceSearch(pass, file).Run()) {
+    std::vector<int64_t> tried;
+    // A try that fails has changed the room, by what it pushed aside and by a piece that refused to move, so the next
+    // place is sought afresh.
+    while (tried.size() < kMostPlacesTried) {
+        const std::optional<SPlace> place = CPlaceSearch(pass, file).Run(tried);
+        if (!place)
+            break;
+        tried.push_back(place->start);
         LOG(2,
             L"Making room for file \"%s\" whole at %I64d, length: %I64d, with %I64d clusters of others to push aside.",
-            file.GetFullPath(), place.start, file.allocatedClusters, place.toPush);
-        result = ClearPlace(pass, file, {place.start, place.start + file.allocatedClusters}, progressTarget);
-        if (result == E_ABORT)
-            return result;
+            file.GetFullPath(), place->start, file.allocatedClusters, place->toPush);
+        result = ClearPlace(pass, file, {place->start, place->start + file.allocatedClusters}, progressTarget);
         if (result == kNoFreeBlock)
             continue;
+        if (FAILED(result))
+            return result;
         int64_t end = 0;
-        result = LayFileAt(pass, file, place.start, progressTarget, end);
+        result = LayFileAt(pass, file, place->start, progressTarget, end);
         if (result != kNoFreeBlock)
             break;
     }

@@ -319,3 +319,29 @@ TEST_CASE("a piece of the laid file that lies out of order where it would go has
         CHECK(moved == c.moved);
     }
 }
+
+TEST_CASE(
+    "after a place turns out to be taken by a piece that would not move, the next is sought with the room as it is") {
+    using namespace DefragVolumeSinglePassHelper;
+    // The three cheapest stretches of a's length hold f, whose move is refused; the stretch at 8 holds only i.
+    CTestDrive test({.clusters = 24,
+                     .files = {{L"x.keep", {{0, 1}}},
+                               {L"g", {{1, 1}}},
+                               {L"h", {{2, 1}}},
+                               {L"f", {{3, 1}}},
+                               {L"y.keep", {{7, 1}}},
+                               {L"i", {{8, 3}}},
+                               {L"z.keep", {{12, 1}}},
+                               {L"a", {{13, 2}, {20, 2}}},
+                               {L"w.keep", {{15, 5}}},
+                               {L"v.keep", {{23, 1}}}}});
+    test.drive.Fail({.call = Rig::ECall::Move, .nth = 1, .error = ERROR_ACCESS_DENIED});
+    CStatusReporter reporter(test.context, test.volume);
+    SMoveContext context(*test.volume, reporter);
+    SPassState pass(context, test.parameters);
+    const auto& items = pass.collection.Items();
+    const Item& a = *std::ranges::find(items, std::wstring_view{L"a"}, &Item::name);
+    CHECK(LayWhereRoomCanBeMade(pass, a, 0) == S_OK);
+    CHECK(test.drive.Describe(L"a") == "8+4");
+    CHECK(test.drive.Describe(L"f") == "3+1");
+}
