@@ -22,10 +22,32 @@ constexpr size_t kMostPlacesWeighed = 256;
 // A stretch of clusters of one kind: free, of the file itself, of another file that can make way, or in the way.
 struct SStretch {
     SClusterRange clusters;
-    int64_t toPush = 0;  // the clusters of other files that are to make way
+    int64_t toPush = 0;  // the clusters that are to make way, unless they are the file's own and in place
     bool isWall = false;
     bool isFree = false;
 };
+
+// A piece of the file itself stays only where the file laid whole puts it; elsewhere it makes way like any other, or,
+// when it can't move, rules out the place.
+struct SOwnPiece {
+    size_t stretch = 0;
+    int64_t offset = 0;  // of its first cluster in the file laid whole
+    bool isPinned = false;
+};
+
+// The clusters of the file's pieces before the given one: holes take none.
+int64_t OffsetWhenWhole(const SPassState& pass, const Fragment& piece) {
+    int64_t offset = 0;
+    for (const Fragment& before : pass.collection.FragmentsOf(*piece.owner)) {
+        if (before.vcn < piece.vcn)
+            offset += before.count;
+    }
+    return offset;
+}
+
+bool IsInPlace(const SPassState& pass, const Fragment& piece, int64_t start) {
+    return piece.lcn - OffsetWhenWhole(pass, piece) == start;
+}
 
 struct SPlace {
     int64_t start = 0;
@@ -38,17 +60,18 @@ class CPlaceSearch {
 public:
     CPlaceSearch(SPassState& pass, const Item& file) : pass_(pass), file_(file) {}
 
-    // The places with the fewest clusters to push aside first.
-    std::vector<SPlace> Run() {
+    // The place with the fewest clusters to push aside, of those not tried yet.
+    std::optional<SPlace> Run(const std::vector<int64_t>& tried) {
         MapVolume();
         std::vector<SPlace> candidates = FindPlaces();
+        std::erase_if(candidates,
+                      [&](const SPlace& place) { return std::ranges::find(tried, place.start) != tried.end(); });
         std::ranges::stable_sort(candidates, {}, &SPlace::toPush);
-        std::vector<SPlace> places;
         for (size_t weighed = 0; weighed < std::min(candidates.size(), kMostPlacesWeighed); ++weighed) {
-            if (places.size() < kMostPlacesTried && HasRoomForIntruders(candidates[weighed]))
-                places.push_back(candidates[weighed]);
+            if (HasRoomForIntruders(candidates[weighed]))
+                return candidates[weighed];
         }
-        return places;
+        return std::nullopt;
     }
 
 private:
@@ -74,9 +97,11 @@ private:
                 continue;  // the volume's records contest these clusters, which the moves never touch
             AddGap({mapped, fragment.lcn});
             const bool own = fragment.owner == &file_;
-            const bool canMakeWay = own || (CanPushAside(pass_, fragment) && !pass_.files.IsLarge(*fragment.owner) &&
-                                            !IsFoldersStartOnFat(fragment));
-            stretches_.push_back({{fragment.lcn, fragment.EndLcn()}, own ? 0 : fragment.count, !canMakeWay, false});
+            const bool canMakeWay = CanPushAside(pass_, fragment) && (own || !pass_.files.IsLarge(*fragment.owner)) &&
+                                    !IsFoldersStartOnFat(fragment);
+            if (own)
+                ownPieces_.push_back({stretches_.size(), OffsetWhenWhole(pass_, fragment), !canMakeWay});
+            stretches_.push_back({{fragment.lcn, fragment.EndLcn()}, fragment.count, !canMakeWay, false});
             mapped = fragment.EndLcn();
         }
         AddGap({mapped, pass_.clusterCount});
@@ -85,6 +110,20 @@ private:
     // FAT keeps a folder's first cluster where it is.
     bool IsFoldersStartOnFat(const Fragment& fragment) const {
         return fragment.vcn == 0 && fragment.owner->isFolder && pass_.context.volume.IsFat();
+    }
+
+    bool IsInPlace(const SOwnPiece& piece, int64_t start) const {
+        return stretches_[piece.stretch].clusters.start - piece.offset == start;
+    }
+
+    // What the file's own pieces that lie in place take off the counts of a place that begins at the start.
+    void CountOwnInPlace(int64_t start, int64_t& toPush, int64_t& walls) const {
+        for (const SOwnPiece& piece : ownPieces_) {
+            if (IsInPlace(piece, start)) {
+                toPush -= stretches_[piece.stretch].toPush;
+                walls -= piece.isPinned ? 1 : 0;
+            }
+        }
     }
 
     // Each place begins where a stretch does, and holds no wall. What is pushed aside needs as much room outside it.
@@ -102,8 +141,10 @@ private:
             // The last free stretch may reach beyond the place, and that part is room for what is pushed aside.
             const SStretch& last = stretches_[end - 1];
             const int64_t freeBeyond = last.isFree ? std::max<int64_t>(0, last.clusters.end - (start + size)) : 0;
-            if (walls == 0 && toPush <= freeClusters_ - (freeInside - freeBeyond))
-                places.push_back({start, toPush, first, end});
+            int64_t placeToPush = toPush, placeWalls = walls;
+            CountOwnInPlace(start, placeToPush, placeWalls);
+            if (placeWalls == 0 && placeToPush <= freeClusters_ - (freeInside - freeBeyond))
+                places.push_back({start, placeToPush, first, end});
             Count(stretches_[first], -1, toPush, freeInside, walls);
         }
         return places;
@@ -115,7 +156,8 @@ private:
         const SClusterRange clusters{place.start, place.start + file_.allocatedClusters};
         std::vector<int64_t> intruders;
         for (size_t stretch = place.firstStretch; stretch < place.endStretch; ++stretch) {
-            if (stretches_[stretch].toPush > 0)
+            const auto own = std::ranges::find(ownPieces_, stretch, &SOwnPiece::stretch);
+            if (stretches_[stretch].toPush > 0 && (own == ownPieces_.end() || !IsInPlace(*own, place.start)))
                 intruders.push_back(stretches_[stretch].toPush);
         }
         if (intruders.empty())
@@ -150,10 +192,12 @@ private:
     SPassState& pass_;
     const Item& file_;
     std::vector<SStretch> stretches_;
+    std::vector<SOwnPiece> ownPieces_;
     int64_t freeClusters_ = 0;
 };
 
-// The pieces of other files in the place, the largest first; none when something there can't make way.
+// The pieces of other files in the place, and those of the file itself that lie out of place there, the largest first;
+// none when something there can't make way.
 std::optional<std::vector<Fragment>> FindIntruders(SPassState& pass, const Item& item, const SClusterRange& place) {
     std::vector<Fragment> intruders;
     for (int64_t lcn = place.start;;) {
@@ -165,7 +209,7 @@ std::optional<std::vector<Fragment>> FindIntruders(SPassState& pass, const Item&
             LOG(3, L"Found unknown cluster at %I64d.", lcn);
             return std::nullopt;
         }
-        if (found->owner != &item) {
+        if (found->owner != &item || !IsInPlace(pass, *found, place.start)) {
             LogIntruder(pass, *found, found->count, lcn);
             if (!CanPushAside(pass, *found)) {
                 LOG(3, L"Unmovable fragment.");
@@ -186,6 +230,10 @@ HRESULT ClearPlace(SPassState& pass, const Item& item, const SClusterRange& plac
     if (!intruders)
         return kNoFreeBlock;
     COpenFile file(pass.context.volume, item);
+    if (std::ranges::find(*intruders, &item, &Fragment::owner) != intruders->end()) {
+        if (const HRESULT opened = OpenAndLocate(file, kLogFunction); FAILED(opened))
+            return opened;
+    }
     const SLaidFile laid{item, file, progressTarget};
     for (const Fragment& intruder : *intruders) {
         SClusterRange refuge = pass.freeSpace.FindFit(intruder.count, {place.end, pass.clusterCount}, EDirection::Down);
@@ -208,17 +256,24 @@ HRESULT ClearPlace(SPassState& pass, const Item& item, const SClusterRange& plac
 
 HRESULT LayWhereRoomCanBeMade(SPassState& pass, const Item& file, double progressTarget) {
     HRESULT result = kNoFreeBlock;
-    for (const SPlace& place : CPlaceSearch(pass, file).Run()) {
+    std::vector<int64_t> tried;
+    // A try that fails has changed the room, by what it pushed aside and by a piece that refused to move, so the next
+    // place is sought afresh.
+    while (tried.size() < kMostPlacesTried) {
+        const std::optional<SPlace> place = CPlaceSearch(pass, file).Run(tried);
+        if (!place)
+            break;
+        tried.push_back(place->start);
         LOG(2,
             L"Making room for file \"%s\" whole at %I64d, length: %I64d, with %I64d clusters of others to push aside.",
-            file.GetFullPath(), place.start, file.allocatedClusters, place.toPush);
-        result = ClearPlace(pass, file, {place.start, place.start + file.allocatedClusters}, progressTarget);
-        if (result == E_ABORT)
-            return result;
+            file.GetFullPath(), place->start, file.allocatedClusters, place->toPush);
+        result = ClearPlace(pass, file, {place->start, place->start + file.allocatedClusters}, progressTarget);
         if (result == kNoFreeBlock)
             continue;
+        if (FAILED(result))
+            return result;
         int64_t end = 0;
-        result = LayFileAt(pass, file, place.start, progressTarget, end);
+        result = LayFileAt(pass, file, place->start, progressTarget, end);
         if (result != kNoFreeBlock)
             break;
     }

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "KorvaneLib/defrag/DefragResults.h"
 #include "KorvaneLib/defrag/singlepass/LargeFiles.h"
 #include "KorvaneLib/defrag/singlepass/PassState.h"
+#include "KorvaneLib/defrag/singlepass/RoomForWhole.h"
 #include "KorvaneLib/volume/files/FileCollection.h"
 #include "tests/KorvaneLib/defrag/TestDrive.h"
 #include "tests/support/Test.h"
@@ -273,4 +275,78 @@ TEST_CASE("the search for room at the end sees what changed where the last searc
         CHECK(afresh.size == room.size);
         CHECK(afresh.limitingFile == room.limitingFile);
     }
+}
+
+TEST_CASE("a piece of the laid file that lies out of order where it would go has to make way like any other") {
+    using namespace DefragVolumeSinglePassHelper;
+    const struct {
+        const char* name;
+        Rig::SLayout layout;
+        std::string result;
+        std::set<std::wstring> moved;  // The file and the first virtual cluster of each move
+    } cases[] = {
+        // Each stretch of a's length that begins among the small files holds a's last piece in the wrong place, and
+        // no free run outside takes that piece whole; the stretch at 20 holds only what the free runs take.
+        {"a place where it would have to move is passed over",
+         {.clusters = 42,
+          .files = {{L"x.keep", {{0, 2}}},
+                    {L"b", {{2, 1}}},
+                    {L"c", {{3, 1}}},
+                    {L"d", {{4, 1}}},
+                    {L"g", {{5, 1}}},
+                    {L"a", {{32, 5}, {6, 6}}},
+                    {L"y.keep", {{16, 4}}},
+                    {L"e1", {{20, 3}}},
+                    {L"e2", {{23, 3}}},
+                    {L"z.keep", {{31, 1}}}}},
+         "20+11",
+         {L"e1@0", L"e2@0", L"a@0"}},
+        {"a place where it lies in order keeps it there",
+         {.clusters = 40,
+          .files =
+              {{L"x.keep", {{0, 10}}}, {L"a", {{10, 6}, {25, 4}}}, {L"y.keep", {{20, 5}}}, {L"z.keep", {{31, 4}}}}},
+         "10+10",
+         {L"a@6"}},
+    };
+    for (const auto& c : cases) {
+        INFO(std::string{c.name});
+        CTestDrive test(c.layout);
+        CStatusReporter reporter(test.context, test.volume);
+        SMoveContext context(*test.volume, reporter);
+        SPassState pass(context, test.parameters);
+        const auto& items = pass.collection.Items();
+        const Item& a = *std::ranges::find(items, std::wstring_view{L"a"}, &Item::name);
+        CHECK(LayWhereRoomCanBeMade(pass, a, 0) == S_OK);
+        CHECK(test.drive.Describe(L"a") == c.result);
+        std::set<std::wstring> moved;
+        for (const Rig::SMove& move : test.drive.Moves())
+            moved.insert(move.path + L"@" + std::to_wstring(move.vcn));
+        CHECK(moved == c.moved);
+    }
+}
+
+TEST_CASE(
+    "after a place turns out to be taken by a piece that would not move, the next is sought with the room as it is") {
+    using namespace DefragVolumeSinglePassHelper;
+    // The three cheapest stretches of a's length hold f, whose move is refused; the stretch at 8 holds only i.
+    CTestDrive test({.clusters = 24,
+                     .files = {{L"x.keep", {{0, 1}}},
+                               {L"g", {{1, 1}}},
+                               {L"h", {{2, 1}}},
+                               {L"f", {{3, 1}}},
+                               {L"y.keep", {{7, 1}}},
+                               {L"i", {{8, 3}}},
+                               {L"z.keep", {{12, 1}}},
+                               {L"a", {{13, 2}, {20, 2}}},
+                               {L"w.keep", {{15, 5}}},
+                               {L"v.keep", {{23, 1}}}}});
+    test.drive.Fail({.call = Rig::ECall::Move, .nth = 1, .error = ERROR_ACCESS_DENIED});
+    CStatusReporter reporter(test.context, test.volume);
+    SMoveContext context(*test.volume, reporter);
+    SPassState pass(context, test.parameters);
+    const auto& items = pass.collection.Items();
+    const Item& a = *std::ranges::find(items, std::wstring_view{L"a"}, &Item::name);
+    CHECK(LayWhereRoomCanBeMade(pass, a, 0) == S_OK);
+    CHECK(test.drive.Describe(L"a") == "8+4");
+    CHECK(test.drive.Describe(L"f") == "3+1");
 }
