@@ -90,11 +90,7 @@ def fat(path, files=(), bits=32, megabytes=None, cluster=None, sector=512, label
         _scatter(drive, files, seed)
         info = drive.info
     if full_percent:
-        used = info.clusters - info.free_clusters
-        filler = File("filler.bin", (info.clusters * full_percent // 100 - used) * info.cluster_size)
-        if filler.size <= 0:
-            raise ValueError(f"the files already take more than {full_percent}% of {path}")
-        _copy_to_fat(path, [filler])
+        _copy_to_fat(path, [_filler(path, info, full_percent)])
     return path
 
 
@@ -109,12 +105,17 @@ def exfat(path, files=(), megabytes=32, cluster=4096, label="", seed=1, full_per
         _scatter(drive, files, seed)
         info = drive.info
     if full_percent:
-        used = info.clusters - info.free_clusters
-        filler = File("filler.bin", (info.clusters * full_percent // 100 - used) * info.cluster_size)
-        if filler.size <= 0:
-            raise ValueError(f"the files already take more than {full_percent}% of {path}")
-        _write_exfat(path, [filler], seed)
+        _write_exfat(path, [_filler(path, info, full_percent)], seed)
     return path
+
+
+def _filler(path, info, full_percent):
+    """The file that takes the free space up to the percentage."""
+    used = info.clusters - info.free_clusters
+    filler = File("filler.bin", (info.clusters * full_percent // 100 - used) * info.cluster_size)
+    if filler.size <= 0:
+        raise ValueError(f"the files already take more than {full_percent}% of {path}")
+    return filler
 
 
 def _write_exfat(path, files, seed):
