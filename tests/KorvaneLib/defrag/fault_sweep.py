@@ -12,6 +12,7 @@ a Markdown table. The tests run a sample of the same cases.
 """
 
 import argparse
+import re
 import shutil
 import sys
 import threading
@@ -170,6 +171,7 @@ class Sweep:
         self.before = {}
         self.pristine_folders = {}
         self.names = {}
+        self.free_before = {}
         self.references = {}
 
     def prepare_one(self, sandbox, name, mode):
@@ -181,6 +183,7 @@ class Sweep:
             self.before[name] = judges.files(path)
             with Drive(path) as drive:
                 self.names[name] = names_by_node(drive)
+                self.free_before[name] = drive.free_runs()
         for name in image_names:
             for mode in modes:
                 self.references[name, mode] = self.reference(sandbox, name, mode)
@@ -242,12 +245,13 @@ class Sweep:
         try:
             result = finish_kr(process)
             own = self.own_paths(case.image, failed_call(drive))
+            moves = drive.ask("move records", result=list[tuple[int, int, tuple[int, int]]])
         except AssertionError:
             process.kill()
             return f"the run did not end within {TIMEOUT_SECONDS} s"
         finally:
             sandbox.detach("D")
-        return self.judge_outcome(case, image, result, own)
+        return self.judge_outcome(case, image, result, own, moves)
 
     def own_paths(self, name, call):
         """The paths, folded, of the file or folder that the failed call concerned: none for a call about the volume."""
@@ -260,14 +264,15 @@ class Sweep:
             return {found.casefold() for found in self.names[name].get(node, ())}
         return set()
 
-    def judge_outcome(self, case, image, result, own=frozenset()):
-        """own: the folded paths of the failed call's file, the only one that may be left."""
+    def judge_outcome(self, case, image, result, own=frozenset(), moves=()):
+        """own: the folded paths of the failed call's file, the only one that may be left; moves: (node, VCN, (LCN,
+        count)) of each move that the drive made, in turn."""
         after = judges.files(image)
         if harm := self.harm(case, image, after, result):
             return harm
         if result.code != 0:
             return wrong_failure(case, result.code, result.output.splitlines(), self.bits)
-        return self.unfinished(case, image, after, result.output.splitlines(), own)
+        return self.unfinished(case, image, after, result.output.splitlines(), own, moves)
 
     def harm(self, case, image, after, result):
         """What the run did to the volume that no run may do, or None."""
@@ -285,40 +290,95 @@ class Sweep:
             return f"left in more pieces than before: {split[:5]}"
         return None
 
-    def unfinished(self, case, image, after, lines, own):
+    def unfinished(self, case, image, after, lines, own, moves=()):
         """Why a run that ended as done left work that a run without faults did, or None. A cause that starts with
         LEFT_ALONE tells that it left only the file of the failed call."""
         reference = self.references[case.image, case.mode]
         may_split = case.mode == SPLITTING_MODE
+        free_space_mode = case.mode.startswith("free space")
         # Where files may be split, what a run left shows as free room among the data alone.
         left = [] if may_split else sorted(path for path, seen in after.items() if path in reference.seen
                                            and seen.fragments > max(reference.seen[path].fragments, 1))
-        more_gaps = count_gaps(image) - reference.gaps if case.mode.startswith("free space") else 0
+        more_gaps = count_gaps(image) - reference.gaps if free_space_mode else 0
         if not left and more_gaps <= 0:
             return None
+        before = self.before[case.image]
+        before_all = {**self.folders_before(case.image), **before}
         others = [path for path in left if not is_own(path, own)]
+        if free_space_mode:
+            # A run that took the blocks in another order lays the same pieces elsewhere, and may join fewer of them
+            # by chance; only a file of which it left data where it was is work left undone.
+            stayed = left_data(before, after, reference.seen)
+            others = [path for path in others if path in stayed]
         end = next((line for line in reversed(lines) if line != "Finish"), "")
         cause = (f"exit code 0 after {end!r}, with {len(left)} more files fragmented ({others[:3] or left[:3]}) and "
                  f"{more_gaps} more gaps")
-        if case.mode.startswith("free space"):
-            before_all = {**self.folders_before(case.image), **self.before[case.image]}
+        if free_space_mode:
             after_all = {**movable_folders(image), **after}
             with Drive(image) as drive:
                 room = free_space_left(drive.free_runs(), drive.info, before_all, after_all, reference, may_split)
             cause += (f", {room.more_free} more free clusters among the data, {room.clusters} clusters left of what "
                       f"that run moved, and free room below for {movable(room.movable)}")
             return LEFT_ALONE + cause if not others and room.excused(own) else cause
-        # On a nearly full volume the file left where it was may hold the room that another needed to be whole.
+        # On a nearly full volume the file left where it was may hold the room that another needed to be whole; and
+        # a file that the run reached before others made room for it had none.
         with Drive(image) as drive:
-            largest = max((count for _, count in drive.free_runs()), default=0)
+            free_after = drive.free_runs()
+        largest = max((count for _, count in free_after), default=0)
         with_room = [path for path in others if used_clusters(after[path].runs) <= largest]
+        if with_room:
+            at_turns = room_at_turns(self.free_before[case.image], before_all, self.names[case.image], moves,
+                                     free_after)
+            with_room = [path for path in with_room if used_clusters(after[path].runs) <= at_turns.get(path, largest)]
         if others and not with_room:
-            return LEFT_ALONE + cause + f", and no free run of the volume ({largest} clusters) holds any of the others"
+            return LEFT_ALONE + cause + (f", and none of the others had room to be whole: no free run of the volume "
+                                         f"({largest} clusters) holds it, or none did when the run first moved it")
         return LEFT_ALONE + cause if not others else cause
 
 
 def used_clusters(runs):
     return sum(count for _, _, count in placed(runs))
+
+
+def room_at_turns(free_runs, before, names, moves, free_after):
+    """The largest free run of the volume just before the run first moved each file, by path, replayed from the
+    layout before the run (the free runs, and the runs of the files and folders by path) and the drive's moves in
+    turn. Empty when the replay ends elsewhere than the free runs after the run: then the moves are not all that changed
+    the room, or their clusters are not the files' as seen."""
+    total = max((lcn + count for runs in [free_runs, free_after] for lcn, count in runs), default=0)
+    used = cluster_map(free_runs, total)
+    lcns_by_node = {}
+    for node, paths in names.items():
+        if known := [path for path in paths if path in before]:
+            lcns_by_node[node] = dict(clusters(before[known[0]].runs))
+    at_turns = {}
+    for node, vcn, (lcn, count) in moves:
+        for path in names.get(node, ()):
+            if path not in at_turns:
+                at_turns[path] = largest_free_run(used)
+        lcns = lcns_by_node.get(node, {})
+        vcns = [vcn + i for i in range(count) if vcn + i in lcns]
+        for moved in vcns:
+            used[lcns[moved]] = FREE
+        for target, moved in enumerate(vcns, lcn):
+            lcns[moved] = target
+        used[lcn:lcn + len(vcns)] = USED * len(vcns)
+    return at_turns if used == cluster_map(free_after, total) else {}
+
+
+FREE, USED = 0, b"\1"
+
+
+def cluster_map(free_runs, total):
+    """A byte for each cluster up to total: FREE, or else used."""
+    used = bytearray(USED * total)
+    for lcn, count in free_runs:
+        used[lcn:lcn + count] = bytes(count)
+    return used
+
+
+def largest_free_run(cluster_map):
+    return max(map(len, re.findall(b"\0+", cluster_map)), default=0)
 
 
 def is_own(path, own):

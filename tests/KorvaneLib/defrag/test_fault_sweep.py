@@ -14,8 +14,8 @@ from tests.harness.drives import Call
 from tests.harness.judges import Seen
 from tests.harness.sandbox import SandboxTest
 from tests.KorvaneLib.defrag.fault_sweep import (ACCESS_DENIED, CRC, IO_DEVICE, MODES, NOT_READY, Case, Reference,
-                                                 Sweep, free_space_left, held, is_own, shared_image, split_files,
-                                                 wrong_failure)
+                                                 Sweep, free_space_left, held, is_own, room_at_turns, shared_image,
+                                                 split_files, wrong_failure)
 from tools.build import BUILD
 
 CASES_PER_MODE = 2
@@ -58,6 +58,14 @@ WEAK_PLACES = {
         # without the files below it, which the sweep took for work left undone.
         Case("exfat", "quick", Call.LIST, 7, error=ACCESS_DENIED),
         Case("exfat", "folder", Call.ATTRIBUTES, 1, error=ACCESS_DENIED),
+        # The free-space run fills the blocks that the unlisted folder's files filled with others, and one file's
+        # pieces then go into other blocks, two of them apart where they once went together; all of it was moved.
+        Case("exfat", "free space", Call.LIST, 4, error=ACCESS_DENIED),
+    ],
+    "exfat_512": [
+        # Where the clean run moved the unlisted folder's files and so made room, a file found none at its turn;
+        # that a larger file's moves made room after it does not count.
+        Case("exfat-512", "quick", Call.LIST, 5, error=ACCESS_DENIED),
     ],
     "fat_full": [
         # A move that failed as a file was laid left it split.
@@ -212,6 +220,24 @@ class FreeSpaceLeft(unittest.TestCase):
                 after = {**before, **layout(**moved)}
                 left = free_space_left(free_runs, volume, before, after, reference, split=False)
                 self.assertEqual((left.more_free, left.clusters, left.movable, left.excused(own)), expected)
+
+
+class RoomAtTurns(unittest.TestCase):
+    """The room that a file had, replayed from the moves of a run on 20 clusters where 0+3 and 16+4 are free, x lies at
+    3+4, a at 7+2 and 12+2, and b at 9+3 and 14+2."""
+
+    def test_a_file_had_what_was_free_just_before_its_first_move_and_a_replay_that_disagrees_shows_nothing(self):
+        before = layout(x=[(3, 4)], a=[(7, 2), (12, 2)], b=[(9, 3), (14, 2)])
+        names = {1: ["x"], 2: ["a"], 3: ["b"]}
+        # x goes to the end, a into the room that x left, b into what a left; then 9+7 is free.
+        moves = [(1, 0, (16, 4)), (2, 0, (0, 4)), (3, 0, (4, 5))]
+        cases = [
+            ("the drive shows what the moves leave", [(9, 7)], {"x": 4, "a": 7, "b": 5}),
+            ("the drive shows other room than the moves leave", [(9, 6)], {}),
+        ]
+        for name, free_after, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(room_at_turns([(0, 3), (16, 4)], before, names, moves, free_after), expected)
 
 
 class SharedImages(unittest.TestCase):
