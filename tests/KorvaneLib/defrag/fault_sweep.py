@@ -237,7 +237,9 @@ class Sweep:
     def judge(self, sandbox, case):
         """None when the case held, else why not. A run that ends as done with just the file of the failed call left
         as it was holds too, with a cause that starts with LEFT_ALONE. In the free-space modes that file may leave free
-        among the data as many clusters as it would have filled, and no more."""
+        among the data as many clusters as it would have filled, and no more, and the pieces of others may go into
+        other blocks; in the other modes another file may be left only where it had no room to be whole, after the run
+        or when the run first moved it."""
         image = self.copy(case.image, sandbox.folder)
         drive = sandbox.attach("D", image)
         drive.fail(case.kind, nth=case.nth, times=case.times, error=case.error)
