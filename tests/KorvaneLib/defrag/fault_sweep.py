@@ -238,8 +238,8 @@ class Sweep:
         """None when the case held, else why not. A run that ends as done with just the file of the failed call left
         as it was holds too, with a cause that starts with LEFT_ALONE. In the free-space modes that file may leave free
         among the data as many clusters as it would have filled, and no more, and the pieces of others may go into
-        other blocks; in the other modes another file may be left only where it had no room to be whole, after the run
-        or when the run first moved it."""
+        other blocks; in the other modes another file may be left only where it had no room to be whole after the run,
+        or, in Quick Defrag, when the run first moved it."""
         image = self.copy(case.image, sandbox.folder)
         drive = sandbox.attach("D", image)
         drive.fail(case.kind, nth=case.nth, times=case.times, error=case.error)
@@ -323,18 +323,20 @@ class Sweep:
                       f"that run moved, and free room below for {movable(room.movable)}")
             return LEFT_ALONE + cause if not others and room.excused(own) else cause
         # On a nearly full volume the file left where it was may hold the room that another needed to be whole; and
-        # a file that the run reached before others made room for it had none.
+        # Quick Defrag, which takes each file once, smallest first, gives none to a file that it reached before others
+        # made room for it. The single pass goes over such files again, so there it is work left undone.
         with Drive(image) as drive:
             free_after = drive.free_runs()
         largest = max((count for _, count in free_after), default=0)
         with_room = [path for path in others if used_clusters(after[path].runs) <= largest]
-        if with_room:
+        if with_room and case.mode == "quick":
             at_turns = room_at_turns(self.free_before[case.image], before_all, self.names[case.image], moves,
                                      free_after)
             with_room = [path for path in with_room if used_clusters(after[path].runs) <= at_turns.get(path, largest)]
         if others and not with_room:
             return LEFT_ALONE + cause + (f", and none of the others had room to be whole: no free run of the volume "
-                                         f"({largest} clusters) holds it, or none did when the run first moved it")
+                                         f"({largest} clusters) holds it, or, in Quick Defrag, none did when the run "
+                                         f"first moved it")
         return LEFT_ALONE + cause if not others else cause
 
 
