@@ -6,21 +6,30 @@ from tests.KorvaneLib.defrag.test_images import DISK_FULL, EachMode, ImageTest
 
 DEEP = "Projects\\Old\\Drafts\\one level\\and another\\and yet another\\a name near the bottom\\deepest.txt"
 LONG = "Ünïcödé ファイル, ŝtill the same name after fifteen characters and more, до самого конца.txt"
+READ_ONLY, HIDDEN = 0x01, 0x02
+VOLUME_GUID = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"
 
 
 def awkward_files(cluster):
-    """Names that take several entries, a deep tree, and files whole with and without links in the table."""
+    """Names that take several entries, a deep tree, and files whole with and without links in the table; and what
+    other writers leave: deleted sets, a file allocated past what was written, attributes, a name Windows won't make."""
     return [File(LONG, 30 * cluster, fragments=5), File(DEEP, 12 * cluster, fragments=3),
             File("Music\\Ĉhained but whole.bin", 20 * cluster, chained=True),
             File("Music\\Whole without links.bin", 20 * cluster), File("Music\\empty.txt"),
+            File("Music\\read-only and hidden.mp3", 12 * cluster, fragments=2, attributes=READ_ONLY | HIDDEN),
+            File("Downloads\\film.mkv.part", 40 * cluster, fragments=4, valid=7 * cluster + 100),
+            File("Downloads\\written elsewhere, with a dot at the end.", 9 * cluster, fragments=3),
             *(File(f"Documents\\Letters\\letter {number:03}.txt", cluster // 2 + number) for number in range(140)),
             # Its entries take 14 KB, which are clusters enough only up to 4 KiB.
-            File("Documents\\Letters\\", fragments=3 if cluster <= 4096 else None)]
+            File("Documents\\Letters\\", fragments=3 if cluster <= 4096 else None),
+            # Up to 4 KiB clusters, the deleted photos take the folder's whole first cluster.
+            *(File(f"DCIM\\100PHOTO\\IMG_{number:04}.JPG", cluster // 3 + number, deleted=number < 60)
+              for number in range(120))]
 
 
-def make_exfat(path):
+def make_exfat(path, sector=512):
     files = [*images.aged_files(16), File("large.iso", 2 * MEGABYTE, fragments=9), *awkward_files(4096)]
-    return images.exfat(path, files, megabytes=40, label="Stick")
+    return images.exfat(path, files, megabytes=40, label="Stick", sector=sector, guid=VOLUME_GUID)
 
 
 class ExFatTest(ImageTest):
@@ -48,16 +57,20 @@ class ExFat(EachMode, ExFatTest):
 
 class ExFatGeometries(ExFatTest):
     def test_from_512_bytes_to_128_kib_clusters_and_nearly_full(self):
-        for cluster, megabytes, full_percent, arguments in [
-            (512, 12, None, ["D:"]),
-            (4096, 24, 95, ["D:"]),
-            (32768, 64, None, ["D:", "/QD"]),
-            (131072, 160, None, ["D:"]),
-            (131072, 160, 92, ["D:"]),
+        # A drive of 4 KiB sectors reads only whole ones.
+        for cluster, sector, megabytes, full_percent, arguments in [
+            (512, 512, 12, None, ["D:"]),
+            (4096, 512, 24, 95, ["D:"]),
+            (4096, 4096, 24, None, ["D:", "/QD"]),
+            (32768, 4096, 64, None, ["D:"]),
+            (32768, 512, 64, None, ["D:", "/QD"]),
+            (131072, 512, 160, None, ["D:"]),
+            (131072, 512, 160, 92, ["D:"]),
         ]:
-            with self.subTest(cluster=cluster, full_percent=full_percent, arguments=arguments):
+            with self.subTest(cluster=cluster, sector=sector, full_percent=full_percent, arguments=arguments):
                 files = [*images.aged_files(megabytes // 3, count=60, cluster=cluster), *awkward_files(cluster)]
-                self.prepare(lambda path: images.exfat(path, files, megabytes, cluster, full_percent=full_percent))
+                self.prepare(lambda path: images.exfat(path, files, megabytes, cluster, full_percent=full_percent,
+                                                       sector=sector))
                 self.box.attach("D", self.image)
                 result = self.box.run_for_whole_code("kr", *arguments)
                 self.assertIn(result.code, (0, DISK_FULL) if full_percent else (0,), result.output)
@@ -95,3 +108,7 @@ class ExFat32(ExFatTest):
                 self.before = judges.files(self.image)
                 self.assert_no_file_worse(self.defragment(*arguments))
         self.assertEqual(judges.fragmented(judges.files(self.image)), {})
+
+    def test_the_32_bit_program_on_a_drive_of_4_kib_sectors(self):
+        self.prepare(lambda path: make_exfat(path, sector=4096))
+        self.assertEqual(judges.fragmented(self.defragment("D:")), {})
