@@ -6,7 +6,7 @@ import mmap
 import random
 import struct
 import uuid
-from dataclasses import dataclass, field
+from dataclasses import dataclass, field, replace
 
 ENTRY_SIZE = 32
 NAME_CHARACTERS = 15
@@ -108,9 +108,9 @@ class Volume:
     def _write_file(self, folder, name, file, generator):
         clusters = self._allocate(-(-file.size // self.cluster_size))
         valid = file.size if file.valid is None else file.valid
-        # What lies past the valid length was never written.
-        contents = file.contents[:valid] + bytes(file.size - valid)
-        for index, cluster in enumerate(clusters):
+        # What lies past the valid length was never written, and holds what the clusters held before.
+        contents = file.contents if file.valid is None else replace(file, size=valid).contents
+        for index, cluster in enumerate(clusters[:-(-valid // self.cluster_size)]):
             self._write(cluster, 0, contents[index * self.cluster_size:(index + 1) * self.cluster_size])
         chained = file.chained or not _is_contiguous(clusters)
         if chained and clusters:
