@@ -180,7 +180,10 @@ std::vector<uint8_t> ReadChain(const CVolume& volume, const SGeometry& geometry,
 SChain SystemChain(const CTable& table, const SGeometry& geometry, std::span<const uint8_t> rootStart,
                    ESystemEntry kind, uint64_t mostBytes) {
     const bool isBitmap = kind == ESystemEntry::AllocationBitmap;
-    const std::optional<SSystemEntry> entry = FindSystemEntry(rootStart, kind);
+    // With one table, the bitmap's own flag has nothing to choose between.
+    const std::optional<bool> ofSecondTable =
+        geometry.tables == 2 ? std::optional{geometry.secondTableActive} : std::nullopt;
+    const std::optional<SSystemEntry> entry = FindSystemEntry(rootStart, kind, ofSecondTable);
     Require(entry.has_value(),
             isBitmap ? "the root folder names no allocation bitmap" : "the root folder names no up-case table");
     Require(table.IsCluster(entry->firstCluster) && entry->length > 0 && entry->length <= mostBytes,
