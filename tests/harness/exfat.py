@@ -19,6 +19,7 @@ FOLDER_ATTRIBUTE, ARCHIVE_ATTRIBUTE = 0x10, 0x20
 UTC_OFFSET_VALID = 0x80
 BOOT_REGION_SECTORS, CHECKSUM_SECTOR, SECTOR_SHIFT, CLUSTER_SHIFT = 12, 11, 0x6C, 0x6D
 VOLUME_FLAGS, PERCENT_IN_USE, BOOT_SIGNATURE, EXTENDED_SIGNATURE = 0x6A, 0x70, 0xAA55, 0xAA550000
+TABLE_COUNT, SECOND_ACTIVE, SECOND_BITMAP = 0x6E, 0x0001, 0x01
 
 
 def set_checksum(entries):
@@ -300,6 +301,78 @@ def name_volume(path, guid):
         struct.pack_into("<H", entry, 2, set_checksum(entry))
         image.seek(root + slot)
         image.write(entry)
+
+
+def tables_of(path):
+    """The table and the allocation bitmap as they are, for add_second_table to leave behind."""
+    with open(path, "rb") as image:
+        volume = image.read()
+    layout = _TableLayout(volume)
+    return volume[layout.table:layout.table + layout.table_bytes], volume[layout.bitmap:layout.bitmap + layout.bitmap_bytes]
+
+
+def add_second_table(path, earlier):
+    """Gives a volume a second table and bitmap, as a writer that keeps two does: the second ones are those of the
+    volume as it is, and in use; the first ones are left as they were earlier (tables_of), with the second bitmap's
+    cluster marked in them too."""
+    with open(path, "r+b") as image:
+        volume = bytearray(image.read())
+        layout = _TableLayout(volume)
+        if layout.table + 2 * layout.table_bytes > layout.heap:
+            raise ValueError(f"{path} has no room for a second table")
+        second_bitmap = next(cluster for cluster in range(FIRST_CLUSTER, layout.clusters + FIRST_CLUSTER)
+                             if not _bit(volume, layout.bitmap, cluster))
+        first_table, first_bitmap = earlier
+        current_table = volume[layout.table:layout.table + layout.table_bytes]
+        current_bitmap = volume[layout.bitmap:layout.bitmap + layout.bitmap_bytes]
+        second = layout.heap + (second_bitmap - FIRST_CLUSTER) * layout.cluster_size
+        for table, bitmap, start, bitmap_start in ((current_table, current_bitmap, layout.table + layout.table_bytes,
+                                                    second), (first_table, first_bitmap, layout.table, layout.bitmap)):
+            volume[start:start + layout.table_bytes] = table
+            struct.pack_into("<I", volume, start + 4 * second_bitmap, END_OF_CHAIN)
+            volume[bitmap_start:bitmap_start + layout.bitmap_bytes] = bitmap
+            index = second_bitmap - FIRST_CLUSTER
+            volume[bitmap_start + index // 8] |= 1 << index % 8
+        entry = bytearray(volume[layout.bitmap_entry:layout.bitmap_entry + ENTRY_SIZE])
+        entry[1] = SECOND_BITMAP
+        struct.pack_into("<I", entry, 20, second_bitmap)
+        free_slot = next(offset for offset in range(layout.root, layout.root + layout.cluster_size, ENTRY_SIZE)
+                         if volume[offset] == END_MARK)
+        volume[free_slot:free_slot + ENTRY_SIZE] = entry
+        volume[TABLE_COUNT] = 2
+        struct.pack_into("<H", volume, VOLUME_FLAGS, struct.unpack_from("<H", volume, VOLUME_FLAGS)[0] | SECOND_ACTIVE)
+        _sign_boot_regions(volume, layout.sector)
+        image.seek(0)
+        image.write(volume)
+
+
+class _TableLayout:
+    """Where the table, the first allocation bitmap and the root of a volume of one table lie, in bytes."""
+
+    def __init__(self, volume):
+        self.sector = 1 << volume[SECTOR_SHIFT]
+        self.cluster_size = self.sector << volume[CLUSTER_SHIFT]
+        table, table_sectors, heap, self.clusters, root = struct.unpack_from("<IIIII", volume, 0x50)
+        self.table, self.table_bytes, self.heap = table * self.sector, table_sectors * self.sector, heap * self.sector
+        self.root = self.heap + (root - FIRST_CLUSTER) * self.cluster_size
+        self.bitmap_entry = next(offset for offset in range(self.root, self.root + self.cluster_size, ENTRY_SIZE)
+                                 if volume[offset] == BITMAP_ENTRY)
+        bitmap_cluster, self.bitmap_bytes = struct.unpack_from("<IQ", volume, self.bitmap_entry + 20)
+        self.bitmap = self.heap + (bitmap_cluster - FIRST_CLUSTER) * self.cluster_size
+
+
+def _bit(volume, bitmap, cluster):
+    index = cluster - FIRST_CLUSTER
+    return volume[bitmap + index // 8] >> index % 8 & 1
+
+
+def _sign_boot_regions(volume, sector):
+    """Copies the boot sector into the backup region, and gives both regions the checksum of their bytes."""
+    region_bytes = BOOT_REGION_SECTORS * sector
+    volume[region_bytes:region_bytes + sector] = volume[:sector]
+    for start in (0, region_bytes):
+        checksum = boot_checksum(volume[start:start + region_bytes], sector)
+        volume[start + CHECKSUM_SECTOR * sector:start + region_bytes] = struct.pack("<I", checksum) * (sector // 4)
 
 
 def _deleted(entries):

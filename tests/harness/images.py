@@ -100,23 +100,28 @@ def fat(path, files=(), bits=32, megabytes=None, cluster=None, sector=512, label
     return path
 
 
-def exfat(path, files=(), megabytes=32, cluster=4096, label="", seed=1, full_percent=None, sector=512, guid=None):
+def exfat(path, files=(), megabytes=32, cluster=4096, label="", seed=1, full_percent=None, sector=512, guid=None,
+          tables=1):
     """Returns the path. The rig's own writer fills the formatted volume; a file in one piece is written without links
     in the table unless it is chained. With a percentage, "filler.bin" then takes the free space up to it, in as many
     pieces as the gaps between the files. A sector of 4096 bytes makes the volume of a drive with such sectors, and a
-    GUID gives the root the entry that names the volume."""
+    GUID gives the root the entry that names the volume. With two tables, the second table and bitmap are those in
+    use, and the first ones are as formatted; neither fsck.exfat nor The Sleuth Kit reads such a volume."""
     _make_empty(path, megabytes)
     _run("mkfs.exfat", "-c", cluster, *(["-L", label] if label else []), path)
     if sector != 512:
         exfat_writer.relay_sectors(path, sector)
     if guid:
         exfat_writer.name_volume(path, guid)
+    formatted = exfat_writer.tables_of(path)
     _write_exfat(path, files, seed)
     with Drive(path) as drive:
         _scatter(drive, files, seed)
         info = drive.info
     if full_percent:
         _write_exfat(path, [_filler(path, info, full_percent)], seed)
+    if tables == 2:
+        exfat_writer.add_second_table(path, formatted)
     return path
 
 
