@@ -1,7 +1,12 @@
 """kr on exFAT images of every cluster size, judged by fsck.exfat and The Sleuth Kit, which share no code with it."""
 
+import hashlib
+import struct
+
 from tests.harness import images, judges
+from tests.harness.drives import Drive
 from tests.harness.images import MEGABYTE, File
+from tests.harness.sandbox import SandboxTest
 from tests.KorvaneLib.defrag.test_images import DISK_FULL, EachMode, ImageTest
 
 DEEP = "Projects\\Old\\Drafts\\one level\\and another\\and yet another\\a name near the bottom\\deepest.txt"
@@ -112,3 +117,39 @@ class ExFat32(ExFatTest):
     def test_the_32_bit_program_on_a_drive_of_4_kib_sectors(self):
         self.prepare(lambda path: make_exfat(path, sector=4096))
         self.assertEqual(judges.fragmented(self.defragment("D:")), {})
+
+
+class ExFatTwoTables(SandboxTest):
+    """Neither judge reads a volume of two tables, so the rig's runs, and the bytes of the image that they lead to,
+    judge it."""
+
+    def test_a_volume_whose_second_table_is_in_use_is_defragmented_by_that_table_and_its_bitmap(self):
+        box = self.sandbox()
+        files = [*images.aged_files(4, count=30), File("large.iso", 60 * 4096, fragments=6)]
+        image = images.exfat(box.folder / "d.img", files, megabytes=16, tables=2)
+        before = self.seen(image, files)
+        self.assertGreater(sum(pieces > 1 for _, pieces in before.values()), 5)
+        box.attach("D", image)
+        result = box.run("kr", "D:")
+        box.detach("D")
+        self.assertEqual(result.code, 0, result.output)
+        after = self.seen(image, files)
+        self.assertEqual({path: digest for path, (digest, _) in after.items()},
+                         {path: digest for path, (digest, _) in before.items()})
+        self.assertEqual({path: pieces for path, (_, pieces) in after.items() if pieces > 1}, {})
+
+    @staticmethod
+    def seen(image, files):
+        """By path, the SHA-1 of each file's bytes and its count of pieces."""
+        with open(image, "rb") as volume:
+            boot = volume.read(512)
+            heap = struct.unpack_from("<I", boot, 0x58)[0] << boot[0x6C]
+            with Drive(image) as drive:
+                cluster, found = drive.info.cluster_size, {}
+                for file in files:
+                    data = b""
+                    for lcn, count in drive.runs(file.path):
+                        volume.seek(heap + lcn * cluster)
+                        data += volume.read(count * cluster)
+                    found[file.path] = hashlib.sha1(data[:file.size]).hexdigest(), drive.fragments(file.path)
+        return found
