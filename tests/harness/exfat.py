@@ -308,7 +308,8 @@ def tables_of(path):
     with open(path, "rb") as image:
         volume = image.read()
     layout = _TableLayout(volume)
-    return volume[layout.table:layout.table + layout.table_bytes], volume[layout.bitmap:layout.bitmap + layout.bitmap_bytes]
+    table = volume[layout.table:layout.table + layout.table_bytes]
+    return table, volume[layout.bitmap:layout.bitmap + layout.bitmap_bytes]
 
 
 def add_second_table(path, earlier):
