@@ -11,6 +11,7 @@ from tests.KorvaneLib.defrag.test_images import DISK_FULL, EachMode, ImageTest
 
 DEEP = "Projects\\Old\\Drafts\\one level\\and another\\and yet another\\a name near the bottom\\deepest.txt"
 LONG = "Ünïcödé ファイル, ŝtill the same name after fifteen characters and more, до самого конца.txt"
+WHOLE = "Music\\Whole without links.bin"
 READ_ONLY, HIDDEN = 0x01, 0x02
 VOLUME_GUID = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"
 
@@ -20,7 +21,7 @@ def awkward_files(cluster):
     other writers leave: deleted sets, a file allocated past what was written, attributes, a name Windows won't make."""
     return [File(LONG, 30 * cluster, fragments=5), File(DEEP, 12 * cluster, fragments=3),
             File("Music\\Ĉhained but whole.bin", 20 * cluster, chained=True),
-            File("Music\\Whole without links.bin", 20 * cluster), File("Music\\empty.txt"),
+            File(WHOLE, 20 * cluster), File("Music\\empty.txt"),
             File("Music\\read-only and hidden.mp3", 12 * cluster, fragments=2, attributes=READ_ONLY | HIDDEN),
             File("Downloads\\film.mkv.part", 40 * cluster, fragments=4, valid=7 * cluster + 100),
             File("Downloads\\written elsewhere, with a dot at the end.", 9 * cluster, fragments=3),
@@ -116,6 +117,26 @@ class ExFat32(ExFatTest):
 
     def test_the_32_bit_program_on_a_drive_of_4_kib_sectors(self):
         self.prepare(lambda path: make_exfat(path, sector=4096))
+        self.assertEqual(judges.fragmented(self.defragment("D:")), {})
+
+
+class ExFatStaleLinks(ExFatTest):
+    def test_links_left_under_a_file_without_a_chain_keep_no_folder_they_lead_into_from_being_defragmented(self):
+        """A file without a chain leaves its clusters' links undefined: here those of a fragmented file that was
+        deleted, whose first clusters the file took, and whose chain went on into what is now a folder."""
+        self.prepare(make_exfat)
+        whole, folder = self.before[WHOLE], judges.folders(self.image)["Pictures"]
+        self.assertTrue(judges.exfat_file_entry(self.image, whole)[33] & 0x02)  # It has no chain.
+        [(lcn, count)] = whole.runs
+        clusters = [*range(lcn + 2, lcn + 2 + count), folder.runs[0][0] + 2]
+        with open(self.image, "r+b") as image:
+            boot = image.read(512)
+            table = struct.unpack_from("<I", boot, 0x50)[0] << boot[0x6C]
+            for cluster, link in zip(clusters, clusters[1:]):
+                image.seek(table + 4 * cluster)
+                image.write(struct.pack("<I", link))
+        judges.assert_clean(self.image)
+        self.assertTrue(any(path.startswith("Pictures\\") for path in judges.fragmented(self.before)))
         self.assertEqual(judges.fragmented(self.defragment("D:")), {})
 
 
