@@ -89,6 +89,19 @@ public:
         return false;
     }
 
+    // A folder that the walk entered, though a link of the table led into its first cluster, begins inside another
+    // chain still when that link means something now that every file is known.
+    void MarkFoldersInsideChains() {
+        if (seemingInsideChains_.empty())
+            return;
+        const std::vector<bool> linked = layout_->ClustersLinkedTo();
+        for (const auto& [serial, first] : seemingInsideChains_) {
+            const Item& folder = volume_.GetFileCollection().Items()[serial];
+            if (linked[first] && !damagedSerials_.contains(serial))
+                MarkDamaged(serial, GetDrivePath(volume_.GetLetter()) + folder.GetFullPath(), kInsideAnotherChain);
+        }
+    }
+
     // An entry in a damaged folder may lie in the bytes of another file, which a move would write over.
     void MarkWhatDamagedFoldersHold() {
         for (const Item& item : volume_.GetFileCollection().Items()) {
@@ -145,6 +158,7 @@ public:
 private:
     static constexpr size_t kEntryBytes = 32;
     static constexpr uint32_t kVolumesOwn = UINT32_MAX;  // the owner of the volume's own clusters
+    static constexpr const char* kInsideAnotherChain = "it begins inside another chain";
 
     // Null for a folder that may be listed. Its first cluster decides: one outside the volume, or one where a folder
     // already entered begins, would have the walk list other bytes as entries, or the same folder again at every level.
@@ -161,8 +175,13 @@ private:
         const uint32_t first = *named;
         if (first != Geometry().rootCluster && !layout_->IsCluster(first))
             return "its first cluster lies outside the volume";
-        if (first < LinkedTo().size() && LinkedTo()[first])
-            return "it begins inside another chain";
+        // The link may be one of a file without a chain that the walk has yet to come to; then the folder is listed,
+        // and judged once every file is known, with what it holds.
+        if (first < LinkedTo().size() && LinkedTo()[first]) {
+            if (!layout_->HasLinksOfUnseenMeaning())
+                return kInsideAnotherChain;
+            seemingInsideChains_.emplace(item.serial, first);
+        }
         if (!enteredFirstClusters_.insert(first).second)
             return "another folder begins where it does";
         if (const char* damage = shown ? nullptr : FollowUnlocated(item, file, first))
@@ -361,6 +380,7 @@ private:
     size_t nextPlace_ = 0;                                     // among them
     std::map<uint32_t, std::vector<uint32_t>> entryClusters_;  // by serial, for folders that hold unlocated ones
     std::vector<bool> linkedTo_;                               // by cluster number, once a folder asks
+    std::map<uint32_t, uint32_t> seemingInsideChains_;         // first clusters of folders, by serial
     std::vector<uint32_t> heldFree_;                           // clusters of files that the volume shows free
     uint64_t foldersInPlace_ = 0;
     uint64_t foldersOutOfPlace_ = 0;
@@ -395,6 +415,7 @@ public:
         chains.ThrowIfRootShared();
         if (walked) {
             chains.ThrowIfNoFolderBeginsInPlace();
+            chains.MarkFoldersInsideChains();
             chains.MarkWhatDamagedFoldersHold();
             chains.MarkContestedClusters();
             ThrowIfVolumeStoppedAnswering();

@@ -5,16 +5,21 @@ import datetime
 import mmap
 import random
 import struct
-from dataclasses import dataclass, field
+import uuid
+from dataclasses import dataclass, field, replace
 
 ENTRY_SIZE = 32
 NAME_CHARACTERS = 15
 FIRST_CLUSTER = 2
 END_OF_CHAIN = 0xFFFFFFFF
 END_MARK, BITMAP_ENTRY, UPCASE_ENTRY, FILE_ENTRY, STREAM_ENTRY, NAME_ENTRY = 0x00, 0x81, 0x82, 0x85, 0xC0, 0xC1
+GUID_ENTRY, IN_USE = 0xA0, 0x80
 ALLOCATION_POSSIBLE, NO_FAT_CHAIN = 0x01, 0x02
 FOLDER_ATTRIBUTE, ARCHIVE_ATTRIBUTE = 0x10, 0x20
 UTC_OFFSET_VALID = 0x80
+BOOT_REGION_SECTORS, CHECKSUM_SECTOR, SECTOR_SHIFT, CLUSTER_SHIFT = 12, 11, 0x6C, 0x6D
+VOLUME_FLAGS, PERCENT_IN_USE, BOOT_SIGNATURE, EXTENDED_SIGNATURE = 0x6A, 0x70, 0xAA55, 0xAA550000
+TABLE_COUNT, SECOND_ACTIVE, SECOND_BITMAP = 0x6E, 0x0001, 0x01
 
 
 def set_checksum(entries):
@@ -103,14 +108,21 @@ class Volume:
 
     def _write_file(self, folder, name, file, generator):
         clusters = self._allocate(-(-file.size // self.cluster_size))
-        contents = file.contents
-        for index, cluster in enumerate(clusters):
+        valid = file.size if file.valid is None else file.valid
+        # What lies past the valid length was never written, and holds what the clusters held before.
+        contents = file.contents if file.valid is None else replace(file, size=valid).contents
+        for index, cluster in enumerate(clusters[:-(-valid // self.cluster_size)]):
             self._write(cluster, 0, contents[index * self.cluster_size:(index + 1) * self.cluster_size])
         chained = file.chained or not _is_contiguous(clusters)
         if chained and clusters:
             self._write_chain(clusters)
         flags = ALLOCATION_POSSIBLE | (0 if chained or not clusters else NO_FAT_CHAIN)
-        entries = self._set(name, ARCHIVE_ATTRIBUTE, flags, clusters[0] if clusters else 0, file.size, generator)
+        entries = self._set(name, ARCHIVE_ATTRIBUTE | file.attributes, flags, clusters[0] if clusters else 0,
+                            file.size, generator, valid)
+        if file.deleted:
+            entries = _deleted(entries)
+            for cluster in clusters:
+                self._mark_free(cluster)
         self._write_set(folder, self._place_set(folder, name), entries)
 
     def _folder_set(self, path, folder):
@@ -149,6 +161,10 @@ class Volume:
     def _mark_used(self, cluster):
         index = cluster - FIRST_CLUSTER
         self._map[self._bitmap + index // 8] |= 1 << index % 8
+
+    def _mark_free(self, cluster):
+        index = cluster - FIRST_CLUSTER
+        self._map[self._bitmap + index // 8] &= ~(1 << index % 8) & 0xFF
 
     def _link(self, cluster):
         return struct.unpack_from("<I", self._map, self._fat + 4 * cluster)[0]
@@ -194,7 +210,7 @@ class Volume:
         data = self._read(clusters, 0, len(clusters) * self.cluster_size)
         return next((offset for offset in range(0, len(data), ENTRY_SIZE) if data[offset] == END_MARK), len(data))
 
-    def _set(self, name, attributes, flags, first_cluster, size, generator):
+    def _set(self, name, attributes, flags, first_cluster, size, generator, valid=None):
         units = name.encode("utf-16-le", "surrogatepass")
         length = len(units) // 2
         if not 0 < length <= 255:
@@ -211,7 +227,7 @@ class Volume:
         stream = ENTRY_SIZE
         entries[stream], entries[stream + 1], entries[stream + 3] = STREAM_ENTRY, flags, length
         struct.pack_into("<H", entries, stream + 4, self.name_hash(name))
-        struct.pack_into("<Q", entries, stream + 8, size)
+        struct.pack_into("<Q", entries, stream + 8, size if valid is None else valid)
         struct.pack_into("<IQ", entries, stream + 20, first_cluster, size)
         for index in range(names):
             start = ENTRY_SIZE * (2 + index)
@@ -229,6 +245,143 @@ class Volume:
             for byte in (unit & 0xFF, unit >> 8):
                 total = ((total >> 1) | (total << 15)) + byte & 0xFFFF
         return total
+
+
+def relay_sectors(path, sector):
+    """Gives a freshly formatted volume larger sectors, as the formatter lays it out on a drive that has them: the
+    regions stay where they are, the boot regions take whole sectors, and the counts of sectors shrink."""
+    with open(path, "r+b") as image:
+        volume = image.read(BOOT_REGION_SECTORS * 512)
+        old_shift, new_shift = volume[SECTOR_SHIFT], sector.bit_length() - 1
+        factor = 1 << new_shift - old_shift
+        length, fat_offset, fat_length, heap_offset = struct.unpack_from("<QII", volume, 0x48) + struct.unpack_from(
+            "<I", volume, 0x58)
+        if fat_offset % factor or heap_offset % factor or volume[CLUSTER_SHIFT] < new_shift - old_shift:
+            raise ValueError(f"{path} cannot have sectors of {sector} bytes")
+        fat_length = -(-fat_length // factor)
+        if fat_offset // factor + fat_length > heap_offset // factor:
+            raise ValueError(f"the table of {path} would run into its clusters with sectors of {sector} bytes")
+        boot = bytearray(sector)
+        boot[:512] = volume[:512]
+        struct.pack_into("<QII", boot, 0x48, length // factor, fat_offset // factor, fat_length)
+        struct.pack_into("<I", boot, 0x58, heap_offset // factor)
+        boot[SECTOR_SHIFT], boot[CLUSTER_SHIFT] = new_shift, volume[CLUSTER_SHIFT] - (new_shift - old_shift)
+        region = bytearray(boot)
+        for _ in range(1, 9):  # The extended boot sectors, signed at their ends.
+            region += bytes(sector - 4) + struct.pack("<I", EXTENDED_SIGNATURE)
+        region += bytes(2 * sector)  # The OEM parameters and a reserved sector.
+        region += struct.pack("<I", boot_checksum(region, sector)) * (sector // 4)
+        image.seek(0)
+        image.write(region * 2)  # The region and its backup.
+
+
+def boot_checksum(region, sector):
+    """Over the boot region's first eleven sectors, but the volume flags and the percentage in use."""
+    total = 0
+    for index, byte in enumerate(region[:CHECKSUM_SECTOR * sector]):
+        if index not in (VOLUME_FLAGS, VOLUME_FLAGS + 1, PERCENT_IN_USE):
+            total = ((total >> 1) | (total << 31)) + byte & 0xFFFFFFFF
+    return total
+
+
+def name_volume(path, guid):
+    """Puts the entry that names a volume by its GUID in the first free slot of a fresh volume's root."""
+    with open(path, "r+b") as image:
+        boot = image.read(512)
+        sector = 1 << boot[SECTOR_SHIFT]
+        cluster_size = sector << boot[CLUSTER_SHIFT]
+        heap_offset, _, root_cluster = struct.unpack_from("<III", boot, 0x58)
+        root = heap_offset * sector + (root_cluster - FIRST_CLUSTER) * cluster_size
+        image.seek(root)
+        entries = image.read(cluster_size)
+        slot = next(offset for offset in range(0, cluster_size, ENTRY_SIZE) if entries[offset] == END_MARK)
+        entry = bytearray(ENTRY_SIZE)
+        entry[0] = GUID_ENTRY
+        entry[6:22] = uuid.UUID(guid).bytes_le
+        struct.pack_into("<H", entry, 2, set_checksum(entry))
+        image.seek(root + slot)
+        image.write(entry)
+
+
+def tables_of(path):
+    """The table and the allocation bitmap as they are, for add_second_table to leave behind."""
+    with open(path, "rb") as image:
+        volume = image.read()
+    layout = _TableLayout(volume)
+    table = volume[layout.table:layout.table + layout.table_bytes]
+    return table, volume[layout.bitmap:layout.bitmap + layout.bitmap_bytes]
+
+
+def add_second_table(path, earlier):
+    """Gives a volume a second table and bitmap, as a writer that keeps two does: the second ones are those of the
+    volume as it is, and in use; the first ones are left as they were earlier (tables_of), with the second bitmap's
+    cluster marked in them too."""
+    with open(path, "r+b") as image:
+        volume = bytearray(image.read())
+        layout = _TableLayout(volume)
+        if layout.table + 2 * layout.table_bytes > layout.heap:
+            raise ValueError(f"{path} has no room for a second table")
+        second_bitmap = next(cluster for cluster in range(FIRST_CLUSTER, layout.clusters + FIRST_CLUSTER)
+                             if not _bit(volume, layout.bitmap, cluster))
+        first_table, first_bitmap = earlier
+        current_table = volume[layout.table:layout.table + layout.table_bytes]
+        current_bitmap = volume[layout.bitmap:layout.bitmap + layout.bitmap_bytes]
+        second = layout.heap + (second_bitmap - FIRST_CLUSTER) * layout.cluster_size
+        for table, bitmap, start, bitmap_start in ((current_table, current_bitmap, layout.table + layout.table_bytes,
+                                                    second), (first_table, first_bitmap, layout.table, layout.bitmap)):
+            volume[start:start + layout.table_bytes] = table
+            struct.pack_into("<I", volume, start + 4 * second_bitmap, END_OF_CHAIN)
+            volume[bitmap_start:bitmap_start + layout.bitmap_bytes] = bitmap
+            index = second_bitmap - FIRST_CLUSTER
+            volume[bitmap_start + index // 8] |= 1 << index % 8
+        entry = bytearray(volume[layout.bitmap_entry:layout.bitmap_entry + ENTRY_SIZE])
+        entry[1] = SECOND_BITMAP
+        struct.pack_into("<I", entry, 20, second_bitmap)
+        free_slot = next(offset for offset in range(layout.root, layout.root + layout.cluster_size, ENTRY_SIZE)
+                         if volume[offset] == END_MARK)
+        volume[free_slot:free_slot + ENTRY_SIZE] = entry
+        volume[TABLE_COUNT] = 2
+        struct.pack_into("<H", volume, VOLUME_FLAGS, struct.unpack_from("<H", volume, VOLUME_FLAGS)[0] | SECOND_ACTIVE)
+        _sign_boot_regions(volume, layout.sector)
+        image.seek(0)
+        image.write(volume)
+
+
+class _TableLayout:
+    """Where the table, the first allocation bitmap and the root of a volume of one table lie, in bytes."""
+
+    def __init__(self, volume):
+        self.sector = 1 << volume[SECTOR_SHIFT]
+        self.cluster_size = self.sector << volume[CLUSTER_SHIFT]
+        table, table_sectors, heap, self.clusters, root = struct.unpack_from("<IIIII", volume, 0x50)
+        self.table, self.table_bytes, self.heap = table * self.sector, table_sectors * self.sector, heap * self.sector
+        self.root = self.heap + (root - FIRST_CLUSTER) * self.cluster_size
+        self.bitmap_entry = next(offset for offset in range(self.root, self.root + self.cluster_size, ENTRY_SIZE)
+                                 if volume[offset] == BITMAP_ENTRY)
+        bitmap_cluster, self.bitmap_bytes = struct.unpack_from("<IQ", volume, self.bitmap_entry + 20)
+        self.bitmap = self.heap + (bitmap_cluster - FIRST_CLUSTER) * self.cluster_size
+
+
+def _bit(volume, bitmap, cluster):
+    index = cluster - FIRST_CLUSTER
+    return volume[bitmap + index // 8] >> index % 8 & 1
+
+
+def _sign_boot_regions(volume, sector):
+    """Copies the boot sector into the backup region, and gives both regions the checksum of their bytes."""
+    region_bytes = BOOT_REGION_SECTORS * sector
+    volume[region_bytes:region_bytes + sector] = volume[:sector]
+    for start in (0, region_bytes):
+        checksum = boot_checksum(volume[start:start + region_bytes], sector)
+        volume[start + CHECKSUM_SECTOR * sector:start + region_bytes] = struct.pack("<I", checksum) * (sector // 4)
+
+
+def _deleted(entries):
+    """A set whose entries no longer say in use, as a file system leaves it when the file is deleted."""
+    entries = bytearray(entries)
+    for start in range(0, len(entries), ENTRY_SIZE):
+        entries[start] &= ~IN_USE & 0xFF
+    return entries
 
 
 def _moment(generator):

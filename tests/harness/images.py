@@ -3,6 +3,7 @@
     images.ntfs(path, [File("docs\\\\a.txt", 100_000, fragments=5), File("empty\\\\")], megabytes=16)
     images.fat(path, images.aged_files(megabytes=20), bits=16, megabytes=32)
     images.exfat(path, [File("Ünïcode\\\\a.txt", 100_000, fragments=3), File("b.dat", 8192, chained=True)])
+    images.exfat(path, [File("old.jpg", 5000, deleted=True), File("a.bin", 9000, valid=4000)], sector=4096)
 """
 
 import os
@@ -37,8 +38,13 @@ class File:
     compressed: bool = False
     links: list = field(default_factory=list)
     name_in_extension_record: bool = False
-    # exFAT alone: the file has its links in the table even while it is in one piece.
+    # exFAT alone: the file has its links in the table even while it is in one piece; it has only so many bytes
+    # written, the rest being allocated ahead, as a download or a copy does; read-only, hidden or system (1, 2, 4);
+    # it was deleted, leaving its entries marked unused and its links in the table behind.
     chained: bool = False
+    valid: int = None
+    attributes: int = 0
+    deleted: bool = False
 
     @property
     def contents(self):
@@ -94,18 +100,28 @@ def fat(path, files=(), bits=32, megabytes=None, cluster=None, sector=512, label
     return path
 
 
-def exfat(path, files=(), megabytes=32, cluster=4096, label="", seed=1, full_percent=None):
+def exfat(path, files=(), megabytes=32, cluster=4096, label="", seed=1, full_percent=None, sector=512, guid=None,
+          tables=1):
     """Returns the path. The rig's own writer fills the formatted volume; a file in one piece is written without links
     in the table unless it is chained. With a percentage, "filler.bin" then takes the free space up to it, in as many
-    pieces as the gaps between the files."""
+    pieces as the gaps between the files. A sector of 4096 bytes makes the volume of a drive with such sectors, and a
+    GUID gives the root the entry that names the volume. With two tables, the second table and bitmap are those in
+    use, and the first ones are as formatted; neither fsck.exfat nor The Sleuth Kit reads such a volume."""
     _make_empty(path, megabytes)
     _run("mkfs.exfat", "-c", cluster, *(["-L", label] if label else []), path)
+    if sector != 512:
+        exfat_writer.relay_sectors(path, sector)
+    if guid:
+        exfat_writer.name_volume(path, guid)
+    formatted = exfat_writer.tables_of(path)
     _write_exfat(path, files, seed)
     with Drive(path) as drive:
         _scatter(drive, files, seed)
         info = drive.info
     if full_percent:
         _write_exfat(path, [_filler(path, info, full_percent)], seed)
+    if tables == 2:
+        exfat_writer.add_second_table(path, formatted)
     return path
 
 

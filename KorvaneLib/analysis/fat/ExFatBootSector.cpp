@@ -77,6 +77,8 @@ SGeometry ParseExFatBootSector(Ntfs::CByteView sector) {
     Require(geometry.rootCluster >= kFirstCluster && geometry.rootCluster < geometry.clusters + kFirstCluster,
             "the root folder lies outside the data");
     const bool secondActive = tables == 2 && (sector.U16(Field::kFlags) & kSecondTableActive);
+    geometry.tables = static_cast<int>(tables);
+    geometry.secondTableActive = secondActive;
     geometry.tableOffset = (tableSector + (secondActive ? tableSectors : 0)) << sectorShift;
     geometry.tableBytes = tableSectors << sectorShift;
     geometry.dataOffset = heapSector << sectorShift;

@@ -19,7 +19,10 @@ namespace Field {
 constexpr size_t kSecondaries = 1, kChecksum = 2, kAttributes = 4;
 constexpr size_t kStreamFlags = 1, kNameLength = 3, kValidLength = 8, kFirstCluster = 20, kDataLength = 24;
 constexpr size_t kName = 2;
+constexpr size_t kBitmapFlags = 1;
 }  // namespace Field
+
+constexpr uint8_t kSecondBitmap = 0x01;
 
 // The set that begins at the offset, or nothing when its entries are not those of a file with a name.
 std::optional<SEntrySet> ParseSet(std::span<const uint8_t> bytes, size_t offset, size_t& entries) {
@@ -92,10 +95,14 @@ std::vector<SEntrySet> ParseEntrySets(std::span<const uint8_t> folder) {
     return sets;
 }
 
-std::optional<SSystemEntry> FindSystemEntry(std::span<const uint8_t> root, ESystemEntry kind) {
+std::optional<SSystemEntry> FindSystemEntry(std::span<const uint8_t> root, ESystemEntry kind,
+                                            std::optional<bool> ofSecondTable) {
     std::optional<SSystemEntry> found;
     ForEachEntry(root, [&](Ntfs::CByteView entry, size_t, uint8_t type) -> size_t {
         if (type != static_cast<uint8_t>(kind))
+            return 1;
+        const bool isSecondBitmap = (entry.U8(Field::kBitmapFlags) & kSecondBitmap) != 0;
+        if (kind == ESystemEntry::AllocationBitmap && ofSecondTable && isSecondBitmap != *ofSecondTable)
             return 1;
         found = SSystemEntry{entry.U32(Field::kFirstCluster), entry.U64(Field::kDataLength)};
         return 0;

@@ -40,8 +40,9 @@ std::vector<SEntrySet> ParseEntrySets(std::span<const uint8_t> folder);
 
 enum class ESystemEntry : uint8_t { AllocationBitmap = 0x81, UpCaseTable = 0x82 };
 
-// The first entry of the kind that the root's bytes hold.
-std::optional<SSystemEntry> FindSystemEntry(std::span<const uint8_t> root, ESystemEntry kind);
+// The first entry of the kind that the root's bytes hold; of a volume with two tables, the bitmap of the one asked for.
+std::optional<SSystemEntry> FindSystemEntry(std::span<const uint8_t> root, ESystemEntry kind,
+                                            std::optional<bool> ofSecondTable = std::nullopt);
 
 // The first clusters that the stream entries of a folder's bytes name, whole sets or not, in the order of the entries;
 // 0 for a file without clusters.

@@ -45,6 +45,8 @@ public:
             ClustersFor(geometry_, static_cast<int64_t>(std::min<uint64_t>(set->dataLength, INT64_MAX / 2)));
         SChain chain = set->HasNoChain() ? Contiguous(set->firstCluster, streamClusters, mostClusters)
                                          : table_.Follow(set->firstCluster, mostClusters);
+        if (set->HasNoChain())
+            MarkUnchained(chain.clusters);
         if (chain.damage == EChainDamage::None && std::ssize(chain.clusters) < streamClusters)
             chain.damage = EChainDamage::ShorterThanStream;
         if (chain.damage == EChainDamage::None && std::ssize(chain.clusters) > streamClusters)
@@ -58,11 +60,11 @@ public:
     }
 
     // Links of free clusters are left over from files that are gone, and those of a file without a chain from before it
-    // had none; the chains that count are those of clusters in use.
+    // had none; the chains that count are those of the other clusters in use.
     std::vector<bool> ClustersLinkedTo() const override {
         std::vector<bool> linked(End());
         for (uint32_t cluster = kFirstCluster; cluster < End(); ++cluster) {
-            if (const uint32_t link = table_.Link(cluster); !IsFree(cluster) && IsCluster(link))
+            if (const uint32_t link = table_.Link(cluster); LinkCounts(cluster) && IsCluster(link))
                 linked[link] = true;
         }
         return linked;
@@ -71,11 +73,14 @@ public:
     std::vector<uint32_t> FreeClustersLinkedTo() const override {
         std::vector<uint32_t> clusters;
         for (uint32_t cluster = kFirstCluster; cluster < End(); ++cluster) {
-            if (const uint32_t link = table_.Link(cluster); !IsFree(cluster) && IsCluster(link) && IsFree(link))
+            if (const uint32_t link = table_.Link(cluster); LinkCounts(cluster) && IsCluster(link) && IsFree(link))
                 clusters.push_back(link);
         }
         return clusters;
     }
+
+    // Which files have no chain is known only of those that the walk has come to.
+    bool HasLinksOfUnseenMeaning() const override { return true; }
 
     std::vector<uint32_t> FirstClustersOfEntries(std::span<const uint8_t> folder) const override {
         return FirstClustersOfEntrySets(folder);
@@ -92,6 +97,13 @@ public:
 
 private:
     uint32_t End() const { return static_cast<uint32_t>(geometry_.clusters + kFirstCluster); }
+
+    bool LinkCounts(uint32_t cluster) const { return !IsFree(cluster) && !unchained_[cluster]; }
+
+    void MarkUnchained(const std::vector<uint32_t>& clusters) {
+        for (const uint32_t cluster : clusters)
+            unchained_[cluster] = true;
+    }
 
     // The walk lists a folder's entries one after the other, so only the last folder's sets are kept.
     const SEntrySet* FindSet(const SWalkedFile& file) {
@@ -144,6 +156,7 @@ private:
     CTable table_;
     std::vector<uint8_t> bitmap_;  // bit n for cluster n + 2
     std::vector<uint32_t> systemClusters_;
+    std::vector<bool> unchained_ = std::vector<bool>(End());  // by cluster number: those of files without a chain
     std::optional<uint32_t> setsFolder_;
     std::vector<SEntrySet> sets_;
     std::unordered_map<std::wstring, size_t> byName_;  // the first set of each name
@@ -167,7 +180,10 @@ std::vector<uint8_t> ReadChain(const CVolume& volume, const SGeometry& geometry,
 SChain SystemChain(const CTable& table, const SGeometry& geometry, std::span<const uint8_t> rootStart,
                    ESystemEntry kind, uint64_t mostBytes) {
     const bool isBitmap = kind == ESystemEntry::AllocationBitmap;
-    const std::optional<SSystemEntry> entry = FindSystemEntry(rootStart, kind);
+    // With one table, the bitmap's own flag has nothing to choose between.
+    const std::optional<bool> ofSecondTable =
+        geometry.tables == 2 ? std::optional{geometry.secondTableActive} : std::nullopt;
+    const std::optional<SSystemEntry> entry = FindSystemEntry(rootStart, kind, ofSecondTable);
     Require(entry.has_value(),
             isBitmap ? "the root folder names no allocation bitmap" : "the root folder names no up-case table");
     Require(table.IsCluster(entry->firstCluster) && entry->length > 0 && entry->length <= mostBytes,

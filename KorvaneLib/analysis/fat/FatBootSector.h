@@ -17,8 +17,10 @@ struct SGeometry {
     bool exFat = false;  // whose links use all 32 bits, and whose allocation bitmap says what is free
     uint8_t media = 0;
     int64_t tableOffset = 0;  // the table that the file system uses
-    int64_t tableBytes = 0;   // of one table
-    int64_t rootBytes = 0;    // of the root folder's own region, which ends where the data begins; 0 on FAT32
+    int tables = 1;
+    bool secondTableActive = false;  // exFAT with two tables: the second table and the second bitmap are in use
+    int64_t tableBytes = 0;          // of one table
+    int64_t rootBytes = 0;           // of the root folder's own region, which ends where the data begins; 0 on FAT32
     int64_t dataOffset = 0;
     int64_t clusters = 0;
     uint32_t rootCluster = 0;  // 0 on FAT12 and FAT16, whose root folder has a region of its own

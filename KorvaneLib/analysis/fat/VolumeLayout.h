@@ -52,6 +52,9 @@ public:
     virtual int64_t MostFolderBytes() const = 0;
     // The clusters of the volume's own structures that lie among the files', which no file may share.
     virtual std::vector<uint32_t> SystemClusters() const { return {}; }
+    // Whether the table holds links that mean nothing, of files that the walk may not have come to yet; the links are
+    // then only known for what they are once it has seen every file.
+    virtual bool HasLinksOfUnseenMeaning() const { return false; }
 
     // A folder's bytes: those of the root's own region when there are no extents, else those of the extents, at most
     // so many.

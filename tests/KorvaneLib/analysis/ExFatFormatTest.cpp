@@ -87,8 +87,10 @@ TEST_CASE("an exFAT boot sector gives its regions, and one that no volume can ha
     Bytes twoTables = BootSector();
     Store(twoTables, 0x6E, 1, 2);
     CHECK(Parse(twoTables).tableOffset == 2048 * 512);
-    Store(twoTables, 0x6A, 2, 1);  // the second table is the active one
+    CHECK_FALSE(Parse(twoTables).secondTableActive);
+    Store(twoTables, 0x6A, 2, 1);  // the second table is the active one, and so is the second bitmap
     CHECK(Parse(twoTables).tableOffset == (2048 + 128) * 512);
+    CHECK(Parse(twoTables).secondTableActive);
 
     const struct {
         const char* name;
@@ -233,6 +235,22 @@ TEST_CASE("an exFAT folder begins in place with a whole entry set, and the root 
     REQUIRE(upCase.has_value());
     CHECK(upCase->firstCluster == 3);
     CHECK(upCase->length == 5836);
+    // A volume of two tables has a bitmap for each, and the second says so.
+    Bytes twoBitmaps = Joined({root, Bytes(32)});
+    std::copy(root.begin() + 32, root.begin() + 64, twoBitmaps.begin() + 96);
+    Store(twoBitmaps, 96 + 1, 1, 1);
+    Store(twoBitmaps, 96 + 20, 4, 4);
+    for (const auto& [table, first] :
+         {std::pair{std::optional{false}, 2u}, {std::optional{true}, 4u}, {std::optional<bool>{}, 2u}}) {
+        CAPTURE(table.has_value());
+        const std::optional<Fat::SSystemEntry> found =
+            Fat::FindSystemEntry(twoBitmaps, Fat::ESystemEntry::AllocationBitmap, table);
+        REQUIRE(found.has_value());
+        CHECK(found->firstCluster == first);
+    }
+    // With one table, whatever a bitmap's flag says.
+    Store(twoBitmaps, 32 + 1, 1, 1);
+    CHECK(Fat::FindSystemEntry(twoBitmaps, Fat::ESystemEntry::AllocationBitmap)->firstCluster == 2u);
     root[32] = 0;  // an end mark before both
     CHECK_FALSE(Fat::FindSystemEntry(root, Fat::ESystemEntry::AllocationBitmap).has_value());
     CHECK_FALSE(Fat::FindSystemEntry(root, Fat::ESystemEntry::UpCaseTable).has_value());

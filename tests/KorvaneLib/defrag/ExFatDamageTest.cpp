@@ -18,6 +18,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr size_t kEntry = 32;
 // Where the folders begin; the bitmap, the up-case table and the root take the first free clusters.
 constexpr int64_t kRoot = 2, kDocs = 100, kInner = 300, kLoop = 330;
+constexpr int64_t kBitmap = 0, kLost = 600;  // a cluster in use that no file holds
 
 // Fragmented files and folders, some without a chain, with room to move them.
 const Rig::SLayout kLayout{.clusters = 2000,
@@ -121,6 +122,20 @@ const SDamage kDamage[] = {
      {L"docs\\inner", L"other.txt"},
      {L"docs\\inner\\c.txt", L"docs\\inner\\loop"}},
     {"a bitmap that shows a file's clusters free", [](const CDamagedDrive&) {}, {L"big.bin"}, {}, {{500, 3}}},
+    // A file without a chain leaves its clusters' links undefined, as one that had a chain there before left them.
+    {"stale links of a file without a chain into a folder",
+     [](const CDamagedDrive& d) {
+         for (int64_t lcn = 200; lcn < 203; ++lcn)
+             d.Write(d.LinkOffset(Cluster(lcn)), 4, Cluster(lcn + 1));
+         d.Write(d.LinkOffset(Cluster(203)), 4, Cluster(kInner));
+     },
+     {}},
+    {"a lost chain into a folder",
+     [](const CDamagedDrive& d) {
+         d.Write(d.ClusterOffset(kBitmap) + kLost / 8, 1, 1 << kLost % 8);
+         d.Write(d.LinkOffset(Cluster(kLost)), 4, Cluster(kInner));
+     },
+     {L"docs\\inner", L"docs\\inner\\c.txt", L"docs\\inner\\loop"}},
     {"a folder that holds itself",
      [](const CDamagedDrive& d) {
          const int64_t set = d.SetOffset(kInner, L"loop");

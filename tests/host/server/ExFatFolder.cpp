@@ -93,14 +93,13 @@ std::optional<SExFatSet> ParseExFatSet(std::span<const uint8_t> bytes, size_t of
         .noFatChain = (set[kStreamFlags] & kNoFatChain) != 0};
 }
 
-SExFatFolder ParseExFatFolder(std::span<const uint8_t> bytes) {
+SExFatFolder ParseExFatFolder(std::span<const uint8_t> bytes, int table) {
     SExFatFolder folder;
     for (size_t offset = 0; offset + kExFatEntrySize <= bytes.size() && bytes[offset] != kEndMark;) {
         const std::span<const uint8_t> entry = bytes.subspan(offset, kExFatEntrySize);
         if (entry[0] == kLabelType)
             folder.label = LabelOf(entry);
-        // A volume with two tables has a bitmap for each; the rig serves the first of them.
-        if (entry[0] == kBitmapType && !(entry[kBitmapFlags] & 1) && !folder.bitmapCluster) {
+        if (entry[0] == kBitmapType && (entry[kBitmapFlags] & 1) == table && !folder.bitmapCluster) {
             folder.bitmapCluster = static_cast<uint32_t>(LoadNumber(entry, kRecordFirstCluster, 4));
             folder.bitmapSize = LoadNumber(entry, kRecordLength, 8);
         }

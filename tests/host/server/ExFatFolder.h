@@ -27,8 +27,9 @@ constexpr size_t kStreamFlags = kExFatEntrySize + 1, kStreamFirstCluster = kExFa
 constexpr size_t kSetChecksum = 2;
 constexpr uint8_t kNoFatChain = 0x02;
 
-// A set that is broken, or whose checksum fails, is passed over, as Windows does not show it.
-SExFatFolder ParseExFatFolder(std::span<const uint8_t> bytes);
+// A set that is broken, or whose checksum fails, is passed over, as Windows does not show it. Of a root with two
+// bitmaps, one for each table, the bitmap is that of the table asked for.
+SExFatFolder ParseExFatFolder(std::span<const uint8_t> bytes, int table = 0);
 std::optional<SExFatSet> ParseExFatSet(std::span<const uint8_t> bytes, size_t offset);
 // Over the whole set but the checksum itself.
 uint16_t SetChecksum(std::span<const uint8_t> set);

@@ -59,9 +59,9 @@ void CExFatImage::ReadBootSector() {
     info_.fileSystem = L"exFAT";
     firstClusterOffset_ = field(0x58, 4) << sectorShift;
     tableSize_ = field(0x54, 4) << sectorShift;
-    // With two tables, the volume flags say which one is in use.
-    const int64_t activeTable = field(0x6E, 1) == 2 ? field(0x6A, 2) & 1 : 0;
-    tableOffset_ = (field(0x50, 4) + activeTable * field(0x54, 4)) << sectorShift;
+    // With two tables, the volume flags say which one is in use, and with it which bitmap.
+    activeTable_ = field(0x6E, 1) == 2 ? static_cast<int>(field(0x6A, 2) & 1) : 0;
+    tableOffset_ = (field(0x50, 4) + activeTable_ * field(0x54, 4)) << sectorShift;
     rootCluster_ = static_cast<uint32_t>(field(0x60, 4));
     const int64_t volumeEnd = std::min<int64_t>(field(0x48, 8) << sectorShift, image_.Size());
     RefuseIf(info_.clusters <= 0 || (info_.clusters + kFirstCluster) * 4 > tableSize_ ||
@@ -76,7 +76,7 @@ void CExFatImage::ReadBootSector() {
 }
 
 void CExFatImage::FindBitmap() {
-    const SExFatFolder root = ParseExFatFolder(FolderBytes(0));
+    const SExFatFolder root = ParseExFatFolder(FolderBytes(0), activeTable_);
     info_.label = root.label;
     RefuseIf(root.bitmapSize < static_cast<uint64_t>(DivideRoundingUp(info_.clusters, 8)), kUnrecognizedVolume);
     bitmapRuns_ = ChainFrom(root.bitmapCluster, DivideRoundingUp(info_.clusters, 8 * int64_t{info_.clusterSize}));

@@ -53,6 +53,7 @@ private:
     void MarkAllocated(const Runs& runs, bool allocated);
 
     int64_t tableOffset_ = 0;
+    int activeTable_ = 0;  // 1 when the second table and the second bitmap are in use
     int64_t tableSize_ = 0;
     int64_t blockSize_ = 0;  // Of the table, as it is read.
     uint32_t rootCluster_ = 0;

@@ -47,10 +47,10 @@ class Contract(SandboxTest):
                 self.check(lambda path: images.fat(path, fixture(cluster, False), bits, cluster=cluster), is_ntfs=False)
 
     def test_on_exfat_images(self):
-        for cluster in (512, 4096):
-            with self.subTest(cluster=cluster):
-                self.check(lambda path: images.exfat(path, fixture(cluster, False), megabytes=16, cluster=cluster),
-                           is_ntfs=False)
+        for cluster, sector in ((512, 512), (4096, 512), (4096, 4096)):
+            with self.subTest(cluster=cluster, sector=sector):
+                self.check(lambda path: images.exfat(path, fixture(cluster, False), megabytes=16, cluster=cluster,
+                                                     sector=sector), is_ntfs=False)
 
     def test_on_memory_drives(self):
         for is_ntfs in (True, False):
@@ -94,8 +94,15 @@ class Contract(SandboxTest):
         error, data = self.probe.call("query", "D:", GET_STATISTICS, 0, 56)
         exfat = self.drive.info.file_system == "exFAT"
         self.assertEqual((error, data[0]), (MORE_DATA, 1 if self.is_ntfs else 3 if exfat else 2))
-        for offset, size, error in ((512, 1024, SUCCESS), (1, 512, INVALID_PARAMETER), (0, 511, INVALID_PARAMETER)):
-            self.assertEqual(self.probe.call("read", "D:", offset, size)[0], error)
+        # Raw reads take whole sectors of the drive's own size, which a drive of larger ones tells apart.
+        sector = self.drive.info.sector_size
+        for offset, size, error in [
+            (sector, 2 * sector, SUCCESS),
+            (1, sector, INVALID_PARAMETER),
+            (0, sector - 1, INVALID_PARAMETER),
+            (0, 512, SUCCESS if sector == 512 else INVALID_PARAMETER),
+        ]:
+            self.assertEqual(self.probe.call("read", "D:", offset, size)[0], error, (offset, size))
 
     def check_refused_moves(self):
         before = self.clusters(PLAIN), self.probe.used_clusters()

@@ -214,6 +214,21 @@ class ExFatImages(DriveTest):
                 self.assertEqual((after[name].fragments, self.no_fat_chain(after[name])), (fragments, no_fat_chain))
                 self.assertEqual(spread(after[name].runs), self.probe.clusters(f"D:\\{name}"))
 
+    def test_a_volume_of_two_tables_is_served_from_the_table_and_bitmap_in_use(self):
+        files = [File("a.bin", 6 * CLUSTER, fragments=3), File("b.txt", CLUSTER)]
+        one, two = (images.exfat(self.box.folder / f"{tables}.img", files, megabytes=8, tables=tables)
+                    for tables in (1, 2))
+        with drives.Drive(one) as drive:
+            used, runs = drive.info.clusters - drive.info.free_clusters, drive.runs("a.bin")
+        with drives.Drive(two) as drive:
+            # The second bitmap takes a cluster of its own; the first table and bitmap show the volume as formatted.
+            self.assertEqual((drive.info.clusters - drive.info.free_clusters, drive.runs("a.bin")), (used + 1, runs))
+            target = max(drive.free_runs(), key=lambda run: run[1])[0]
+            drive.move("a.bin", 0, target, 6)
+            self.assertEqual((drive.info.clusters - drive.info.free_clusters, drive.runs("a.bin")),
+                             (used + 1, [(target, 6)]))
+            self.assertNotIn(target, [lcn for lcn, _ in drive.free_runs()])
+
     def test_each_request_reads_the_sets_afresh_and_passes_over_one_whose_checksum_fails(self):
         images.exfat(self.image, [File("a.txt", 3 * CLUSTER), File("b.txt", 2 * CLUSTER)], megabytes=8)
         seen = judges.files(self.image)
