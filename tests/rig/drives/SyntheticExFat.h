@@ -14,9 +14,13 @@ class CSyntheticExFat {
 public:
     static constexpr int64_t kEntryBytes = 32;
 
-    CSyntheticExFat(const SDriveInfo& info, std::span<const SMemoryFile> files, std::span<const Node> folders,
+    CSyntheticExFat(const SDriveInfo& info, std::span<const SMemoryFile> files, const SExFatPlaces& places,
                     const Bytes& bitmap, const SExFatSystem& system)
-        : info_(info), files_(files), folders_(folders), bitmap_(bitmap), system_(system) {}
+        : info_(info), files_(files), places_(places), bitmap_(bitmap), system_(system) {}
+
+    // Needed afresh whenever a file's clusters change. Some of the folders may since have been deleted.
+    static SExFatPlaces Places(std::span<const SMemoryFile> files, std::span<const Node> folders,
+                               const SExFatSystem& system, uint32_t clusterSize);
 
     // The bytes of the entries that a folder of the drive lists.
     static int64_t FolderBytes(std::span<const SMemoryFile> files, const SMemoryFile& folder, bool isRoot);
@@ -34,13 +38,15 @@ private:
     // Of the table, the bytes from the first onwards.
     void DrawTable(int64_t firstByte, std::span<uint8_t> bytes) const;
     Bytes Contents(const SMemoryFile& file, bool isRoot) const;
-    // Whether the runs hold any of the bytes from the heap's offset to the other.
-    bool Meets(const Runs& runs, int64_t from, int64_t to) const;
-    void DrawRuns(const Runs& runs, std::span<const uint8_t> contents, int64_t offset, std::span<uint8_t> bytes) const;
+    void DrawFolders(int64_t offset, std::span<uint8_t> bytes) const;
+    // Whether the run holds any of the bytes from the heap's offset to the other.
+    bool Meets(const SRun& run, int64_t from, int64_t to) const;
+    // The contents from their offset onwards, in so far as they lie in the run and the bytes.
+    void DrawRun(const SRun& run, std::span<const uint8_t> contents, int64_t offset, std::span<uint8_t> bytes) const;
 
     const SDriveInfo& info_;
     std::span<const SMemoryFile> files_;
-    std::span<const Node> folders_;  // Some may since have been deleted.
+    const SExFatPlaces& places_;
     const Bytes& bitmap_;
     const SExFatSystem& system_;
 };
