@@ -25,7 +25,7 @@ struct SExFatSystem {
 
 // Where the clusters that a raw read of an exFAT drive draws from its files lie, by their first: the runs of the chains
 // in the table, and those of the folders. A read then looks only at what lies in it, rather than at every file for each
-// megabyte of the table that the analysis reads.
+// megabyte of the table that the analysis reads. Each is found when a read first needs it after the files change.
 struct SExFatPlaces {
     struct SLink {
         SRun run;
@@ -37,8 +37,13 @@ struct SExFatPlaces {
         int64_t offset;  // of the run's first byte in the folder's entries
     };
 
-    std::vector<SLink> links;
-    std::vector<SFolderRun> folderRuns;
+    std::optional<std::vector<SLink>> links;
+    std::optional<std::vector<SFolderRun>> folderRuns;
+
+    void Forget() {
+        links.reset();
+        folderRuns.reset();
+    }
 };
 
 // Files that have places but no contents: they read as zeros. A layout that cannot exist is refused as invalid.
@@ -80,8 +85,8 @@ private:
     CNameTable children_;
     Bytes bitmap_;
     SExFatSystem exFatSystem_;
-    std::vector<Node> folders_;                // In the order of their nodes.
-    std::optional<SExFatPlaces> exFatPlaces_;  // found at the first raw read after the files' clusters change
+    std::vector<Node> folders_;  // In the order of their nodes.
+    SExFatPlaces exFatPlaces_;
     std::vector<std::pair<int64_t, Bytes>> overwritten_;
 };
 

@@ -122,39 +122,47 @@ int64_t CSyntheticExFat::HeapSector() const {
     return DivideRoundingUp(kTableSector + TableSectors(), sectorsPerCluster) * sectorsPerCluster;
 }
 
-SExFatPlaces CSyntheticExFat::Places(std::span<const SMemoryFile> files, std::span<const Node> folders,
-                                     const SExFatSystem& system, uint32_t clusterSize) {
-    SExFatPlaces places;
+// No two files share a cluster, so in the order of their starts the runs also end in order.
+const std::vector<SExFatPlaces::SLink>& CSyntheticExFat::Links() const {
+    if (places_.links)
+        return *places_.links;
+    std::vector<SExFatPlaces::SLink>& links = places_.links.emplace();
     // Each run's last cluster links to the next run, and the last of all ends the chain.
     const auto chain = [&](const Runs& runs) {
         const Runs placed = WithoutHoles(runs);
         for (size_t r = 0; r < placed.size(); ++r) {
             if (placed[r].count > 0)
-                places.links.push_back({placed[r], r + 1 < placed.size() ? Cluster(placed[r + 1].lcn) : kEndOfChain});
+                links.push_back({placed[r], r + 1 < placed.size() ? Cluster(placed[r + 1].lcn) : kEndOfChain});
         }
     };
-    chain({system.bitmap});
-    chain({system.upCase});
-    for (size_t node = 0; node < files.size(); ++node) {
-        const SMemoryFile& file = files[node];
+    chain({system_.bitmap});
+    chain({system_.upCase});
+    for (size_t node = 0; node < files_.size(); ++node) {
+        const SMemoryFile& file = files_[node];
         if (!file.deleted && (node == 0 || !IsContiguous(file.runs)))
             chain(file.runs);
     }
-    for (const Node node : folders) {
-        const SMemoryFile& folder = files[node];
+    std::ranges::sort(links, {}, [](const SExFatPlaces::SLink& link) { return link.run.lcn; });
+    return links;
+}
+
+const std::vector<SExFatPlaces::SFolderRun>& CSyntheticExFat::FolderRuns() const {
+    if (places_.folderRuns)
+        return *places_.folderRuns;
+    std::vector<SExFatPlaces::SFolderRun>& runs = places_.folderRuns.emplace();
+    for (const Node node : folders_) {
+        const SMemoryFile& folder = files_[node];
         if (!folder.entry.IsFolder() || folder.deleted)
             continue;
         int64_t offset = 0;
         for (const SRun& run : WithoutHoles(folder.runs)) {
             if (run.count > 0)
-                places.folderRuns.push_back({run, node, offset});
-            offset += run.count * clusterSize;
+                runs.push_back({run, node, offset});
+            offset += run.count * info_.clusterSize;
         }
     }
-    // No two files share a cluster, so in the order of their starts the runs also end in order.
-    std::ranges::sort(places.links, {}, [](const SExFatPlaces::SLink& link) { return link.run.lcn; });
-    std::ranges::sort(places.folderRuns, {}, [](const SExFatPlaces::SFolderRun& run) { return run.run.lcn; });
-    return places;
+    std::ranges::sort(runs, {}, [](const SExFatPlaces::SFolderRun& run) { return run.run.lcn; });
+    return runs;
 }
 
 // Only what the read meets is drawn, since the analysis reads the table and each folder in turn.
@@ -184,7 +192,7 @@ void CSyntheticExFat::Draw(int64_t offset, std::span<uint8_t> bytes) const {
 
 void CSyntheticExFat::DrawFolders(int64_t offset, std::span<uint8_t> bytes) const {
     const int64_t end = offset + std::ssize(bytes);
-    const auto& runs = places_.folderRuns;
+    const auto& runs = FolderRuns();
     auto at = std::ranges::partition_point(
         runs, [&](const SExFatPlaces::SFolderRun& run) { return run.run.End() * info_.clusterSize <= offset; });
     std::optional<Node> drawn;  // whose entries are at hand, since a read mostly meets one folder's runs in turn
@@ -287,7 +295,7 @@ void CSyntheticExFat::DrawTable(int64_t firstByte, std::span<uint8_t> bytes) con
     link(1, kEndOfChain);
     // Each cluster links to the next of its run, and the last of a run to where the run leads.
     const int64_t firstLcn = firstEntry - kFirstCluster, endLcn = endEntry - kFirstCluster;
-    const auto& links = places_.links;
+    const auto& links = Links();
     for (auto at = std::ranges::partition_point(
              links, [&](const SExFatPlaces::SLink& link) { return link.run.End() <= firstLcn; });
          at != links.end() && at->run.lcn < endLcn; ++at) {

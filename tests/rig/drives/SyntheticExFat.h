@@ -14,13 +14,10 @@ class CSyntheticExFat {
 public:
     static constexpr int64_t kEntryBytes = 32;
 
-    CSyntheticExFat(const SDriveInfo& info, std::span<const SMemoryFile> files, const SExFatPlaces& places,
-                    const Bytes& bitmap, const SExFatSystem& system)
-        : info_(info), files_(files), places_(places), bitmap_(bitmap), system_(system) {}
-
-    // Needed afresh whenever a file's clusters change. Some of the folders may since have been deleted.
-    static SExFatPlaces Places(std::span<const SMemoryFile> files, std::span<const Node> folders,
-                               const SExFatSystem& system, uint32_t clusterSize);
+    // Some of the folders may since have been deleted. The places are found as far as the reads need them.
+    CSyntheticExFat(const SDriveInfo& info, std::span<const SMemoryFile> files, std::span<const Node> folders,
+                    SExFatPlaces& places, const Bytes& bitmap, const SExFatSystem& system)
+        : info_(info), files_(files), folders_(folders), places_(places), bitmap_(bitmap), system_(system) {}
 
     // The bytes of the entries that a folder of the drive lists.
     static int64_t FolderBytes(std::span<const SMemoryFile> files, const SMemoryFile& folder, bool isRoot);
@@ -38,6 +35,8 @@ private:
     // Of the table, the bytes from the first onwards.
     void DrawTable(int64_t firstByte, std::span<uint8_t> bytes) const;
     Bytes Contents(const SMemoryFile& file, bool isRoot) const;
+    const std::vector<SExFatPlaces::SLink>& Links() const;
+    const std::vector<SExFatPlaces::SFolderRun>& FolderRuns() const;
     void DrawFolders(int64_t offset, std::span<uint8_t> bytes) const;
     // Whether the run holds any of the bytes from the heap's offset to the other.
     bool Meets(const SRun& run, int64_t from, int64_t to) const;
@@ -46,7 +45,8 @@ private:
 
     const SDriveInfo& info_;
     std::span<const SMemoryFile> files_;
-    const SExFatPlaces& places_;
+    std::span<const Node> folders_;
+    SExFatPlaces& places_;
     const Bytes& bitmap_;
     const SExFatSystem& system_;
 };
