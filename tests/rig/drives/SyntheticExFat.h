@@ -40,7 +40,7 @@ private:
     void DrawFolders(int64_t offset, std::span<uint8_t> bytes) const;
     // Whether the run holds any of the bytes from the heap's offset to the other.
     bool Meets(const SRun& run, int64_t from, int64_t to) const;
-    // The contents from their offset onwards, in so far as they lie in the run and the bytes.
+    // The contents laid from the run's first byte on, as far as the run, the contents and the bytes all reach.
     void DrawRun(const SRun& run, std::span<const uint8_t> contents, int64_t offset, std::span<uint8_t> bytes) const;
 
     const SDriveInfo& info_;
