@@ -37,6 +37,7 @@ CMemoryFileSystem::CMemoryFileSystem(const SLayout& layout) : bitmap_(DivideRoun
 }
 
 void CMemoryFileSystem::Add(const SFileLayout& layout) {
+    exFatPlaces_.Forget();
     SMemoryFile& file = Reach(layout.path, layout.time);
     RefuseIf(!file.runs.empty(), kInvalidParameter);
     Occupy(layout.runs);
@@ -78,6 +79,7 @@ void CMemoryFileSystem::Delete(const std::wstring& path) {
     Vacate(file.runs);
     file.runs.clear();
     file.deleted = true;
+    exFatPlaces_.Forget();
     children_.Erase(CNameTable::HashOf(file.parent, file.entry.name), file.entry.node);
     std::erase(files_[file.parent].children, file.entry.node);
 }
@@ -115,7 +117,7 @@ SRun CMemoryFileSystem::TakeFreeRun(Runs& free, int64_t clusters) {
 size_t CMemoryFileSystem::ReadVolume(int64_t offset, std::span<uint8_t> bytes) {
     std::ranges::fill(bytes, 0);
     if (info_.IsExFat())
-        CSyntheticExFat(info_, files_, folders_, bitmap_, exFatSystem_).Draw(offset, bytes);
+        CSyntheticExFat(info_, files_, folders_, exFatPlaces_, bitmap_, exFatSystem_).Draw(offset, bytes);
     else if (info_.IsFat())
         CSyntheticFat(info_, files_, bitmap_).Draw(offset, bytes);
     else
@@ -173,6 +175,7 @@ void CMemoryFileSystem::Relocate(const SStreamId& stream, const SRelocation& rel
     Occupy({relocation.target});
     Vacate(relocation.sources);
     files_[stream.node].runs = relocation.result;
+    exFatPlaces_.Forget();
 }
 
 void CMemoryFileSystem::Occupy(const Runs& runs) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "tests/rig/drives/Bitmap.h"
 #include "tests/rig/drives/Drive.h"
 #include "tests/rig/drives/NameTable.h"
@@ -19,6 +21,29 @@ struct SMemoryFile {
 struct SExFatSystem {
     SRun bitmap;
     SRun upCase;
+};
+
+// Where the clusters that a raw read of an exFAT drive draws from its files lie, by their first: the runs of the chains
+// in the table, and those of the folders. A read then looks only at what lies in it, rather than at every file for each
+// megabyte of the table that the analysis reads. Each is found when a read first needs it after the files change.
+struct SExFatPlaces {
+    struct SLink {
+        SRun run;
+        uint32_t next;  // where the run's last cluster leads
+    };
+    struct SFolderRun {
+        SRun run;
+        Node folder;
+        int64_t offset;  // of the run's first byte in the folder's entries
+    };
+
+    std::optional<std::vector<SLink>> links;
+    std::optional<std::vector<SFolderRun>> folderRuns;
+
+    void Forget() {
+        links.reset();
+        folderRuns.reset();
+    }
 };
 
 // Files that have places but no contents: they read as zeros. A layout that cannot exist is refused as invalid.
@@ -61,6 +86,7 @@ private:
     Bytes bitmap_;
     SExFatSystem exFatSystem_;
     std::vector<Node> folders_;  // In the order of their nodes.
+    SExFatPlaces exFatPlaces_;
     std::vector<std::pair<int64_t, Bytes>> overwritten_;
 };
 

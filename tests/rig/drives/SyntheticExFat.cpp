@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 #include "tests/rig/drives/LittleEndian.h"
 #include "tests/rig/drives/Runs.h"
@@ -121,6 +122,49 @@ int64_t CSyntheticExFat::HeapSector() const {
     return DivideRoundingUp(kTableSector + TableSectors(), sectorsPerCluster) * sectorsPerCluster;
 }
 
+// No two files share a cluster, so in the order of their starts the runs also end in order.
+const std::vector<SExFatPlaces::SLink>& CSyntheticExFat::Links() const {
+    if (places_.links)
+        return *places_.links;
+    std::vector<SExFatPlaces::SLink>& links = places_.links.emplace();
+    // Each run's last cluster links to the next run, and the last of all ends the chain.
+    const auto chain = [&](const Runs& runs) {
+        const Runs placed = WithoutHoles(runs);
+        for (size_t r = 0; r < placed.size(); ++r) {
+            if (placed[r].count > 0)
+                links.push_back({placed[r], r + 1 < placed.size() ? Cluster(placed[r + 1].lcn) : kEndOfChain});
+        }
+    };
+    chain({system_.bitmap});
+    chain({system_.upCase});
+    for (size_t node = 0; node < files_.size(); ++node) {
+        const SMemoryFile& file = files_[node];
+        if (!file.deleted && (node == 0 || !IsContiguous(file.runs)))
+            chain(file.runs);
+    }
+    std::ranges::sort(links, {}, [](const SExFatPlaces::SLink& link) { return link.run.lcn; });
+    return links;
+}
+
+const std::vector<SExFatPlaces::SFolderRun>& CSyntheticExFat::FolderRuns() const {
+    if (places_.folderRuns)
+        return *places_.folderRuns;
+    std::vector<SExFatPlaces::SFolderRun>& runs = places_.folderRuns.emplace();
+    for (const Node node : folders_) {
+        const SMemoryFile& folder = files_[node];
+        if (!folder.entry.IsFolder() || folder.deleted)
+            continue;
+        int64_t offset = 0;
+        for (const SRun& run : WithoutHoles(folder.runs)) {
+            if (run.count > 0)
+                runs.push_back({run, node, offset});
+            offset += run.count * info_.clusterSize;
+        }
+    }
+    std::ranges::sort(runs, {}, [](const SExFatPlaces::SFolderRun& run) { return run.run.lcn; });
+    return runs;
+}
+
 // Only what the read meets is drawn, since the analysis reads the table and each folder in turn.
 void CSyntheticExFat::Draw(int64_t offset, std::span<uint8_t> bytes) const {
     const int64_t end = offset + std::ssize(bytes);
@@ -138,34 +182,44 @@ void CSyntheticExFat::Draw(int64_t offset, std::span<uint8_t> bytes) const {
     const int64_t heap = HeapSector() * info_.sectorSize;
     if (end <= heap)
         return;
-    if (Meets({system_.bitmap}, offset - heap, end - heap))
-        DrawRuns({system_.bitmap}, std::span(bitmap_).first(static_cast<size_t>(BitmapBytes(info_))), offset - heap,
-                 bytes);
-    if (Meets({system_.upCase}, offset - heap, end - heap))
-        DrawRuns({system_.upCase}, UpCaseTable(), offset - heap, bytes);
-    for (const Node node : folders_) {
-        const SMemoryFile& file = files_[node];
-        if (file.entry.IsFolder() && !file.deleted && Meets(file.runs, offset - heap, end - heap))
-            DrawRuns(file.runs, Contents(file, node == 0), offset - heap, bytes);
+    if (Meets(system_.bitmap, offset - heap, end - heap))
+        DrawRun(system_.bitmap, std::span(bitmap_).first(static_cast<size_t>(BitmapBytes(info_))), offset - heap,
+                bytes);
+    if (Meets(system_.upCase, offset - heap, end - heap))
+        DrawRun(system_.upCase, UpCaseTable(), offset - heap, bytes);
+    DrawFolders(offset - heap, bytes);
+}
+
+void CSyntheticExFat::DrawFolders(int64_t offset, std::span<uint8_t> bytes) const {
+    const int64_t end = offset + std::ssize(bytes);
+    const auto& runs = FolderRuns();
+    auto at = std::ranges::partition_point(
+        runs, [&](const SExFatPlaces::SFolderRun& run) { return run.run.End() * info_.clusterSize <= offset; });
+    std::optional<Node> drawn;  // whose entries are at hand, since a read mostly meets one folder's runs in turn
+    Bytes contents;
+    for (; at != runs.end() && Meets(at->run, offset, end); ++at) {
+        if (drawn != at->folder) {
+            contents = Contents(files_[at->folder], at->folder == 0);
+            drawn = at->folder;
+        }
+        DrawRun(at->run,
+                std::span(contents).subspan(static_cast<size_t>(std::min<int64_t>(at->offset, std::ssize(contents)))),
+                offset, bytes);
     }
 }
 
-bool CSyntheticExFat::Meets(const Runs& runs, int64_t from, int64_t to) const {
-    return std::ranges::any_of(WithoutHoles(runs), [&](const SRun& run) {
-        return run.lcn * info_.clusterSize < to && run.End() * info_.clusterSize > from;
-    });
+bool CSyntheticExFat::Meets(const SRun& run, int64_t from, int64_t to) const {
+    return run.lcn * info_.clusterSize < to && run.End() * info_.clusterSize > from;
 }
 
-void CSyntheticExFat::DrawRuns(const Runs& runs, std::span<const uint8_t> contents, int64_t offset,
-                               std::span<uint8_t> bytes) const {
-    int64_t done = 0;  // of the contents
-    for (const SRun& run : WithoutHoles(runs)) {
-        const int64_t start = run.lcn * info_.clusterSize, length = run.count * info_.clusterSize;
-        const int64_t from = std::max(start, offset), to = std::min(start + length, offset + std::ssize(bytes));
-        for (int64_t at = from; at < to && done + (at - start) < std::ssize(contents); ++at)
-            bytes[static_cast<size_t>(at - offset)] = contents[static_cast<size_t>(done + (at - start))];
-        done += length;
-    }
+void CSyntheticExFat::DrawRun(const SRun& run, std::span<const uint8_t> contents, int64_t offset,
+                              std::span<uint8_t> bytes) const {
+    const int64_t start = run.lcn * info_.clusterSize;
+    const int64_t from = std::max(start, offset);
+    const int64_t to =
+        std::min({start + run.count * info_.clusterSize, offset + std::ssize(bytes), start + std::ssize(contents)});
+    for (int64_t at = from; at < to; ++at)
+        bytes[static_cast<size_t>(at - offset)] = contents[static_cast<size_t>(at - start)];
 }
 
 Bytes CSyntheticExFat::Contents(const SMemoryFile& folder, bool isRoot) const {
@@ -239,27 +293,15 @@ void CSyntheticExFat::DrawTable(int64_t firstByte, std::span<uint8_t> bytes) con
     };
     link(0, kMediaLink);
     link(1, kEndOfChain);
-    // Each cluster links to the next of its run, the last of a run to the next run, and the last of all ends the chain.
-    const auto chain = [&](const Runs& runs) {
-        const Runs placed = WithoutHoles(runs);
-        for (size_t r = 0; r < placed.size(); ++r) {
-            const SRun& run = placed[r];
-            const int64_t from = std::max(run.lcn, firstEntry - kFirstCluster);
-            const int64_t to = std::min(run.End(), endEntry - kFirstCluster);
-            for (int64_t lcn = from; lcn < to; ++lcn) {
-                const bool last = lcn + 1 == run.End();
-                link(lcn + kFirstCluster, !last                   ? Cluster(lcn + 1)
-                                          : r + 1 < placed.size() ? Cluster(placed[r + 1].lcn)
-                                                                  : kEndOfChain);
-            }
-        }
-    };
-    chain({system_.bitmap});
-    chain({system_.upCase});
-    for (size_t node = 0; node < files_.size(); ++node) {
-        const SMemoryFile& file = files_[node];
-        if (!file.deleted && (node == 0 || !IsContiguous(file.runs)))
-            chain(file.runs);
+    // Each cluster links to the next of its run, and the last of a run to where the run leads.
+    const int64_t firstLcn = firstEntry - kFirstCluster, endLcn = endEntry - kFirstCluster;
+    const auto& links = Links();
+    for (auto at = std::ranges::partition_point(
+             links, [&](const SExFatPlaces::SLink& link) { return link.run.End() <= firstLcn; });
+         at != links.end() && at->run.lcn < endLcn; ++at) {
+        const SRun& run = at->run;
+        for (int64_t lcn = std::max(run.lcn, firstLcn); lcn < std::min(run.End(), endLcn); ++lcn)
+            link(lcn + kFirstCluster, lcn + 1 == run.End() ? at->next : Cluster(lcn + 1));
     }
 }
 

@@ -14,9 +14,10 @@ class CSyntheticExFat {
 public:
     static constexpr int64_t kEntryBytes = 32;
 
+    // Some of the folders may since have been deleted. The places are found as far as the reads need them.
     CSyntheticExFat(const SDriveInfo& info, std::span<const SMemoryFile> files, std::span<const Node> folders,
-                    const Bytes& bitmap, const SExFatSystem& system)
-        : info_(info), files_(files), folders_(folders), bitmap_(bitmap), system_(system) {}
+                    SExFatPlaces& places, const Bytes& bitmap, const SExFatSystem& system)
+        : info_(info), files_(files), folders_(folders), places_(places), bitmap_(bitmap), system_(system) {}
 
     // The bytes of the entries that a folder of the drive lists.
     static int64_t FolderBytes(std::span<const SMemoryFile> files, const SMemoryFile& folder, bool isRoot);
@@ -34,13 +35,18 @@ private:
     // Of the table, the bytes from the first onwards.
     void DrawTable(int64_t firstByte, std::span<uint8_t> bytes) const;
     Bytes Contents(const SMemoryFile& file, bool isRoot) const;
-    // Whether the runs hold any of the bytes from the heap's offset to the other.
-    bool Meets(const Runs& runs, int64_t from, int64_t to) const;
-    void DrawRuns(const Runs& runs, std::span<const uint8_t> contents, int64_t offset, std::span<uint8_t> bytes) const;
+    const std::vector<SExFatPlaces::SLink>& Links() const;
+    const std::vector<SExFatPlaces::SFolderRun>& FolderRuns() const;
+    void DrawFolders(int64_t offset, std::span<uint8_t> bytes) const;
+    // Whether the run holds any of the bytes from the heap's offset to the other.
+    bool Meets(const SRun& run, int64_t from, int64_t to) const;
+    // The contents laid from the run's first byte on, as far as the run, the contents and the bytes all reach.
+    void DrawRun(const SRun& run, std::span<const uint8_t> contents, int64_t offset, std::span<uint8_t> bytes) const;
 
     const SDriveInfo& info_;
     std::span<const SMemoryFile> files_;
-    std::span<const Node> folders_;  // Some may since have been deleted.
+    std::span<const Node> folders_;
+    SExFatPlaces& places_;
     const Bytes& bitmap_;
     const SExFatSystem& system_;
 };

@@ -192,3 +192,32 @@ TEST_CASE("an exFAT drive's boot region, table and folders read the same sector 
     CHECK(std::string_view(reinterpret_cast<const char*>(whole.data()) + 3, 8) == "EXFAT   ");
     CHECK(std::ranges::count(whole, 0) < kBytes - 8000);  // links, entry sets and bitmap bits among the zeros
 }
+
+TEST_CASE("an exFAT drive's table follows every move, addition and deletion at once") {
+    Rig::SLayout layout = kTwoFiles;
+    layout.fileSystem = Rig::EFileSystem::ExFat;
+    const Rig::CMemoryDrive drive(L'D', layout);
+    const std::vector<uint8_t> boot = drive.ReadRaw(0, 512);
+    const int64_t table = int64_t{boot[0x50]} << boot[0x6C];
+    // What the table holds for a cluster, counted from the drive's first as its runs are.
+    const auto link = [&](int64_t lcn) {
+        const std::vector<uint8_t> entry = drive.ReadRaw(table + 4 * (lcn + 2), 4);
+        return entry[0] | entry[1] << 8 | entry[2] << 16 | uint32_t{entry[3]} << 24;
+    };
+    constexpr uint32_t kEnd = 0xFFFFFFFF;
+    CHECK(link(14) == 32);
+    CHECK(link(34) == kEnd);
+
+    REQUIRE(Move(L"a", 60, 5) == ERROR_SUCCESS);
+    CHECK(link(14) == 0);
+    CHECK(link(64) == 32);
+
+    REQUIRE(Move(L"a", 70, 10) == ERROR_SUCCESS);  // one piece, so no chain at all
+    CHECK(link(64) == 0);
+    CHECK(link(79) == 0);
+
+    drive.Add({L"c", {{40, 2}, {50, 2}}});
+    CHECK(link(41) == 52);
+    drive.Delete(L"c");
+    CHECK(link(41) == 0);
+}
