@@ -252,6 +252,48 @@ HRESULT ClearPlace(SPassState& pass, const Item& item, const SClusterRange& plac
     return S_OK;
 }
 
+// A file that is still in pieces once the walk is done, and the tries that left it so.
+struct SCandidate {
+    const Item* file = nullptr;
+    int failedTries = 0;
+};
+
+// Laying a file whole changes the room for the others, so one that finds none may yet find it after another is laid.
+constexpr int kMostTriesPerFile = 3;
+
+std::vector<SCandidate> FindFilesInPieces(const SPassState& pass) {
+    std::vector<SCandidate> candidates;
+    for (const Fragment& fragment : pass.collection.ByOwner()) {
+        const Item& file = *fragment.owner;
+        if (fragment.vcn == 0 && file.fragmentCount > 1 && !(pass.zones && pass.files.IsLarge(file)))
+            candidates.push_back({&file});
+    }
+    return candidates;
+}
+
+bool IsStillToLay(const SPassState& pass, const SCandidate& candidate) {
+    const Item& file = *candidate.file;
+    return file.fragmentCount > 1 && pass.files.IsMovable(file) && candidate.failedTries < kMostTriesPerFile;
+}
+
+// Tries each file once, in the order of the collection; the count of those laid whole, or none after a stop.
+std::optional<size_t> LayRound(SPassState& pass, std::vector<SCandidate>& candidates) {
+    size_t laid = 0;
+    for (SCandidate& candidate : candidates) {
+        const Item& file = *candidate.file;
+        const HRESULT result = LayWhereRoomCanBeMade(pass, file, pass.progress);
+        if (result == E_ABORT)
+            return std::nullopt;
+        if (FAILED(result) && result != kNoFreeBlock)
+            pass.files.LeaveAlone(file);
+        if (file.fragmentCount > 1)
+            ++candidate.failedTries;
+        else
+            ++laid;
+    }
+    return laid;
+}
+
 }  // namespace
 
 HRESULT LayWhereRoomCanBeMade(SPassState& pass, const Item& file, double progressTarget) {
@@ -278,6 +320,25 @@ HRESULT LayWhereRoomCanBeMade(SPassState& pass, const Item& file, double progres
             break;
     }
     return result;
+}
+
+HRESULT MakeWholeWhereRoomAllows(SPassState& pass) {
+    std::vector<SCandidate> candidates = FindFilesInPieces(pass);
+    // Each round but the last lays a file whole, and each file has a few tries, so the rounds end.
+    const size_t mostRounds = candidates.size();
+    for (size_t round = 0; round < mostRounds; ++round) {
+        std::erase_if(candidates, [&](const SCandidate& candidate) { return !IsStillToLay(pass, candidate); });
+        if (candidates.empty())
+            break;
+        LOG(2, L"Looking for room for %d files still in pieces after %d refused moves.",
+            static_cast<int>(candidates.size()), pass.refusedMoves);
+        const std::optional<size_t> laid = LayRound(pass, candidates);
+        if (!laid)
+            return E_ABORT;
+        if (*laid == 0)
+            break;
+    }
+    return S_OK;
 }
 
 }  // namespace DefragVolumeSinglePassHelper
