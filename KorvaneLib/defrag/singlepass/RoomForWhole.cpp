@@ -97,19 +97,13 @@ private:
                 continue;  // the volume's records contest these clusters, which the moves never touch
             AddGap({mapped, fragment.lcn});
             const bool own = fragment.owner == &file_;
-            const bool canMakeWay = CanPushAside(pass_, fragment) && (own || !pass_.files.IsLarge(*fragment.owner)) &&
-                                    !IsFoldersStartOnFat(fragment);
+            const bool canMakeWay = CanPushAside(pass_, fragment) && (own || !pass_.files.IsLarge(*fragment.owner));
             if (own)
                 ownPieces_.push_back({stretches_.size(), OffsetWhenWhole(pass_, fragment), !canMakeWay});
             stretches_.push_back({{fragment.lcn, fragment.EndLcn()}, fragment.count, !canMakeWay, false});
             mapped = fragment.EndLcn();
         }
         AddGap({mapped, pass_.clusterCount});
-    }
-
-    // FAT keeps a folder's first cluster where it is.
-    bool IsFoldersStartOnFat(const Fragment& fragment) const {
-        return fragment.vcn == 0 && fragment.owner->isFolder && pass_.context.volume.IsFat();
     }
 
     bool IsInPlace(const SOwnPiece& piece, int64_t start) const {

@@ -402,3 +402,31 @@ TEST_CASE("a file that finds room only once a file looked at after it is laid wh
         }
     }
 }
+
+TEST_CASE("on FAT and exFAT a folder's first cluster, which stays, is neither moved to fill a gap nor pushed aside") {
+    const struct {
+        const char* name;
+        std::vector<Rig::SFileLayout> files;
+        std::string fat, exFat;  // The exFAT bitmap and up-case table take the first free clusters.
+    } cases[] = {
+        {"the folder is laid where it begins, since the gap at 20 that it would fit is no place for it",
+         {{L"x.keep", {{0, 10}}}, {L"b", {{20, 5}, {80, 5}}}, {L"y.keep", {{30, 10}}}, {L"dir\\", {{40, 2}, {60, 2}}}},
+         "x.keep 0+10, b 10+10, y.keep 30+10, dir\\ 40+4",
+         "x.keep 0+10, b 13+10, y.keep 30+10, dir\\ 40+4"},
+        {"a file laid from the front finds the folder in its way",
+         {{L"x.keep", {{0, 10}}}, {L"a", {{10, 5}, {50, 5}}}, {L"dir\\", {{15, 1}}}},
+         "x.keep 0+10, a 16+10, dir\\ 15+1",
+         "x.keep 0+10, a 19+10, dir\\ 15+1"},
+    };
+    for (const auto& c : cases) {
+        for (const Rig::EFileSystem fileSystem : {Rig::EFileSystem::Fat, Rig::EFileSystem::ExFat}) {
+            const bool isFat = fileSystem == Rig::EFileSystem::Fat;
+            INFO(std::string{c.name}, std::string{isFat ? ", FAT" : ", exFAT"});
+            CTestDrive test({.clusters = 100, .files = c.files, .fileSystem = fileSystem});
+            const int64_t movesBefore = test.drive.Calls(Rig::ECall::Move);
+            CHECK(test.Run(EMethod::SinglePass) == S_OK);
+            CHECK(test.drive.Calls(Rig::ECall::Move) - movesBefore == static_cast<int64_t>(test.drive.Moves().size()));
+            CHECK(test.Describe() == (isFat ? c.fat : c.exFat));
+        }
+    }
+}
