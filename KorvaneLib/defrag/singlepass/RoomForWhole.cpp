@@ -120,6 +120,12 @@ private:
         }
     }
 
+    // A piece of the file that can't move stays where it is, inside the place or not.
+    bool KeepsPinnedInPlace(int64_t start) const {
+        return std::ranges::all_of(ownPieces_,
+                                   [&](const SOwnPiece& piece) { return !piece.isPinned || IsInPlace(piece, start); });
+    }
+
     // Each place begins where a stretch does, and holds no wall. What is pushed aside needs as much room outside it.
     std::vector<SPlace> FindPlaces() const {
         const int64_t size = file_.allocatedClusters;
@@ -137,7 +143,8 @@ private:
             const int64_t freeBeyond = last.isFree ? std::max<int64_t>(0, last.clusters.end - (start + size)) : 0;
             int64_t placeToPush = toPush, placeWalls = walls;
             CountOwnInPlace(start, placeToPush, placeWalls);
-            if (placeWalls == 0 && placeToPush <= freeClusters_ - (freeInside - freeBeyond))
+            if (placeWalls == 0 && KeepsPinnedInPlace(start) &&
+                placeToPush <= freeClusters_ - (freeInside - freeBeyond))
                 places.push_back({start, placeToPush, first, end});
             Count(stretches_[first], -1, toPush, freeInside, walls);
         }
@@ -325,7 +332,7 @@ HRESULT MakeWholeWhereRoomAllows(SPassState& pass) {
         if (candidates.empty())
             break;
         LOG(2, L"Looking for room for %d files still in pieces after %d refused moves.",
-            static_cast<int>(candidates.size()), pass.refusedMoves);
+            static_cast<int>(candidates.size()), pass.context.refusedMoves);
         const std::optional<size_t> laid = LayRound(pass, candidates);
         if (!laid)
             return E_ABORT;

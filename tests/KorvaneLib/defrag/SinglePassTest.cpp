@@ -430,3 +430,24 @@ TEST_CASE("on FAT and exFAT a folder's first cluster, which stays, is neither mo
         }
     }
 }
+
+TEST_CASE("a file with a piece that can't move is made whole only where that piece already lies in place") {
+    using namespace DefragVolumeSinglePassHelper;
+    // The free run at 10 would take the folder whole, but FAT keeps its first cluster at 40.
+    CTestDrive test({.clusters = 100,
+                     .files = {{L"x.keep", {{0, 10}}},
+                               {L"y.keep", {{13, 27}}},
+                               {L"dir\\", {{40, 1}, {60, 2}}},
+                               {L"e", {{41, 2}}},
+                               {L"z.keep", {{43, 17}}}},
+                     .fileSystem = Rig::EFileSystem::Fat});
+    CStatusReporter reporter(test.context, test.volume);
+    SMoveContext context(*test.volume, reporter);
+    SPassState pass(context, test.parameters);
+    const auto& items = pass.collection.Items();
+    const Item& dir = *std::ranges::find(items, std::wstring_view{L"dir"}, &Item::name);
+    const int64_t movesBefore = test.drive.Calls(Rig::ECall::Move);
+    CHECK(LayWhereRoomCanBeMade(pass, dir, 0) == S_OK);
+    CHECK(test.drive.Calls(Rig::ECall::Move) - movesBefore == static_cast<int64_t>(test.drive.Moves().size()));
+    CHECK(test.drive.Describe(L"dir\\") == "40+3");
+}
