@@ -134,7 +134,7 @@ HRESULT DefragInternal(SMoveContext& context, const SAdditionalDefragParameters&
     // A file left laid round an obstacle, where there is room for it whole, is work not done, whatever the mode.
     if (SUCCEEDED(result))
         result = DefragRemainingFilesUsingOldMethod(pass);
-    if (SUCCEEDED(result) && pass.refusedMoves > 0)
+    if (SUCCEEDED(result) && pass.context.refusedMoves > 0)
         result = MakeWholeWhereRoomAllows(pass);
     pass.collection.Dump();
     return SUCCEEDED(result) && pass.ranOutOfRoom ? kDiskFull : result;
