@@ -32,6 +32,8 @@ bool IsWithinLimits(const SDefragContext& run, const ExtentList& extents) {
 }
 
 HRESULT MoveWholeOrInPart(SMoveContext& context, COpenFile& file, SProgress progress) {
+    if (KeepsFirstExtent(context, file))
+        return PartialDefragmentFile(context, file, progress);
     const HRESULT moved = MoveFileW(context, file, context.volume.GetClusterCount(), progress);
     if (moved == E_ABORT)
         return moved;

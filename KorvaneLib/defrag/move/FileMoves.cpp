@@ -49,8 +49,7 @@ HRESULT JudgeMove(HRESULT result, const COpenFile& file) {
 // The group with the most extents that fits the room, and of equal ones the earliest.
 SExtentGroup FindLargestGroup(const SMoveContext& context, const COpenFile& file, int64_t room) {
     const ExtentList& extents = file.Extents();
-    // FAT can't move a folder's first cluster.
-    const bool keepsFirst = !extents.empty() && context.volume.IsFat() && CCommon::IsFolder(file.Handle());
+    const bool keepsFirst = !extents.empty() && KeepsFirstExtent(context, file);
     const int64_t startVcn = keepsFirst ? extents.front().Vcn : 0;
 
     SExtentGroup best;
@@ -90,6 +89,10 @@ HRESULT MoveFragmentsTo(SMoveContext& context, COpenFile& file, const SVcnRange&
 }
 
 }  // namespace
+
+bool KeepsFirstExtent(const SMoveContext& context, const COpenFile& file) {
+    return context.volume.IsFat() && CCommon::IsFolder(file.Handle());
+}
 
 HRESULT MoveFileTo(SMoveContext& context, COpenFile& file, int64_t targetLcn, SProgress progress) {
     LOG(1, L"MoveFileTo started file:0x%X, lcn:%I64d\n", file.Handle(), targetLcn);

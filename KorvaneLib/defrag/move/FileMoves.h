@@ -11,6 +11,9 @@
 // kNoFreeBlock when there is no room, and kStillFragmented when the file has moved but isn't in one piece.
 namespace CDefragmentation {
 
+// FAT and exFAT keep a folder's first cluster where it is, so such a folder moves only from its second extent on.
+bool KeepsFirstExtent(const SMoveContext& context, const COpenFile& file);
+
 HRESULT MoveFileTo(SMoveContext& context, COpenFile& file, int64_t targetLcn, SProgress progress);
 
 // Into the lowest block that holds the whole file and ends at or below maxLcn.

@@ -27,6 +27,8 @@ struct SMoveContext {
     CVolume& volume;
     CStatusReporter& reporter;
     CFreeSpaceMap freeSpace;
+    // The moves that the file system refused, in whichever step of the run.
+    int refusedMoves = 0;
 };
 
 // A run's progress, and how far the step at hand may take it.

@@ -262,6 +262,8 @@ HRESULT MoveFilePart(SMoveContext& context, COpenFile& file, const SFilePart& pa
     const SFileShape before = ShapeOf(file);
     SReach reach;
     const HRESULT moved = MoveAndBook(context, file, part, targetLcn, progress, reach);
+    if (FAILED(moved) && moved != E_ABORT)
+        ++context.refusedMoves;
     if (moved == kFileCorrupt) {
         LOG(1, L"File \"%s\" is left where it is, since the file system calls it corrupt.", file.Path());
         context.volume.MarkDamagedFile(file.Path());

@@ -34,8 +34,9 @@ public:
             if (const HRESULT result = Advance(); FAILED(result))
                 return result;
         }
+        // Laid round what stood in its way, the file found no room before the end; elsewhere it may.
         LOG(3, L"End of volume reached at %I64d, clusters: %I64d.", cursor_, pass_.clusterCount);
-        return E_FAIL;
+        return kNoFreeBlock;
     }
 
 private:

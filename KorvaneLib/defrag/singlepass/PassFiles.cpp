@@ -9,6 +9,7 @@ namespace DefragVolumeSinglePassHelper {
 
 CPassFiles::CPassFiles(SMoveContext& context, const SAdditionalDefragParameters& parameters)
     : collection_(context.volume.GetFileCollection()),
+      foldersKeepTheirStart_(context.volume.IsFat()),
       marks_(context.volume, parameters),
       places_(collection_.Items().size()) {
     EnterAll();
@@ -39,7 +40,8 @@ void CPassFiles::MarkSuspicious(const Fragment& fragment) {
 
 bool CPassFiles::IsPinned(const Fragment& fragment) const {
     const auto mark = fragmentMarks_.find(KeyOf(fragment));
-    return marks_.IsSystemFile(*fragment.owner) || (mark != fragmentMarks_.end() && mark->second >= kUnmovable);
+    return marks_.IsSystemFile(*fragment.owner) || (fragment.vcn == 0 && KeepsItsStart(*fragment.owner)) ||
+           (mark != fragmentMarks_.end() && mark->second >= kUnmovable);
 }
 
 const Item* CPassFiles::LargestUpTo(int64_t size, int64_t frontLcn) {
@@ -60,11 +62,14 @@ void CPassFiles::Enter(const Item& file) {
 
 // As Enter for each file, with each index filled at once.
 void CPassFiles::EnterAll() {
-    std::vector<CSizeIndex<const Item*>::SCandidate> small, large;
+    std::vector<CSizeIndex<const Item*>::SCandidate> small, large, whereTheyBegin;
     for (const Item& file : collection_.Items()) {
         const int64_t highestStart = EnterFragments(file);
         if (IsMovable(file) && highestStart >= 0)
-            (IsLarge(file) ? large : small).push_back({file.allocatedClusters, highestStart, &file});
+            (KeepsItsStart(file) ? whereTheyBegin
+             : IsLarge(file)     ? large
+                                 : small)
+                .push_back({file.allocatedClusters, highestStart, &file});
     }
     const auto fill = [&](CSizeIndex<const Item*>& index, std::vector<CSizeIndex<const Item*>::SCandidate> files) {
         const std::vector<CSizeIndex<const Item*>::Place> places = index.Fill(files);
@@ -73,6 +78,7 @@ void CPassFiles::EnterAll() {
     };
     fill(smallFiles_, std::move(small));
     fill(largeFiles_, std::move(large));
+    fill(laidWhereTheyBegin_, std::move(whereTheyBegin));
 }
 
 int64_t CPassFiles::EnterFragments(const Item& file) {

@@ -40,11 +40,13 @@ public:
     // Twice makes it unmovable.
     void MarkSuspicious(const Fragment& fragment);
 
-    // Among the movable files that are not large and have a piece at or above the front; of files of one size, the one
-    // that reaches highest. Null when there is none.
+    // Among the movable files that are not large, may be laid anywhere and have a piece at or above the front; of files
+    // of one size, the one that reaches highest. Null when there is none.
     const Item* LargestUpTo(int64_t size, int64_t frontLcn);
     const Item* Smallest(int64_t frontLcn);
-    bool HasMovable(int64_t frontLcn) { return smallFiles_.HasAny(frontLcn) || largeFiles_.HasAny(frontLcn); }
+    bool HasMovable(int64_t frontLcn) {
+        return smallFiles_.HasAny(frontLcn) || largeFiles_.HasAny(frontLcn) || laidWhereTheyBegin_.HasAny(frontLcn);
+    }
 
     // Unmovable files, large files, and the clusters that no file owned when the pass began.
     const CObstacleMap& Obstacles() const { return obstacles_; }
@@ -78,15 +80,22 @@ private:
     void Forget(const Item& file);
     void EnterUnknownClusters(SMoveContext& context);
     bool IsObstacle(const Item& file) const { return !IsMovable(file) || IsLarge(file); }
+    // FAT and exFAT keep a folder's first cluster where it is, so the folder can be laid only where it begins.
+    bool KeepsItsStart(const Item& file) const { return file.isFolder && foldersKeepTheirStart_; }
     bool IsPinned(const Fragment& fragment) const;
-    CSizeIndex<const Item*>& IndexOf(const Item& file) { return IsLarge(file) ? largeFiles_ : smallFiles_; }
+    CSizeIndex<const Item*>& IndexOf(const Item& file) {
+        return KeepsItsStart(file) ? laidWhereTheyBegin_ : IsLarge(file) ? largeFiles_ : smallFiles_;
+    }
     SPlace& PlaceOf(const Item& file);
 
     const FileCollection& collection_;
+    const bool foldersKeepTheirStart_;
     CFileMarks marks_;
     std::map<FragmentKey, int> fragmentMarks_;
     CSizeIndex<const Item*> smallFiles_;  // by the start of their highest piece
     CSizeIndex<const Item*> largeFiles_;
+    // Never chosen for a gap, but the walk goes on while one lies ahead.
+    CSizeIndex<const Item*> laidWhereTheyBegin_;
     std::vector<SPlace> places_;  // by the files' serial numbers
     CObstacleMap obstacles_;
     CMisplacedRun misplaced_;

@@ -61,8 +61,6 @@ HRESULT SPassState::MoveFileRegionWithMarking(COpenFile& file, const SFilePart& 
         result = CDefragmentation::MoveFilePart(context, file, part, targetLcn,
                                                 {progress, std::max(progress, progressTarget)});
     });
-    if (FAILED(result) && result != E_ABORT)
-        ++refusedMoves;
     if (result == kDiskFull && freeSpace.FindFit(1, {0, clusterCount}, EDirection::Down).IsEmpty())
         ranOutOfRoom = true;
     return result;

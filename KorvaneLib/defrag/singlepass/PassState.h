@@ -96,8 +96,6 @@ struct SPassState {
     double progress = 0;
     // What stood in a file's way had nowhere to go, since no cluster was free.
     bool ranOutOfRoom = false;
-    // The moves that the file system refused.
-    int refusedMoves = 0;
     // The files that could not be laid at the front cursor where it is now, and were kept out of the choice there.
     std::vector<const Item*> setAside;
     int64_t setAsideAt = -1;

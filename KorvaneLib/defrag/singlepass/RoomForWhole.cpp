@@ -97,19 +97,13 @@ private:
                 continue;  // the volume's records contest these clusters, which the moves never touch
             AddGap({mapped, fragment.lcn});
             const bool own = fragment.owner == &file_;
-            const bool canMakeWay = CanPushAside(pass_, fragment) && (own || !pass_.files.IsLarge(*fragment.owner)) &&
-                                    !IsFoldersStartOnFat(fragment);
+            const bool canMakeWay = CanPushAside(pass_, fragment) && (own || !pass_.files.IsLarge(*fragment.owner));
             if (own)
                 ownPieces_.push_back({stretches_.size(), OffsetWhenWhole(pass_, fragment), !canMakeWay});
             stretches_.push_back({{fragment.lcn, fragment.EndLcn()}, fragment.count, !canMakeWay, false});
             mapped = fragment.EndLcn();
         }
         AddGap({mapped, pass_.clusterCount});
-    }
-
-    // FAT keeps a folder's first cluster where it is.
-    bool IsFoldersStartOnFat(const Fragment& fragment) const {
-        return fragment.vcn == 0 && fragment.owner->isFolder && pass_.context.volume.IsFat();
     }
 
     bool IsInPlace(const SOwnPiece& piece, int64_t start) const {
@@ -124,6 +118,12 @@ private:
                 walls -= piece.isPinned ? 1 : 0;
             }
         }
+    }
+
+    // A piece of the file that can't move stays where it is, inside the place or not.
+    bool KeepsPinnedInPlace(int64_t start) const {
+        return std::ranges::all_of(ownPieces_,
+                                   [&](const SOwnPiece& piece) { return !piece.isPinned || IsInPlace(piece, start); });
     }
 
     // Each place begins where a stretch does, and holds no wall. What is pushed aside needs as much room outside it.
@@ -143,7 +143,8 @@ private:
             const int64_t freeBeyond = last.isFree ? std::max<int64_t>(0, last.clusters.end - (start + size)) : 0;
             int64_t placeToPush = toPush, placeWalls = walls;
             CountOwnInPlace(start, placeToPush, placeWalls);
-            if (placeWalls == 0 && placeToPush <= freeClusters_ - (freeInside - freeBeyond))
+            if (placeWalls == 0 && KeepsPinnedInPlace(start) &&
+                placeToPush <= freeClusters_ - (freeInside - freeBeyond))
                 places.push_back({start, placeToPush, first, end});
             Count(stretches_[first], -1, toPush, freeInside, walls);
         }
@@ -252,6 +253,48 @@ HRESULT ClearPlace(SPassState& pass, const Item& item, const SClusterRange& plac
     return S_OK;
 }
 
+// A file that is still in pieces once the walk is done, and the tries that left it so.
+struct SCandidate {
+    const Item* file = nullptr;
+    int failedTries = 0;
+};
+
+// Laying a file whole changes the room for the others, so one that finds none may yet find it after another is laid.
+constexpr int kMostTriesPerFile = 3;
+
+std::vector<SCandidate> FindFilesInPieces(const SPassState& pass) {
+    std::vector<SCandidate> candidates;
+    for (const Fragment& fragment : pass.collection.ByOwner()) {
+        const Item& file = *fragment.owner;
+        if (fragment.vcn == 0 && file.fragmentCount > 1 && !(pass.zones && pass.files.IsLarge(file)))
+            candidates.push_back({&file});
+    }
+    return candidates;
+}
+
+bool IsStillToLay(const SPassState& pass, const SCandidate& candidate) {
+    const Item& file = *candidate.file;
+    return file.fragmentCount > 1 && pass.files.IsMovable(file) && candidate.failedTries < kMostTriesPerFile;
+}
+
+// Tries each file once, in the order of the collection; the count of those laid whole, or none after a stop.
+std::optional<size_t> LayRound(SPassState& pass, std::vector<SCandidate>& candidates) {
+    size_t laid = 0;
+    for (SCandidate& candidate : candidates) {
+        const Item& file = *candidate.file;
+        const HRESULT result = LayWhereRoomCanBeMade(pass, file, pass.progress);
+        if (result == E_ABORT)
+            return std::nullopt;
+        if (FAILED(result) && result != kNoFreeBlock)
+            pass.files.LeaveAlone(file);
+        if (file.fragmentCount > 1)
+            ++candidate.failedTries;
+        else
+            ++laid;
+    }
+    return laid;
+}
+
 }  // namespace
 
 HRESULT LayWhereRoomCanBeMade(SPassState& pass, const Item& file, double progressTarget) {
@@ -278,6 +321,25 @@ HRESULT LayWhereRoomCanBeMade(SPassState& pass, const Item& file, double progres
             break;
     }
     return result;
+}
+
+HRESULT MakeWholeWhereRoomAllows(SPassState& pass) {
+    std::vector<SCandidate> candidates = FindFilesInPieces(pass);
+    // Each round but the last lays a file whole, and each file has a few tries, so the rounds end.
+    const size_t mostRounds = candidates.size();
+    for (size_t round = 0; round < mostRounds; ++round) {
+        std::erase_if(candidates, [&](const SCandidate& candidate) { return !IsStillToLay(pass, candidate); });
+        if (candidates.empty())
+            break;
+        LOG(2, L"Looking for room for %d files still in pieces after %d refused moves.",
+            static_cast<int>(candidates.size()), pass.context.refusedMoves);
+        const std::optional<size_t> laid = LayRound(pass, candidates);
+        if (!laid)
+            return E_ABORT;
+        if (*laid == 0)
+            break;
+    }
+    return S_OK;
 }
 
 }  // namespace DefragVolumeSinglePassHelper

@@ -12,4 +12,9 @@ namespace DefragVolumeSinglePassHelper {
 // pushed.
 HRESULT LayWhereRoomCanBeMade(SPassState& pass, const Item& file, double progressTarget);
 
+// The walk lays every file whole when each move goes as planned. A file that refused to move keeps clusters that the
+// walk meant for others, and those that it dropped for want of room are given another place, as the room now is. Each
+// file laid changes the room for the rest, so they are gone over again while a round lays one.
+HRESULT MakeWholeWhereRoomAllows(SPassState& pass);
+
 }  // namespace DefragVolumeSinglePassHelper

@@ -124,28 +124,6 @@ HRESULT DefragRemainingFilesUsingOldMethod(SPassState& pass) {
     return S_OK;
 }
 
-// The walk lays every file whole when each move goes as planned. A file that refused to move keeps clusters that the
-// walk meant for others, and those that it dropped for want of room are given another place, as the room now is.
-HRESULT MakeWholeWhereRoomAllows(SPassState& pass) {
-    constexpr const char* kLogFunction = "DefragVolumeSinglePassHelper::LayWhereRoomCanBeMade";
-    std::vector<const Item*> files;
-    for (const Fragment& fragment : pass.collection.ByOwner()) {
-        if (fragment.vcn == 0 && IsRemaining(pass, *fragment.owner) &&
-            !(pass.zones && pass.files.IsLarge(*fragment.owner)))
-            files.push_back(fragment.owner);
-    }
-    LOG(2, L"Looking for room for %d files still in pieces after %d refused moves.", static_cast<int>(files.size()),
-        pass.refusedMoves);
-    for (const Item* file : files) {
-        const HRESULT result = LayWhereRoomCanBeMade(pass, *file, pass.progress);
-        if (result == E_ABORT)
-            return result;
-        if (FAILED(result) && result != kNoFreeBlock)
-            pass.files.LeaveAlone(*file);
-    }
-    return S_OK;
-}
-
 HRESULT DefragInternal(SMoveContext& context, const SAdditionalDefragParameters& parameters) {
     const bool keepsLargeFilesApart = parameters.mode == EDefragMode::LargeFilesToEnd;
     ThrowIfMetadataIsShownFree(context.volume);
@@ -156,7 +134,7 @@ HRESULT DefragInternal(SMoveContext& context, const SAdditionalDefragParameters&
     // A file left laid round an obstacle, where there is room for it whole, is work not done, whatever the mode.
     if (SUCCEEDED(result))
         result = DefragRemainingFilesUsingOldMethod(pass);
-    if (SUCCEEDED(result) && pass.refusedMoves > 0)
+    if (SUCCEEDED(result) && pass.context.refusedMoves > 0)
         result = MakeWholeWhereRoomAllows(pass);
     pass.collection.Dump();
     return SUCCEEDED(result) && pass.ranOutOfRoom ? kDiskFull : result;

@@ -45,6 +45,16 @@ TEST_CASE("a single file is moved whole if it can be, and in part if not") {
     }
 }
 
+TEST_CASE("a FAT or exFAT folder, whose first piece stays, is not asked to move whole") {
+    for (const EFileSystem fileSystem : {EFileSystem::Fat, EFileSystem::ExFat}) {
+        INFO("file system ", static_cast<int>(fileSystem));
+        CTestDrive test({.clusters = 100, .files = {{L"f\\", {{0, 1}, {20, 2}, {30, 2}}}}, .fileSystem = fileSystem});
+        const int64_t movesBefore = test.drive.Calls(Rig::ECall::Move);
+        CHECK(test.RunOn({L"D:\\f"}, 0) == S_OK);
+        CHECK(test.drive.Calls(Rig::ECall::Move) - movesBefore == static_cast<int64_t>(test.drive.Moves().size()));
+    }
+}
+
 TEST_CASE("a long move goes in chunks, between which it can be stopped") {
     const Rig::SLayout layout{30000, {{L"f", {{20000, 5000}, {10000, 5000}}}}};
     SUBCASE("to its end") {

@@ -186,7 +186,7 @@ TEST_CASE("a move that the file system refuses once leaves no other file in piec
         uint32_t seed;
         EMethod method;
         std::vector<int> moves;
-    } cases[] = {{4, EMethod::SinglePass, {1, 11, 40, 90}}, {1, EMethod::LargeFiles, {5, 60}}};
+    } cases[] = {{4, EMethod::SinglePass, {1, 11, 25, 40, 90}}, {1, EMethod::LargeFiles, {5, 60}}};
     for (const auto& c : cases) {
         Rig::SLayout layout = Rig::AgedLayout({.files = 300, .clusters = 8000, .fullPercent = 95, .seed = c.seed});
         layout.fileSystem = Rig::EFileSystem::Fat;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -349,4 +350,104 @@ TEST_CASE(
     CHECK(LayWhereRoomCanBeMade(pass, a, 0) == S_OK);
     CHECK(test.drive.Describe(L"a") == "8+4");
     CHECK(test.drive.Describe(L"f") == "3+1");
+}
+
+TEST_CASE("a file that finds room only once a file looked at after it is laid whole is looked at again") {
+    using namespace DefragVolumeSinglePassHelper;
+    const struct {
+        const char* name;
+        Rig::SLayout layout;
+        std::map<std::wstring, std::string> result;
+    } cases[] = {
+        // The only stretch long enough for a holds c, and no free run takes c whole until b, laid whole, leaves four
+        // free clusters where its last piece was.
+        {"once",
+         {.clusters = 25,
+          .files = {{L"w.keep", {{0, 1}}},
+                    {L"a", {{1, 3}, {9, 3}}},
+                    {L"c", {{4, 4}}},
+                    {L"x.keep", {{8, 1}}},
+                    {L"y.keep", {{14, 1}}},
+                    {L"b", {{15, 2}, {20, 2}}},
+                    {L"z.keep", {{19, 1}}},
+                    {L"v.keep", {{24, 1}}}}},
+         {{L"a", "1+6"}, {L"b", "15+4"}, {L"c", "20+4"}}},
+        // a waits for c to find room, which b leaves; b waits for d to find room, which e leaves.
+        {"each in a round of its own",
+         {.clusters = 40,
+          .files = {{L"k0.keep", {{0, 1}}},
+                    {L"a", {{1, 3}, {10, 3}}},
+                    {L"c", {{4, 5}}},
+                    {L"k1.keep", {{9, 1}}},
+                    {L"k2.keep", {{15, 1}}},
+                    {L"b", {{16, 3}, {24, 3}}},
+                    {L"d", {{19, 4}}},
+                    {L"k3.keep", {{23, 1}}},
+                    {L"k4.keep", {{29, 1}}},
+                    {L"e", {{30, 2}, {35, 2}}},
+                    {L"k5.keep", {{34, 1}}},
+                    {L"k6.keep", {{39, 1}}}}},
+         {{L"a", "1+6"}, {L"b", "16+6"}, {L"c", "24+5"}, {L"d", "35+4"}, {L"e", "30+4"}}},
+    };
+    for (const auto& c : cases) {
+        INFO(std::string{c.name});
+        CTestDrive test(c.layout);
+        CStatusReporter reporter(test.context, test.volume);
+        SMoveContext context(*test.volume, reporter);
+        SPassState pass(context, test.parameters);
+        CHECK(MakeWholeWhereRoomAllows(pass) == S_OK);
+        for (const auto& [file, place] : c.result) {
+            CAPTURE(file);
+            CHECK(test.drive.Describe(file) == place);
+        }
+    }
+}
+
+TEST_CASE("on FAT and exFAT a folder's first cluster, which stays, is neither moved to fill a gap nor pushed aside") {
+    const struct {
+        const char* name;
+        std::vector<Rig::SFileLayout> files;
+        std::string fat, exFat;  // The exFAT bitmap and up-case table take the first free clusters.
+    } cases[] = {
+        {"the folder is laid where it begins, since the gap at 20 that it would fit is no place for it",
+         {{L"x.keep", {{0, 10}}}, {L"b", {{20, 5}, {80, 5}}}, {L"y.keep", {{30, 10}}}, {L"dir\\", {{40, 2}, {60, 2}}}},
+         "x.keep 0+10, b 10+10, y.keep 30+10, dir\\ 40+4",
+         "x.keep 0+10, b 13+10, y.keep 30+10, dir\\ 40+4"},
+        {"a file laid from the front finds the folder in its way",
+         {{L"x.keep", {{0, 10}}}, {L"a", {{10, 5}, {50, 5}}}, {L"dir\\", {{15, 1}}}},
+         "x.keep 0+10, a 16+10, dir\\ 15+1",
+         "x.keep 0+10, a 19+10, dir\\ 15+1"},
+    };
+    for (const auto& c : cases) {
+        for (const Rig::EFileSystem fileSystem : {Rig::EFileSystem::Fat, Rig::EFileSystem::ExFat}) {
+            const bool isFat = fileSystem == Rig::EFileSystem::Fat;
+            INFO(std::string{c.name}, std::string{isFat ? ", FAT" : ", exFAT"});
+            CTestDrive test({.clusters = 100, .files = c.files, .fileSystem = fileSystem});
+            const int64_t movesBefore = test.drive.Calls(Rig::ECall::Move);
+            CHECK(test.Run(EMethod::SinglePass) == S_OK);
+            CHECK(test.drive.Calls(Rig::ECall::Move) - movesBefore == static_cast<int64_t>(test.drive.Moves().size()));
+            CHECK(test.Describe() == (isFat ? c.fat : c.exFat));
+        }
+    }
+}
+
+TEST_CASE("a file with a piece that can't move is made whole only where that piece already lies in place") {
+    using namespace DefragVolumeSinglePassHelper;
+    // The free run at 10 would take the folder whole, but FAT keeps its first cluster at 40.
+    CTestDrive test({.clusters = 100,
+                     .files = {{L"x.keep", {{0, 10}}},
+                               {L"y.keep", {{13, 27}}},
+                               {L"dir\\", {{40, 1}, {60, 2}}},
+                               {L"e", {{41, 2}}},
+                               {L"z.keep", {{43, 17}}}},
+                     .fileSystem = Rig::EFileSystem::Fat});
+    CStatusReporter reporter(test.context, test.volume);
+    SMoveContext context(*test.volume, reporter);
+    SPassState pass(context, test.parameters);
+    const auto& items = pass.collection.Items();
+    const Item& dir = *std::ranges::find(items, std::wstring_view{L"dir"}, &Item::name);
+    const int64_t movesBefore = test.drive.Calls(Rig::ECall::Move);
+    CHECK(LayWhereRoomCanBeMade(pass, dir, 0) == S_OK);
+    CHECK(test.drive.Calls(Rig::ECall::Move) - movesBefore == static_cast<int64_t>(test.drive.Moves().size()));
+    CHECK(test.drive.Describe(L"dir\\") == "40+3");
 }

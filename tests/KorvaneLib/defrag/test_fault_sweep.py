@@ -10,6 +10,7 @@ import unittest
 from pathlib import Path
 from types import SimpleNamespace
 
+from tests.harness import judges
 from tests.harness.drives import Call
 from tests.harness.judges import Seen
 from tests.harness.sandbox import SandboxTest
@@ -20,7 +21,7 @@ from tools.build import BUILD
 
 CASES_PER_MODE = 2
 # A file in use is a fault of that file alone: the run leaves it and goes on, and must still do the rest of its job.
-ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION = 5, 32
+ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_INVALID_PARAMETER = 5, 32, 87
 IN_USE = [(Call.OPEN_FILE, ERROR_SHARING_VIOLATION), (Call.RETRIEVAL_POINTERS, ERROR_SHARING_VIOLATION),
           (Call.MOVE, ERROR_ACCESS_DENIED)]
 SAMPLED_IMAGES = ["ntfs", "fat", "exfat"]
@@ -256,3 +257,16 @@ class SharedImages(unittest.TestCase):
 
 def layout(**runs):
     return {name: Seen(0, file_runs, "", (), False, 0) for name, file_runs in runs.items()}
+
+
+class RoomAfterARefusal(SandboxTest):
+    def test_a_move_refused_after_the_walk_still_has_the_others_laid_where_the_room_allows(self):
+        # Move 586 is filler.bin's, as what the walk left is defragmented. Refused, it keeps the room that file193.dat
+        # was to be made whole in by the same step; pushing others aside makes room for it all the same.
+        box = self.sandbox()
+        sweep = Sweep(BUILD / "sweep")
+        sweep.prepare_one(box, "fat-full", "large files")
+        self.assertEqual(sweep.references["fat-full", "large files"].seen["Pictures\\file193.dat"].fragments, 1)
+        cause = sweep.judge(box, Case("fat-full", "large files", Call.MOVE, 586, error=ERROR_INVALID_PARAMETER))
+        self.assertTrue(held(cause), cause)
+        self.assertEqual(judges.files(box.folder / "fat-full.img")["Pictures\\file193.dat"].fragments, 1)
