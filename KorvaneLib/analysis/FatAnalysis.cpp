@@ -48,7 +48,7 @@ public:
         if (file.extents.empty())
             return;  // The file system says nothing to compare, and can't move what it doesn't show.
         enteredFirstClusters_.insert(first);
-        if (const char* damage = Check(root, file, S_OK))
+        if (const char* damage = Check(root, file, S_OK, 0))
             ThrowUnrecognized(damage);
         if (file.extents.front().lcn + Fat::kFirstCluster != first)
             ThrowUnrecognized("the boot sector and the file system disagree on the root folder");
@@ -62,7 +62,7 @@ public:
             folders_.emplace(item.serial, file.extents);
         if (FAILED(located) && item.parent)
             foldersWithUnlocated_.insert(item.parent->serial);
-        if (const char* damage = Check(item, file, located))
+        if (const char* damage = Check(item, file, located, place))
             MarkDamaged(item.serial, path, damage);
         // Such a folder is left where it is too, as its clusters may be another's.
         if (const char* reason = file.isDirectory ? WhyNotEnter(item, file, located, place) : nullptr) {
@@ -196,9 +196,18 @@ private:
         return static_cast<uint32_t>(extents.front().lcn + Fat::kFirstCluster);
     }
 
-    // When the file system can't tell where a folder lies, its entry still does. The file system lists a folder's live
-    // entries in the order in which they lie, so the entry is the one at the same place among its folder's bytes.
+    // When the file system can't tell where a folder lies, its entry still does. On FAT a folder entry that names
+    // cluster 0 means the root, as the entry of a folder's parent does; on exFAT it names no cluster at all.
     std::optional<uint32_t> FirstClusterInItsFolder(const Item& item, size_t place) {
+        const std::optional<uint32_t> named = EntryFirstCluster(item, place);
+        if (named != 0u)
+            return named;
+        return Geometry().exFat ? std::nullopt : std::optional{Geometry().rootCluster};
+    }
+
+    // The file system lists a folder's live entries in the order in which they lie, so an item's entry is the one at
+    // the same place among its folder's bytes. Nothing when they don't tell.
+    std::optional<uint32_t> EntryFirstCluster(const Item& item, size_t place) {
         if (!item.parent)
             return std::nullopt;
         auto known = entryClusters_.find(item.parent->serial);
@@ -211,12 +220,7 @@ private:
         }
         if (place >= known->second.size())
             return std::nullopt;
-        // On FAT a folder entry that names cluster 0 means the root, as the entry of a folder's parent does; on exFAT
-        // it names no cluster at all.
-        const uint32_t named = known->second[place];
-        if (named == 0)
-            return Geometry().exFat ? std::nullopt : std::optional{Geometry().rootCluster};
-        return named;
+        return known->second[place];
     }
 
     // The folder is listed by its chain in the table, which also tells where the entries of what it holds lie.
@@ -234,14 +238,17 @@ private:
     }
 
     // Null for a sound chain.
-    const char* Check(const Item& item, const SFile& file, HRESULT located) {
+    const char* Check(const Item& item, const SFile& file, HRESULT located, size_t place) {
         if (located == HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT)) {
-            ClaimWhatItsEntryShows(item, file);
+            ClaimWhatItsEntryShows(item, file, place);
             return "the file system finds it corrupt";
         }
-        // A file that doesn't open can't be moved either; one whose extents couldn't be read is read again before it
-        // is moved.
-        if (FAILED(located) || !file.extents.IsLoaded() || (file.sizeUnknown && !file.isDirectory))
+        // A file that doesn't open can't be moved either, but its entry still holds its clusters: a second entry for
+        // another file's clusters, under a name that Windows can't open, loses them when that file moves.
+        if (FAILED(located))
+            return Geometry().exFat ? nullptr : ClaimWhatItsEntryShows(item, file, place);
+        // One whose extents couldn't be read is read again before it is moved.
+        if (!file.extents.IsLoaded() || (file.sizeUnknown && !file.isDirectory))
             return nullptr;
         const int64_t needed = file.isDirectory ? 1 : ClustersFor(file.size);
         if (file.extents.empty())
@@ -267,15 +274,26 @@ private:
 
     // A chain that runs into another file's is what makes the file system call a file corrupt, and the other file
     // still shares those clusters: a move of it would free what the corrupt one links to. Where the volume's layout
-    // finds the file's clusters without the file system, from its entry, they are claimed as any file's are; a FAT
-    // layout needs the first cluster, which nothing told.
-    void ClaimWhatItsEntryShows(const Item& item, const SFile& file) {
-        const int64_t needed = file.isDirectory ? ClustersFor(layout_->MostFolderBytes()) : ClustersFor(file.size);
+    // finds the file's clusters without the file system, from its entry, they are claimed as any file's are. An exFAT
+    // layout finds the entry by its name; on FAT the entry at the file's place in its folder names its first cluster.
+    // A FAT folder's first cluster never moves, so only a file's are claimed there. Null unless they are shared.
+    const char* ClaimWhatItsEntryShows(const Item& item, const SFile& file, size_t place) {
+        uint32_t first = 0;
+        if (!Geometry().exFat) {
+            const std::optional<uint32_t> named = file.isDirectory ? std::nullopt : EntryFirstCluster(item, place);
+            if (!named || !layout_->IsCluster(*named))
+                return nullptr;
+            first = *named;
+        }
+        // Without a size, the chain is followed to its end.
+        const int64_t needed = file.isDirectory ? ClustersFor(layout_->MostFolderBytes())
+                               : file.size > 0  ? ClustersFor(file.size)
+                                                : Geometry().clusters;
         const auto most = static_cast<size_t>(std::clamp<int64_t>(needed, 1, Geometry().clusters));
-        std::vector<uint32_t> clusters = layout_->ClustersOf(Walked(item, file, 0), most).clusters;
+        std::vector<uint32_t> clusters = layout_->ClustersOf(Walked(item, file, first), most).clusters;
         std::erase_if(clusters, [this](uint32_t cluster) { return !layout_->IsCluster(cluster); });
         HoldFreeClusters(clusters);
-        Claim(item, clusters);
+        return Claim(item, clusters);
     }
 
     Fat::SWalkedFile Walked(const Item& item, const SFile& file, uint32_t first) const {
