@@ -18,8 +18,17 @@
 #include "KorvaneLib/volume/VolumeWalk.h"
 #include "KorvaneLib/volume/files/FileCollection.h"
 #include "WinKit/Error.h"
+#include "WinKit/Text.h"
 
 namespace {
+
+// As one that holds a separator, a wildcard, a stream's colon or a control character, or is "." or "..".
+bool IsForbiddenName(std::wstring_view name) {
+    constexpr std::wstring_view kForbidden = L"\\/:*?\"<>|";
+    return name == L"." || name == L".." || std::ranges::any_of(name, [&](wchar_t character) {
+               return character < L' ' || kForbidden.find(character) != std::wstring_view::npos;
+           });
+}
 
 // Checks each file's clusters against the volume's own layout as the walk comes to it, and remembers which file claimed
 // each cluster first, so that a second claim makes both files damaged.
@@ -54,6 +63,17 @@ public:
             ThrowUnrecognized("the boot sector and the file system disagree on the root folder");
         if (LinkedTo()[first])
             ThrowUnrecognized("the root folder begins inside another chain");
+    }
+
+    // Whether the path of an entry leads to another file or to none, so that the entry is to be told by its place: a
+    // name that Windows allows no file, or one listed before in its folder, whose path opens the first. Only a damaged folder lists such a
+    // name. Called once for each entry, in the walk's order.
+    bool PathLeadsElsewhere(const Item* folder, std::wstring_view name) {
+        const uint32_t serial = folder ? folder->serial : UINT32_MAX;
+        if (serial != namesListed_.first)
+            namesListed_ = {serial, {}};
+        const bool isListedAgain = !namesListed_.second.insert(ToLower(name)).second;
+        return isListedAgain || IsForbiddenName(name);
     }
 
     void CheckFile(const std::wstring& path, const Item& item, const SFile& file, HRESULT located) {
@@ -151,6 +171,8 @@ private:
     const char* WhyNotEnter(const Item& item, const SFile& file, HRESULT located, size_t place) {
         if (damagedSerials_.contains(item.serial))
             return "its chain is damaged";
+        if (located == HRESULT_FROM_WIN32(ERROR_INVALID_NAME))
+            return "its path leads to another folder, or to none";
         const bool shown = SUCCEEDED(located) && file.extents.IsLoaded() && !file.extents.empty();
         const std::optional<uint32_t> named =
             shown ? std::optional{FirstClusterOf(file.extents)} : FirstClusterInItsFolder(item, place);
@@ -378,6 +400,7 @@ private:
     uint32_t listedFolder_ = UINT32_MAX;                       // the serial of the folder whose entries come now
     size_t nextPlace_ = 0;                                     // among them
     std::map<uint32_t, std::vector<uint32_t>> entryClusters_;  // by serial, for folders that hold unlocated ones
+    std::pair<uint32_t, std::set<std::wstring>> namesListed_;  // the serial of the folder listed now, and its names
     std::vector<bool> linkedTo_;                               // by cluster number, once a folder asks
     std::vector<uint32_t> heldFree_;                           // clusters of files that the volume shows free
     uint64_t foldersInPlace_ = 0;
@@ -447,7 +470,9 @@ private:
         if (++files_ > chains_->MostEntries())
             chains_->ThrowUnrecognized("its folders list more entries than it has room for");
         SFile file{.name = entry.Name(), .isDirectory = entry.IsFolder()};
-        const HRESULT located = CAnalysis::GetFileFragmentsAndSize(file, entry.path, run_.volume);
+        const HRESULT located = chains_->PathLeadsElsewhere(folder, entry.Name())
+                                    ? HRESULT_FROM_WIN32(ERROR_INVALID_NAME)
+                                    : CAnalysis::GetFileFragmentsAndSize(file, entry.path, run_.volume);
         if (FAILED(located))
             LOG(1, L"Can't read where file %s lies: 0x%08x.", entry.path, located);
         if (file.extents.IsLoaded())

@@ -330,19 +330,27 @@ class SecondEntries(DamagedFat):
         write(self.image, root + free, bytes(piece) + bytes(short))
 
     def check(self, bits):
-        self.make(bits)
-        self.second_entry(b"C       DAT", "x\\c.dat")
-        seen = judges.files(self.image)
-        self.box.attach("D", self.image)
-        code, lines = self.kr("D:", "/debug")
-        self.box.detach("D")
-        self.assertEqual((code, lines[-1]), (0, "Finish"))
-        after = judges.files(self.image)
-        self.assertEqual(after["c.dat"].runs, seen["c.dat"].runs)
-        self.assertEqual(judges.contents(after), judges.contents(seen))
-        self.assertIn('File "D:\\c.dat" is left where it is, since another file or folder claims its clusters.',
-                      self.log())
-        self.assertEqual(judges.fragmented({path: file for path, file in after.items() if not path.endswith("c.dat")}), {})
+        # A name with a separator, which no path opens or one opens another file by; one that a path gives another
+        # meaning; and the name of a file listed before, whose path opens that file.
+        for long_name in ["x\\c.dat", "..\\d.dat", ".", "..", "*", "d.dat:x", "d.dat"]:
+            with self.subTest(long_name):
+                self.make(bits)
+                self.second_entry(b"C       DAT", long_name)
+                seen = judges.files(self.image)
+                self.box.attach("D", self.image)
+                code, lines = self.kr("D:", "/debug")
+                self.box.detach("D")
+                self.assertEqual((code, lines[-1]), (0, "Finish"))
+                after = judges.files(self.image)
+                self.assertEqual(after["c.dat"].runs, seen["c.dat"].runs)
+                self.assertEqual(judges.contents(after), judges.contents(seen))
+                self.assertIn('File "D:\\c.dat" is left where it is, since another file or folder claims its '
+                              'clusters.', self.log())
+                # The other entry is c.dat's second name. Where it is d.dat's too, the run can't tell which of the two
+                # the path opens, and leaves both.
+                others = {path: file for path, file in after.items()
+                          if file.runs != seen["c.dat"].runs and not path.endswith("d.dat")}
+                self.assertEqual(judges.fragmented(others), {})
 
     def test_fat16(self):
         self.check(16)
