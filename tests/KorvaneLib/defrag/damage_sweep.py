@@ -5,7 +5,7 @@ passed before still passes, the run takes no longer than its volume's size expla
 that of the sound volume, and a run that fails says why on an "ERROR:" line.
 
     python3 -m tests.KorvaneLib.defrag.damage_sweep [--seeds 300] [--first 1] [--workers 6] [--only IMAGE]
-        [--kind KIND] [--folder-kinds] [--bits 32]
+        [--kind KIND] [--folder-kinds] [--mode MODE] [--bits 32]
 
 prints one line for each case that did not hold and the figures, by kind of damage, at the end. The tests run a few
 of the same cases.
@@ -803,10 +803,12 @@ class Case:
     before_attach: bool = False
 
     @classmethod
-    def of(cls, seed, image, kinds=None):
+    def of(cls, seed, image, kinds=None, modes=None):
         generator = random.Random(f"{seed} {image}")
         kind = generator.choice(sorted(set(KINDS[image]) & set(kinds or KINDS[image])))
         weights = FOLDER_MODE_WEIGHTS if kind in FOLDER_KINDS else MODE_WEIGHTS
+        weights = {mode: weight for mode, weight in weights.items() if mode in (modes or weights)} or \
+            dict.fromkeys(modes, 1)
         mode = generator.choices(list(weights), weights=list(weights.values()))[0]
         return cls(seed, image, kind, mode, kind in FOLDER_KINDS and generator.random() < 1 / 3)
 
@@ -1049,6 +1051,7 @@ def main():
     parser.add_argument("--only", choices=IMAGES, action="append")
     parser.add_argument("--kind", choices=ALL_KINDS, action="append")
     parser.add_argument("--folder-kinds", action="store_true", help="only the damage to FAT folders")
+    parser.add_argument("--mode", choices=MODES, action="append")
     parser.add_argument("--bits", type=int, choices=(32, 64), default=64)
     parser.add_argument("--verbose", action="store_true", help="a line for each case that held too")
     options = parser.parse_args()
@@ -1062,7 +1065,8 @@ def main():
         sweep.prepare(sandbox, names)
     for name in names:
         print(f"{name}: {len(sweep.seen[name])} files, a sound run takes {sweep.seconds[name]:.1f} s", flush=True)
-    cases = [Case.of(seed, name, options.kind) for seed in range(options.first, options.first + options.seeds)
+    seeds = range(options.first, options.first + options.seeds)
+    cases = [Case.of(seed, name, options.kind, options.mode) for seed in seeds
              for name in names if not options.kind or set(options.kind) & set(KINDS[name])]
     print(f"{len(cases)} cases", flush=True)
     started = time.monotonic()
