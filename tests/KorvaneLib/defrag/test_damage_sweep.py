@@ -13,12 +13,16 @@ CASES = {
     # found them, a file whose chain runs into another's was moved.
     "fat16": [Case(10, "fat16", "chain to free", "drive"), Case(26, "fat16", "chain to free", "drive"),
               Case(229, "fat16", "chain into another", "folder"),
-              # A second entry for a file's clusters, under a long name that holds backslashes, which no path opens:
-              # the file was moved, and the other entry was left naming clusters that were then free.
-              Case(22, "fat16", "long names", "drive")],
+              # A second entry for a file's clusters, under a long name that holds backslashes, which no path opens,
+              # or which is the path of another file: the file was moved, and the other entry was left naming
+              # clusters that were then free.
+              Case(22, "fat16", "long names", "drive"),
+              Case(296, "fat16", "long names", "drive, logged", before_attach=True)],
     # Folders one inside the next down to the longest path that Windows lists, with names of 64 characters: the log
     # grew to 32 MB, as every line named a path of thousands of characters.
-    "fat12-32k": [Case(7, "fat12-32k", "deep folders", "drive, logged")],
+    "fat12-32k": [Case(7, "fat12-32k", "deep folders", "drive, logged"),
+                  # A second entry named ".", which the walk took for the folder's own.
+                  Case(283, "fat12-32k", "long names", "drive")],
     # A folder whose chain runs into another folder's, which the analysis then leaves unentered: chosen files in it,
     # which the analysis knew nothing of, were moved.
     "fat12-512": [Case(109, "fat12-512", "folder chain into another folder", "chosen files")],
