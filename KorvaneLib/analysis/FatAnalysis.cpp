@@ -66,8 +66,8 @@ public:
     }
 
     // Whether the path of an entry leads to another file or to none, so that the entry is to be told by its place: a
-    // name that Windows allows no file, or one listed before in its folder, whose path opens the first. Only a damaged folder lists such a
-    // name. Called once for each entry, in the walk's order.
+    // name that Windows allows no file, or one listed before in its folder, whose path opens the first. Only a damaged
+    // folder lists such a name. Called once for each entry, in the walk's order.
     bool PathLeadsElsewhere(const Item* folder, std::wstring_view name) {
         const uint32_t serial = folder ? folder->serial : UINT32_MAX;
         if (serial != namesListed_.first)
@@ -470,9 +470,11 @@ private:
         if (++files_ > chains_->MostEntries())
             chains_->ThrowUnrecognized("its folders list more entries than it has room for");
         SFile file{.name = entry.Name(), .isDirectory = entry.IsFolder()};
-        const HRESULT located = chains_->PathLeadsElsewhere(folder, entry.Name())
-                                    ? HRESULT_FROM_WIN32(ERROR_INVALID_NAME)
-                                    : CAnalysis::GetFileFragmentsAndSize(file, entry.path, run_.volume);
+        HRESULT located = HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+        if (chains_->PathLeadsElsewhere(folder, entry.Name()))
+            file.size = int64_t{entry.found.nFileSizeHigh} << 32 | entry.found.nFileSizeLow;  // as its folder lists it
+        else
+            located = CAnalysis::GetFileFragmentsAndSize(file, entry.path, run_.volume);
         if (FAILED(located))
             LOG(1, L"Can't read where file %s lies: 0x%08x.", entry.path, located);
         if (file.extents.IsLoaded())
