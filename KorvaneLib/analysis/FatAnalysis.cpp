@@ -18,8 +18,17 @@
 #include "KorvaneLib/volume/VolumeWalk.h"
 #include "KorvaneLib/volume/files/FileCollection.h"
 #include "WinKit/Error.h"
+#include "WinKit/Text.h"
 
 namespace {
+
+// As one that holds a separator, a wildcard, a stream's colon or a control character, or is "." or "..".
+bool IsForbiddenName(std::wstring_view name) {
+    constexpr std::wstring_view kForbidden = L"\\/:*?\"<>|";
+    return name == L"." || name == L".." || std::ranges::any_of(name, [&](wchar_t character) {
+               return character < L' ' || kForbidden.find(character) != std::wstring_view::npos;
+           });
+}
 
 // Checks each file's clusters against the volume's own layout as the walk comes to it, and remembers which file claimed
 // each cluster first, so that a second claim makes both files damaged.
@@ -48,12 +57,23 @@ public:
         if (file.extents.empty())
             return;  // The file system says nothing to compare, and can't move what it doesn't show.
         enteredFirstClusters_.insert(first);
-        if (const char* damage = Check(root, file, S_OK))
+        if (const char* damage = Check(root, file, S_OK, 0))
             ThrowUnrecognized(damage);
         if (file.extents.front().lcn + Fat::kFirstCluster != first)
             ThrowUnrecognized("the boot sector and the file system disagree on the root folder");
         if (LinkedTo()[first])
             ThrowUnrecognized("the root folder begins inside another chain");
+    }
+
+    // Whether the path of an entry leads to another file or to none, so that the entry is to be told by its place: a
+    // name that Windows allows no file, or one listed before in its folder, whose path opens the first. Only a damaged
+    // folder lists such a name. Called once for each entry, in the walk's order.
+    bool PathLeadsElsewhere(const Item* folder, std::wstring_view name) {
+        const uint32_t serial = folder ? folder->serial : UINT32_MAX;
+        if (serial != namesListed_.first)
+            namesListed_ = {serial, {}};
+        const bool isListedAgain = !namesListed_.second.insert(ToLower(name)).second;
+        return isListedAgain || IsForbiddenName(name);
     }
 
     void CheckFile(const std::wstring& path, const Item& item, const SFile& file, HRESULT located) {
@@ -62,7 +82,7 @@ public:
             folders_.emplace(item.serial, file.extents);
         if (FAILED(located) && item.parent)
             foldersWithUnlocated_.insert(item.parent->serial);
-        if (const char* damage = Check(item, file, located))
+        if (const char* damage = Check(item, file, located, place))
             MarkDamaged(item.serial, path, damage);
         // Such a folder is left where it is too, as its clusters may be another's.
         if (const char* reason = file.isDirectory ? WhyNotEnter(item, file, located, place) : nullptr) {
@@ -165,6 +185,8 @@ private:
     const char* WhyNotEnter(const Item& item, const SFile& file, HRESULT located, size_t place) {
         if (damagedSerials_.contains(item.serial))
             return "its chain is damaged";
+        if (located == HRESULT_FROM_WIN32(ERROR_INVALID_NAME))
+            return "its path leads to another folder, or to none";
         const bool shown = SUCCEEDED(located) && file.extents.IsLoaded() && !file.extents.empty();
         const std::optional<uint32_t> named =
             shown ? std::optional{FirstClusterOf(file.extents)} : FirstClusterInItsFolder(item, place);
@@ -215,9 +237,18 @@ private:
         return static_cast<uint32_t>(extents.front().lcn + Fat::kFirstCluster);
     }
 
-    // When the file system can't tell where a folder lies, its entry still does. The file system lists a folder's live
-    // entries in the order in which they lie, so the entry is the one at the same place among its folder's bytes.
+    // When the file system can't tell where a folder lies, its entry still does. On FAT a folder entry that names
+    // cluster 0 means the root, as the entry of a folder's parent does; on exFAT it names no cluster at all.
     std::optional<uint32_t> FirstClusterInItsFolder(const Item& item, size_t place) {
+        const std::optional<uint32_t> named = EntryFirstCluster(item, place);
+        if (named != 0u)
+            return named;
+        return Geometry().exFat ? std::nullopt : std::optional{Geometry().rootCluster};
+    }
+
+    // The file system lists a folder's live entries in the order in which they lie, so an item's entry is the one at
+    // the same place among its folder's bytes. Nothing when they don't tell.
+    std::optional<uint32_t> EntryFirstCluster(const Item& item, size_t place) {
         if (!item.parent)
             return std::nullopt;
         auto known = entryClusters_.find(item.parent->serial);
@@ -230,12 +261,7 @@ private:
         }
         if (place >= known->second.size())
             return std::nullopt;
-        // On FAT a folder entry that names cluster 0 means the root, as the entry of a folder's parent does; on exFAT
-        // it names no cluster at all.
-        const uint32_t named = known->second[place];
-        if (named == 0)
-            return Geometry().exFat ? std::nullopt : std::optional{Geometry().rootCluster};
-        return named;
+        return known->second[place];
     }
 
     // The folder is listed by its chain in the table, which also tells where the entries of what it holds lie.
@@ -253,14 +279,17 @@ private:
     }
 
     // Null for a sound chain.
-    const char* Check(const Item& item, const SFile& file, HRESULT located) {
+    const char* Check(const Item& item, const SFile& file, HRESULT located, size_t place) {
         if (located == HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT)) {
-            ClaimWhatItsEntryShows(item, file);
+            ClaimWhatItsEntryShows(item, file, place);
             return "the file system finds it corrupt";
         }
-        // A file that doesn't open can't be moved either; one whose extents couldn't be read is read again before it
-        // is moved.
-        if (FAILED(located) || !file.extents.IsLoaded() || (file.sizeUnknown && !file.isDirectory))
+        // A file that doesn't open can't be moved either, but its entry still holds its clusters: a second entry for
+        // another file's clusters, under a name that Windows can't open, loses them when that file moves.
+        if (FAILED(located))
+            return Geometry().exFat ? nullptr : ClaimWhatItsEntryShows(item, file, place);
+        // One whose extents couldn't be read is read again before it is moved.
+        if (!file.extents.IsLoaded() || (file.sizeUnknown && !file.isDirectory))
             return nullptr;
         const int64_t needed = file.isDirectory ? 1 : ClustersFor(file.size);
         if (file.extents.empty())
@@ -286,15 +315,26 @@ private:
 
     // A chain that runs into another file's is what makes the file system call a file corrupt, and the other file
     // still shares those clusters: a move of it would free what the corrupt one links to. Where the volume's layout
-    // finds the file's clusters without the file system, from its entry, they are claimed as any file's are; a FAT
-    // layout needs the first cluster, which nothing told.
-    void ClaimWhatItsEntryShows(const Item& item, const SFile& file) {
-        const int64_t needed = file.isDirectory ? ClustersFor(layout_->MostFolderBytes()) : ClustersFor(file.size);
+    // finds the file's clusters without the file system, from its entry, they are claimed as any file's are. An exFAT
+    // layout finds the entry by its name; on FAT the entry at the file's place in its folder names its first cluster.
+    // A FAT folder's first cluster never moves, so only a file's are claimed there. Null unless they are shared.
+    const char* ClaimWhatItsEntryShows(const Item& item, const SFile& file, size_t place) {
+        uint32_t first = 0;
+        if (!Geometry().exFat) {
+            const std::optional<uint32_t> named = file.isDirectory ? std::nullopt : EntryFirstCluster(item, place);
+            if (!named || !layout_->IsCluster(*named))
+                return nullptr;
+            first = *named;
+        }
+        // Without a size, the chain is followed to its end.
+        const int64_t needed = file.isDirectory ? ClustersFor(layout_->MostFolderBytes())
+                               : file.size > 0  ? ClustersFor(file.size)
+                                                : Geometry().clusters;
         const auto most = static_cast<size_t>(std::clamp<int64_t>(needed, 1, Geometry().clusters));
-        std::vector<uint32_t> clusters = layout_->ClustersOf(Walked(item, file, 0), most).clusters;
+        std::vector<uint32_t> clusters = layout_->ClustersOf(Walked(item, file, first), most).clusters;
         std::erase_if(clusters, [this](uint32_t cluster) { return !layout_->IsCluster(cluster); });
         HoldFreeClusters(clusters);
-        Claim(item, clusters);
+        return Claim(item, clusters);
     }
 
     Fat::SWalkedFile Walked(const Item& item, const SFile& file, uint32_t first) const {
@@ -379,6 +419,7 @@ private:
     uint32_t listedFolder_ = UINT32_MAX;                       // the serial of the folder whose entries come now
     size_t nextPlace_ = 0;                                     // among them
     std::map<uint32_t, std::vector<uint32_t>> entryClusters_;  // by serial, for folders that hold unlocated ones
+    std::pair<uint32_t, std::set<std::wstring>> namesListed_;  // the serial of the folder listed now, and its names
     std::vector<bool> linkedTo_;                               // by cluster number, once a folder asks
     std::map<uint32_t, uint32_t> seemingInsideChains_;         // first clusters of folders, by serial
     std::vector<uint32_t> heldFree_;                           // clusters of files that the volume shows free
@@ -450,7 +491,11 @@ private:
         if (++files_ > chains_->MostEntries())
             chains_->ThrowUnrecognized("its folders list more entries than it has room for");
         SFile file{.name = entry.Name(), .isDirectory = entry.IsFolder()};
-        const HRESULT located = CAnalysis::GetFileFragmentsAndSize(file, entry.path, run_.volume);
+        HRESULT located = HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+        if (chains_->PathLeadsElsewhere(folder, entry.Name()))
+            file.size = int64_t{entry.found.nFileSizeHigh} << 32 | entry.found.nFileSizeLow;  // as its folder lists it
+        else
+            located = CAnalysis::GetFileFragmentsAndSize(file, entry.path, run_.volume);
         if (FAILED(located))
             LOG(1, L"Can't read where file %s lies: 0x%08x.", entry.path, located);
         if (file.extents.IsLoaded())

@@ -46,9 +46,14 @@ bool ForEachFolderEntry(const std::wstring& folder, const std::function<bool(con
         ThrowUnlessNothingToList(folder, ::GetLastError(), listing);
         return true;
     }
+    // The file system lists a folder's own "." and ".." first. A damaged FAT folder may give another entry either name,
+    // which is then an entry like any other.
+    size_t listed = 0;
     do {
         const std::wstring_view name = found.cFileName;
-        if (name != L"." && name != L".." && !visit({prefix + found.cFileName, found}))
+        const bool isOwnDot = (listed == 0 && name == L".") || (listed == 1 && name == L"..");
+        listed = isOwnDot ? listed + 1 : 2;
+        if (!isOwnDot && !visit({prefix + found.cFileName, found}))
             return false;
     } while (::FindNextFileW(search.Get(), &found));
     ThrowUnlessNothingToList(folder, ::GetLastError(), listing);

@@ -69,6 +69,20 @@ bool IsFolderToEnter(const std::wstring& path) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Whether a folder above the path is one that the analysis left where it is. Such a folder may list what lies in other
+// files' clusters, and one that it did not enter holds nothing that it knows of.
+bool LiesInDamagedFolder(const CVolume& volume, std::wstring_view path) {
+    if (path.starts_with(kLongPathPrefix))
+        path.remove_prefix(kLongPathPrefix.size());
+    constexpr size_t kRootSeparator = 2;  // as in "D:\"
+    for (size_t end = path.rfind(L'\\'); end != std::wstring_view::npos && end > kRootSeparator;
+         end = path.rfind(L'\\', end - 1)) {
+        if (volume.IsDamagedFile(std::wstring{path.substr(0, end)}))
+            return true;
+    }
+    return false;
+}
+
 Paths ListFolder(const std::wstring& folder) {
     Paths entries;
     ForEachFolderEntry(folder, [&](const SFolderEntry& entry) {
@@ -110,6 +124,11 @@ private:
         if (exclusions_.Excludes(path)) {
             LOG(1, L"File \"%s\" is excluded.", path);
             return true;
+        }
+        // What a chosen path below a damaged folder holds is left, as a run over the whole volume leaves it.
+        if (LiesInDamagedFolder(context_.volume, path) && !context_.volume.IsDamagedFile(path)) {
+            LOG(1, L"File \"%s\" is left where it is, since a folder above it is damaged.", path);
+            context_.volume.MarkDamagedFile(path);
         }
         // A folder that the analysis left where it is may list what lies in other files' clusters, or itself.
         const bool enter = IsFolderToEnter(path) && depth > 0 && !context_.volume.IsDamagedFile(path);

@@ -56,6 +56,22 @@ TEST_CASE("a line has time, thread, level and place, and ends in exactly one lin
     CHECK(Logger::FormatLine(time, 0x1a2, {"CVolume::Open", 42, 1}, L"a\nb\n") == head + "a\r\nb\r\n");
 }
 
+TEST_CASE("a line of a message that names a path of thousands of characters keeps its start and its end") {
+    const SYSTEMTIME time{2010, 11, 0, 9, 8, 5, 7, 250};
+    const std::string head = "[2010-11-09] [08:05:07.250] 001a2 1 CVolume::Open#42 ";
+    std::wstring path = L"D:";
+    for (int level = 0; level < 3000; ++level)
+        path += L"\\L" + std::to_wstring(level);
+    const std::wstring message = L"Analyzing file " + path + L" (hr=0x00000005)\nshort";
+    const std::string line = Logger::FormatLine(time, 0x1a2, {"CVolume::Open", 42, 1}, message);
+    CHECK(line.size() == head.size() + 1024 + 2 + 5 + 2);
+    CHECK(line.starts_with(head + "Analyzing file D:\\L0\\L1\\"));
+    CHECK(line.find(" ... ") != std::string::npos);
+    CHECK(line.ends_with("\\L2999 (hr=0x00000005)\r\nshort\r\n"));
+    const std::wstring exact(1024, L'x');
+    CHECK(Logger::FormatLine(time, 0x1a2, {"CVolume::Open", 42, 1}, exact) == head + std::string(1024, 'x') + "\r\n");
+}
+
 TEST_CASE("logging keeps the last error, and builds no message that goes nowhere") {
     int evaluated = 0;
     const auto spoilLastError = [&] {

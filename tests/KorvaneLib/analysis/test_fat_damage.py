@@ -305,3 +305,55 @@ class UnlocatedFolders(DamagedFat):
 
     def test_fat32(self):
         self.check(32)
+
+
+class SecondEntries(DamagedFat):
+    """A second entry for a file's clusters, under a long name that Windows can't open: the file stays where it is, as
+    the other entry still names its clusters."""
+
+    def second_entry(self, name, long_name):
+        """In the root's first free slots: a piece of a long name and a copy of the named entry."""
+        original = entry_offset(self.image, self.layout, name)
+        root = self.layout.root()
+        slots = self.image.read_bytes()[root:root + self.layout.cluster]
+        free = next(at for at in range(0, len(slots), 32) if slots[at] == 0)
+        short = bytearray(self.image.read_bytes()[original:original + 32])
+        short[0] = ord("X")
+        checksum = 0
+        for byte in short[:11]:
+            checksum = ((checksum << 7 | checksum >> 1) + byte) & 0xFF
+        characters = [ord(character) for character in long_name] + [0] + [0xFFFF] * (12 - len(long_name))
+        piece = bytearray(32)
+        piece[0], piece[11], piece[13] = 0x41, 0x0F, checksum
+        for character, at in zip(characters, [1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30]):
+            struct.pack_into("<H", piece, at, character)
+        write(self.image, root + free, bytes(piece) + bytes(short))
+
+    def check(self, bits):
+        # A name with a separator, which no path opens or one opens another file by; one that a path gives another
+        # meaning; and the name of a file listed before, whose path opens that file.
+        for long_name in ["x\\c.dat", "..\\d.dat", ".", "..", "*", "d.dat:x", "d.dat"]:
+            with self.subTest(long_name):
+                self.make(bits)
+                self.second_entry(b"C       DAT", long_name)
+                seen = judges.files(self.image)
+                self.box.attach("D", self.image)
+                code, lines = self.kr("D:", "/debug")
+                self.box.detach("D")
+                self.assertEqual((code, lines[-1]), (0, "Finish"))
+                after = judges.files(self.image)
+                self.assertEqual(after["c.dat"].runs, seen["c.dat"].runs)
+                self.assertEqual(judges.contents(after), judges.contents(seen))
+                self.assertIn('File "D:\\c.dat" is left where it is, since another file or folder claims its '
+                              'clusters.', self.log())
+                # The other entry is c.dat's second name. Where it is d.dat's too, the run can't tell which of the two
+                # the path opens, and leaves both.
+                others = {path: file for path, file in after.items()
+                          if file.runs != seen["c.dat"].runs and not path.endswith("d.dat")}
+                self.assertEqual(judges.fragmented(others), {})
+
+    def test_fat16(self):
+        self.check(16)
+
+    def test_fat32(self):
+        self.check(32)

@@ -47,6 +47,7 @@ SDriveInfo CFatImage::Info() {
 
 void CFatImage::Forget() {
     ForgetFolders();
+    runs_.clear();
     loaded_.assign(loaded_.size(), false);
     changedSectors_.clear();
 }
@@ -127,12 +128,19 @@ std::vector<SStream> CFatImage::Streams(Node node) {
 }
 
 Runs CFatImage::RunsOf(const SStreamId& stream) {
+    if (const auto known = runs_.find(stream.node); known != runs_.end())
+        return known->second;
+    Runs runs = ChainOf(stream.node);
+    runs_.emplace(stream.node, runs);
+    return runs;
+}
+
+Runs CFatImage::ChainOf(Node node) {
     Runs runs;
     int64_t length = 0;
-    const uint32_t first = EntryOf(stream.node).firstCluster;
+    const uint32_t first = EntryOf(node).firstCluster;
     // Windows' driver calls an entry corrupt that begins outside the data, and lists no folder there.
-    RefuseIf(first != kFree && !IsFixedRoot(stream.node) &&
-                 (first < kFirstCluster || first >= info_.clusters + kFirstCluster),
+    RefuseIf(first != kFree && !IsFixedRoot(node) && (first < kFirstCluster || first >= info_.clusters + kFirstCluster),
              kFileCorrupt);
     for (uint32_t cluster = first; cluster >= kFirstCluster && cluster < info_.clusters + kFirstCluster;
          cluster = Link(cluster)) {
@@ -166,6 +174,7 @@ CDrive::SMoveRules CFatImage::RulesFor(const SStreamId& stream) {
 }
 
 void CFatImage::Relocate(const SStreamId& stream, const SRelocation& relocation) {
+    runs_.clear();
     CopyClusters(relocation);
     SetChain(relocation.result);
     for (const SRun& run : relocation.sources) {

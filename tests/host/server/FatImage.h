@@ -44,6 +44,7 @@ private:
     Node NodeAt(Node folder, size_t entryOffset);
     SNodeEntry EntryOf(Node node);
     Bytes FolderBytes(Node folder);
+    Runs ChainOf(Node node);
     int64_t ImageOffset(Node node, int64_t offset);
     void SetFirstCluster(Node node, uint32_t cluster);
 
@@ -65,6 +66,8 @@ private:
     std::set<int64_t> changedSectors_;
     std::vector<SNode> nodes_;  // The root first.
     std::map<std::pair<Node, size_t>, Node> nodesByPlace_;
+    // Of this request, until a move: each entry's place is found through the runs of every folder above it.
+    std::map<Node, Runs> runs_;
 };
 
 }  // namespace Rig

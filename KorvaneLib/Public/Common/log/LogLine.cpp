@@ -110,14 +110,34 @@ std::string FunctionName(std::string_view signature) {
     return BindTemplateParameters(name, TemplateBindings(signature));
 }
 
+namespace {
+
+// A path can be 32,767 characters long, and a deep tree logs one for each of its files: a longer line keeps its start
+// and its end, which say what it is about.
+constexpr size_t kLongestLine = 1024;
+constexpr std::wstring_view kLeftOut = L" ... ";
+
+void AppendShortened(std::wstring& line, std::wstring_view text) {
+    if (text.size() <= kLongestLine) {
+        line += text;
+        return;
+    }
+    const size_t start = (kLongestLine - kLeftOut.size()) / 2, end = kLongestLine - kLeftOut.size() - start;
+    line.append(text.substr(0, start)).append(kLeftOut).append(text.substr(text.size() - end));
+}
+
+}  // namespace
+
 std::string FormatLine(const SYSTEMTIME& time, DWORD threadId, const LogLocation& location, std::wstring_view message) {
     std::wstring line = Format(L"[%04u-%02u-%02u] [%02u:%02u:%02u.%03u] %05x %d %S#%d ", time.wYear, time.wMonth,
                                time.wDay, time.wHour, time.wMinute, time.wSecond, time.wMilliseconds, threadId,
                                location.level, FunctionName(location.function), location.line);
-    for (const wchar_t character : message) {
-        if (character == L'\n')
-            line += L'\r';
-        line += character;
+    for (std::wstring_view rest = message; !rest.empty();) {
+        const size_t end = std::min(rest.find(L'\n'), rest.size());
+        AppendShortened(line, rest.substr(0, end));
+        if (end < rest.size())
+            line += L"\r\n";
+        rest.remove_prefix(std::min(end + 1, rest.size()));
     }
     if (!line.ends_with(L'\n'))
         line += L"\r\n";

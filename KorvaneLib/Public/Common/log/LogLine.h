@@ -13,6 +13,7 @@ namespace Logger {
 std::string FunctionName(std::string_view signature);
 
 // A message as the log file holds it: in the ANSI code page, with time, thread and place, and ending in a line break.
+// Each of its lines holds at most 1,024 characters.
 std::string FormatLine(const SYSTEMTIME& time, DWORD threadId, const LogLocation& location, std::wstring_view message);
 
 }  // namespace Logger
