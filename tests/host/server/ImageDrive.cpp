@@ -39,12 +39,13 @@ size_t CImageDrive::ReadVolume(int64_t, std::span<uint8_t>) {
 }
 
 // Other systems write names that differ only in case, so the exact name is preferred.
-std::optional<SEntry> CImageDrive::Child(Node node, const std::wstring& name) {
+// The entry lasts until the listings are forgotten, which no walk down a path does.
+const SEntry* CImageDrive::Child(Node node, std::wstring_view name) {
     const SFolder& folder = Folder(node);
-    std::optional<SEntry> child;
-    for (auto [match, end] = folder.byFoldedName.equal_range(FoldCase(name)); match != end; ++match) {
+    const SEntry* child = nullptr;
+    for (auto [match, end] = folder.byFoldedName.equal_range(FoldCase(std::wstring(name))); match != end; ++match) {
         if (const SEntry& entry = folder.entries[match->second]; !child || entry.name == name)
-            child = entry;
+            child = &entry;
     }
     return child;
 }

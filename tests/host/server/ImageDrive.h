@@ -37,7 +37,7 @@ public:
 protected:
     explicit CImageDrive(const std::string& path) : image_(path) {}
 
-    std::optional<SEntry> Child(Node folder, const std::wstring& name) override;
+    const SEntry* Child(Node folder, std::wstring_view name) override;
     // Called once for each folder until the listings are forgotten: moves change no entry.
     virtual std::vector<SEntry> ReadFolder(Node folder) = 0;
     void ForgetFolders() { folders_.clear(); }

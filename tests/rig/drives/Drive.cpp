@@ -35,17 +35,19 @@ int64_t CDrive::ClustersMoved() const {
     return clusters;
 }
 
+// Every file's open and every question about it comes here, so the walk allocates nothing until it copies the entry
+// found: on a large drive those allocations cost more than the search.
 SEntry CDrive::Find(const std::wstring& path) {
-    SEntry entry = Root();
+    const SEntry root = Root();
+    const SEntry* entry = &root;
     for (size_t start = 0; start < path.size();) {
         const size_t end = std::min(path.find(L'\\', start), path.size());
-        RefuseIf(!entry.IsFolder(), kPathNotFound);
-        std::optional<SEntry> child = Child(entry.node, path.substr(start, end - start));
-        RefuseIf(!child, end == path.size() ? kFileNotFound : kPathNotFound);
-        entry = std::move(*child);
+        RefuseIf(!entry->IsFolder(), kPathNotFound);
+        entry = Child(entry->node, std::wstring_view(path).substr(start, end - start));
+        RefuseIf(!entry, end == path.size() ? kFileNotFound : kPathNotFound);
         start = end + 1;
     }
-    return entry;
+    return *entry;
 }
 
 void CDrive::Move(const SStreamId& stream, int64_t vcn, int64_t lcn, int64_t count) {

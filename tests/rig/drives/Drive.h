@@ -40,7 +40,9 @@ protected:
     };
 
     virtual SEntry Root() = 0;
-    virtual std::optional<SEntry> Child(Node folder, const std::wstring& name) = 0;
+    // Null when the folder holds no such name. The entry is the drive's own and lasts until its files change, so that
+    // a walk down a path copies only the last.
+    virtual const SEntry* Child(Node folder, std::wstring_view name) = 0;
     virtual void ReadAllocation(int64_t firstByte, std::span<uint8_t> bits) = 0;
     virtual SMoveRules RulesFor(const SStreamId& stream) = 0;
     // Changes nothing when it throws.

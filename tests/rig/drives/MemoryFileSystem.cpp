@@ -147,16 +147,28 @@ void CMemoryFileSystem::Read(const SStreamId&, int64_t, std::span<uint8_t> bytes
     std::ranges::fill(bytes, 0);
 }
 
-std::optional<SEntry> CMemoryFileSystem::Child(Node folder, const std::wstring& name) {
+// On a large drive each search of the table, and the reads of the file and its name that tell it is the one, miss the
+// processor's cache, while the files found last are still in it.
+const SEntry* CMemoryFileSystem::Child(Node folder, std::wstring_view name) {
+    for (const Node node : lastFound_) {
+        if (IsNamed(node, folder, name))
+            return &files_[node].entry;
+    }
     const std::optional<Node> found = FindChild(folder, name);
-    return found ? std::optional(files_[*found].entry) : std::nullopt;
+    if (!found)
+        return nullptr;
+    lastFound_ = {*found, lastFound_[0]};
+    return &files_[*found].entry;
 }
 
 std::optional<Node> CMemoryFileSystem::FindChild(Node folder, std::wstring_view name) const {
-    return children_.Find(CNameTable::HashOf(folder, name), [&](Node node) {
-        const SMemoryFile& file = files_[node];
-        return file.parent == folder && AreEqualFolded(file.entry.name, name);
-    });
+    return children_.Find(CNameTable::HashOf(folder, name), [&](Node node) { return IsNamed(node, folder, name); });
+}
+
+// The root is nobody's child, and a deleted file has left its folder.
+bool CMemoryFileSystem::IsNamed(Node node, Node folder, std::wstring_view name) const {
+    const SMemoryFile& file = files_[node];
+    return node != 0 && !file.deleted && file.parent == folder && AreEqualFolded(file.entry.name, name);
 }
 
 void CMemoryFileSystem::ReadAllocation(int64_t firstByte, std::span<uint8_t> bits) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include "tests/rig/drives/Bitmap.h"
@@ -67,7 +68,7 @@ public:
 
 private:
     SEntry Root() override { return files_.front().entry; }
-    std::optional<SEntry> Child(Node folder, const std::wstring& name) override;
+    const SEntry* Child(Node folder, std::wstring_view name) override;
     void ReadAllocation(int64_t firstByte, std::span<uint8_t> bits) override;
     SMoveRules RulesFor(const SStreamId& stream) override;
     void Relocate(const SStreamId& stream, const SRelocation& relocation) override;
@@ -75,6 +76,7 @@ private:
     // Makes the path, and whatever is missing above it, as folders.
     SMemoryFile& Reach(const std::wstring& path, int64_t time);
     std::optional<Node> FindChild(Node folder, std::wstring_view name) const;
+    bool IsNamed(Node node, Node folder, std::wstring_view name) const;
     void Occupy(const Runs& runs);
     void Vacate(const Runs& runs);
     // Room for what exFAT keeps in clusters: its bitmap and up-case table, and the entries of folders.
@@ -87,6 +89,9 @@ private:
     SExFatSystem exFatSystem_;
     std::vector<Node> folders_;  // In the order of their nodes.
     SExFatPlaces exFatPlaces_;
+    // The last two that a path led to, the root where none did: a file is mostly asked about and then opened, each
+    // time by its path.
+    std::array<Node, 2> lastFound_ = {};
     std::vector<std::pair<int64_t, Bytes>> overwritten_;
 };
 

@@ -19,7 +19,7 @@ public:
 
 private:
     SEntry Root() override { throw refusal_; }
-    std::optional<SEntry> Child(Node, const std::wstring&) override { throw refusal_; }
+    const SEntry* Child(Node, std::wstring_view) override { throw refusal_; }
     void ReadAllocation(int64_t, std::span<uint8_t>) override { throw refusal_; }
     SMoveRules RulesFor(const SStreamId&) override { throw refusal_; }
     void Relocate(const SStreamId&, const SRelocation&) override { throw refusal_; }

@@ -155,8 +155,12 @@ TEST_CASE("on a drive of many files every name is found in any case, and a delet
     for (int i = 0; i < 3000; ++i)
         layout.files.push_back({L"f" + std::to_wstring(i % 7) + L"\\Name" + std::to_wstring(i)});
     const Rig::CMemoryDrive drive(L'D', layout);
-    for (int i = 0; i < 3000; i += 2)
+    // Each is found just before it goes, as a program opens a file that another then deletes.
+    for (int i = 0; i < 3000; i += 2) {
+        REQUIRE(OpenError(L"D:\\" + layout.files[i].path) == ERROR_SUCCESS);
         drive.Delete(layout.files[i].path);
+    }
+    CHECK(OpenError(L"D:\\f2\\Name2998") == ERROR_FILE_NOT_FOUND);  // the last one, straight after it went
     for (int i = 0; i < 3000; i += 4)
         drive.Add(layout.files[i]);
 
