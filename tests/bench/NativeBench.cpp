@@ -1,6 +1,7 @@
 // Times the boot-time program's search for the largest free block, and a plain count of the same bitmap's bits.
 
 #include <bit>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -39,8 +40,10 @@ std::vector<CVolumeBitmapCache::Word> WholeBitmap(CVolumeBitmapCache& cache) {
 int wmain(int, wchar_t** arguments) {
     const Rig::CMemoryDrive drive(L'D', {.clusters = kClusters, .reserved = RandomStretches(_wtoi(arguments[1]))});
     Native::SVolumeExecutionContext context;
-    if (!context.volume.Initialize(L"\\??\\D:"))
+    if (const NTSTATUS status = context.volume.Initialize(L"\\??\\D:"); !NT_SUCCESS(status)) {
+        std::fwprintf(stderr, L"The volume did not open: 0x%08lX\n", static_cast<unsigned long>(status));
         return 1;
+    }
     const auto words = WholeBitmap(context.bitmap);
 
     CStopwatch watch;
